@@ -1,0 +1,16 @@
+// The millisecond tick counter and sleeping.
+#pragma once
+
+#include <cstdint>
+
+namespace vx {
+
+class ClockPort {
+ public:
+  virtual ~ClockPort() = default;
+  // Milliseconds since boot, 32 bits, wrapping.
+  virtual std::uint32_t tick() = 0;
+  virtual void sleep(std::uint32_t milliseconds) = 0;
+};
+
+}  // namespace vx

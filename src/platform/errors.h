@@ -1,0 +1,20 @@
+// System error codes the system's code compares with or that doubles report. The values are
+// the platform's own (Win32 error codes), so results travel unchanged across the ports.
+#pragma once
+
+namespace vx::err {
+
+constexpr long kSuccess = 0;
+constexpr long kFileNotFound = 2;
+constexpr long kPathNotFound = 3;
+constexpr long kAccessDenied = 5;
+constexpr long kInvalidHandle = 6;
+constexpr long kNotEnoughMemory = 8;
+constexpr long kInvalidParameter = 87;
+constexpr long kAlreadyExists = 183;
+constexpr long kMoreData = 234;
+constexpr long kNoMoreFiles = 18;
+constexpr long kBadNetPath = 53;
+constexpr long kInvalidName = 123;
+
+}  // namespace vx::err

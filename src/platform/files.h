@@ -1,0 +1,47 @@
+// Files and folders, with Windows path rules: drive letters, backslashes, names compared
+// without regard to case, enumeration in the order the file system gives.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vx {
+
+namespace fattr {
+constexpr std::uint32_t kReadOnly = 0x1;
+constexpr std::uint32_t kHidden = 0x2;
+constexpr std::uint32_t kDirectory = 0x10;
+constexpr std::uint32_t kArchive = 0x20;
+constexpr std::uint32_t kNormal = 0x80;
+constexpr std::uint32_t kInvalid = 0xFFFFFFFF;
+}  // namespace fattr
+
+struct DirEntry {
+  std::string name;  // as the file system holds it
+  std::uint32_t attributes = 0;
+  std::uint64_t size = 0;
+};
+
+class FilePort {
+ public:
+  virtual ~FilePort() = default;
+  // The attributes of a file or folder, fattr::kInvalid when it does not exist.
+  virtual std::uint32_t attributes(const char* path) = 0;
+  // Creates one folder; 0 or a system error code (kAlreadyExists when it is there).
+  virtual long create_directory(const char* path) = 0;
+  // Enumerates a pattern ("folder\*.*") in the file system's order, "." and ".." included
+  // where the file system gives them; 0 or the error code of the first step (kFileNotFound
+  // when nothing matches).
+  virtual long find(const char* pattern, std::vector<DirEntry>* entries) = 0;
+  // Copies a file; 0 or a system error code.
+  virtual long copy_file(const char* from, const char* to, bool fail_if_exists) = 0;
+  // Deletes a file; 0 or a system error code.
+  virtual long delete_file(const char* path) = 0;
+  // Reads a whole file; 0 or a system error code.
+  virtual long read_file(const char* path, std::string* contents) = 0;
+  // Creates or replaces a file with the given contents; 0 or a system error code.
+  virtual long write_file(const char* path, const std::string& contents) = 0;
+};
+
+}  // namespace vx

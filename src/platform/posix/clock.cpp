@@ -1,0 +1,22 @@
+#include <time.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/posix/ports.h"
+
+namespace vx::posix {
+
+std::uint32_t Clock::tick() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  std::uint64_t ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
+                     static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+  return static_cast<std::uint32_t>(ms);
+}
+
+void Clock::sleep(std::uint32_t milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}  // namespace vx::posix

@@ -1,0 +1,219 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/errors.h"
+#include "platform/gbk.h"
+#include "platform/posix/ports.h"
+
+namespace vx::posix {
+namespace {
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+long from_errno(int e) {
+  switch (e) {
+    case ENOENT:
+      return err::kFileNotFound;
+    case ENOTDIR:
+      return err::kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return err::kAccessDenied;
+    case EEXIST:
+      return err::kAlreadyExists;
+    case ENAMETOOLONG:
+      return err::kInvalidName;
+    default:
+      return err::kInvalidParameter;
+  }
+}
+
+// Wildcard match of Windows patterns ('*', '?'), without regard to ASCII case. "*.*" matches
+// every name, with or without a dot.
+bool matches(const char* pat, const char* name) {
+  if (std::string_view(pat) == "*.*" || std::string_view(pat) == "*") return true;
+  if (*pat == 0) return *name == 0;
+  if (*pat == '*') {
+    for (const char* n = name;; ++n) {
+      if (matches(pat + 1, n)) return true;
+      if (*n == 0) return false;
+    }
+  }
+  if (*name == 0) return false;
+  if (*pat == '?' || upper(*pat) == upper(*name)) return matches(pat + 1, name + 1);
+  return false;
+}
+
+// NTFS order: names compared byte by byte without regard to ASCII case.
+bool ntfs_less(const DirEntry& a, const DirEntry& b) {
+  std::size_t n = std::min(a.name.size(), b.name.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(upper(a.name[i]));
+    unsigned char y = static_cast<unsigned char>(upper(b.name[i]));
+    if (x != y) return x < y;
+  }
+  return a.name.size() < b.name.size();
+}
+
+bool is_dir(const std::string& host) {
+  struct stat st{};
+  return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+Files::Files() { drives_['Z'] = "/"; }
+
+Files& files() {
+  static Files instance;
+  return instance;
+}
+
+void Files::map_drive(char letter, const std::string& host_folder) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  drives_[upper(letter)] = host_folder;
+}
+
+void Files::unmap_drive(char letter) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  drives_.erase(upper(letter));
+}
+
+bool Files::to_host(const char* path, std::string* host) const {
+  std::string p = path ? path : "";
+  if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') return false;  // network path
+  std::string rest;
+  if (p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = drives_.find(upper(p[0]));
+    if (it == drives_.end()) return false;
+    rest = p.substr(2);
+    gbk::replace_char(rest, '\\', '/');
+    std::string root = it->second;
+    if (!root.empty() && root.back() == '/') root.pop_back();
+    *host = root + (rest.empty() || rest[0] != '/' ? "/" : "") + rest;
+    return true;
+  }
+  if (!p.empty() && p[0] == '\\') return false;  // rooted without a drive
+  gbk::replace_char(p, '\\', '/');
+  *host = p;
+  return true;
+}
+
+std::string Files::to_windows(const std::string& host_path) {
+  std::string p = host_path;
+  gbk::replace_char(p, '/', '\\');
+  return "Z:" + p;
+}
+
+std::uint32_t Files::attributes(const char* path) {
+  std::string host;
+  if (!to_host(path, &host)) return fattr::kInvalid;
+  struct stat st{};
+  if (::stat(host.c_str(), &st) != 0) return fattr::kInvalid;
+  if (S_ISDIR(st.st_mode)) return fattr::kDirectory;
+  std::uint32_t a = fattr::kArchive;
+  if (!(st.st_mode & S_IWUSR)) a |= fattr::kReadOnly;
+  return a;
+}
+
+long Files::create_directory(const char* path) {
+  std::string host;
+  if (!to_host(path, &host)) return err::kPathNotFound;
+  if (::mkdir(host.c_str(), 0777) == 0) return 0;
+  if (errno == ENOENT) return err::kPathNotFound;
+  return from_errno(errno);
+}
+
+long Files::find(const char* pattern, std::vector<DirEntry>* entries) {
+  entries->clear();
+  std::string p = pattern ? pattern : "";
+  std::size_t cut = gbk::find_last(p, '\\');
+  std::string folder = cut == std::string::npos ? "." : p.substr(0, cut + 1);
+  std::string mask = cut == std::string::npos ? p : p.substr(cut + 1);
+  std::string host;
+  if (!to_host(folder.c_str(), &host) || !is_dir(host)) return err::kPathNotFound;
+  DIR* d = ::opendir(host.c_str());
+  if (!d) return from_errno(errno);
+  while (dirent* e = ::readdir(d)) {
+    if (!matches(mask.c_str(), e->d_name)) continue;
+    DirEntry entry;
+    entry.name = e->d_name;
+    std::string full = host + (host.back() == '/' ? "" : "/") + entry.name;
+    struct stat st{};
+    if (::stat(full.c_str(), &st) == 0) {
+      entry.attributes = S_ISDIR(st.st_mode) ? fattr::kDirectory : fattr::kArchive;
+      entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
+    }
+    entries->push_back(std::move(entry));
+  }
+  ::closedir(d);
+  if (entries->empty()) return err::kFileNotFound;
+  std::sort(entries->begin(), entries->end(), ntfs_less);
+  return 0;
+}
+
+long Files::copy_file(const char* from, const char* to, bool fail_if_exists) {
+  std::string src, dst;
+  if (!to_host(from, &src) || !to_host(to, &dst)) return err::kPathNotFound;
+  if (fail_if_exists && ::access(dst.c_str(), F_OK) == 0) return 80;  // ERROR_FILE_EXISTS
+  std::string contents;
+  if (long rc = read_file(from, &contents)) return rc;
+  return write_file(to, contents);
+}
+
+long Files::delete_file(const char* path) {
+  std::string host;
+  if (!to_host(path, &host)) return err::kPathNotFound;
+  if (is_dir(host)) return err::kAccessDenied;
+  return ::unlink(host.c_str()) == 0 ? 0 : from_errno(errno);
+}
+
+long Files::read_file(const char* path, std::string* contents) {
+  std::string host;
+  if (!to_host(path, &host)) return err::kPathNotFound;
+  if (is_dir(host)) return err::kAccessDenied;
+  int fd = ::open(host.c_str(), O_RDONLY);
+  if (fd < 0) return from_errno(errno);
+  contents->clear();
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      int e = errno;
+      ::close(fd);
+      return from_errno(e);
+    }
+    if (n == 0) break;
+    contents->append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return 0;
+}
+
+long Files::write_file(const char* path, const std::string& contents) {
+  std::string host;
+  if (!to_host(path, &host)) return err::kPathNotFound;
+  int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) return errno == ENOENT ? err::kPathNotFound : from_errno(errno);
+  std::size_t done = 0;
+  while (done < contents.size()) {
+    ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+    if (n < 0) {
+      int e = errno;
+      ::close(fd);
+      return from_errno(e);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return 0;
+}
+
+}  // namespace vx::posix

@@ -1,0 +1,39 @@
+#include <dlfcn.h>
+
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/platform.h"
+#include "platform/posix/ports.h"
+
+namespace vx::posix {
+namespace {
+thread_local long t_last_error = 0;
+}
+
+std::string Modules::own_module_path() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&native_platform), &info) || !info.dli_fname) return {};
+  return Files::to_windows(info.dli_fname);
+}
+
+ModuleHandle Modules::load(const char* path) {
+  std::string host;
+  if (!files().to_host(path, &host)) {
+    t_last_error = err::kPathNotFound;
+    return 0;
+  }
+  void* h = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!h) t_last_error = err::kFileNotFound;
+  return reinterpret_cast<ModuleHandle>(h);
+}
+
+void* Modules::find_export(ModuleHandle module, const char* name) {
+  return dlsym(reinterpret_cast<void*>(module), name);
+}
+
+void Modules::unload(ModuleHandle module) { dlclose(reinterpret_cast<void*>(module)); }
+
+long Modules::last_error() { return t_last_error; }
+
+}  // namespace vx::posix

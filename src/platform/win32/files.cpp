@@ -1,0 +1,70 @@
+#include "platform/files.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/win32/handles.h"
+#include "platform/win32/ports.h"
+
+namespace vx::win32 {
+
+std::uint32_t Files::attributes(const char* path) { return GetFileAttributesA(path); }
+
+long Files::create_directory(const char* path) {
+  return CreateDirectoryA(path, nullptr) ? 0 : static_cast<long>(GetLastError());
+}
+
+long Files::find(const char* pattern, std::vector<DirEntry>* entries) {
+  entries->clear();
+  WIN32_FIND_DATAA data;
+  FindHandle h(FindFirstFileA(pattern, &data));
+  if (!h.valid()) return static_cast<long>(GetLastError());
+  do {
+    DirEntry e;
+    e.name = data.cFileName;
+    e.attributes = data.dwFileAttributes;
+    e.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    entries->push_back(std::move(e));
+  } while (FindNextFileA(h.get(), &data));
+  return 0;
+}
+
+long Files::copy_file(const char* from, const char* to, bool fail_if_exists) {
+  return CopyFileA(from, to, fail_if_exists) ? 0 : static_cast<long>(GetLastError());
+}
+
+long Files::delete_file(const char* path) {
+  return DeleteFileA(path) ? 0 : static_cast<long>(GetLastError());
+}
+
+long Files::read_file(const char* path, std::string* contents) {
+  Handle h(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid()) return static_cast<long>(GetLastError());
+  contents->clear();
+  char buf[65536];
+  DWORD n = 0;
+  for (;;) {
+    if (!ReadFile(h.get(), buf, sizeof buf, &n, nullptr)) return static_cast<long>(GetLastError());
+    if (n == 0) return 0;
+    contents->append(buf, n);
+  }
+}
+
+long Files::write_file(const char* path, const std::string& contents) {
+  Handle h(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                       nullptr));
+  if (!h.valid()) return static_cast<long>(GetLastError());
+  std::size_t done = 0;
+  while (done < contents.size()) {
+    DWORD n = 0;
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(contents.size() - done, 1u << 20));
+    if (!WriteFile(h.get(), contents.data() + done, chunk, &n, nullptr))
+      return static_cast<long>(GetLastError());
+    done += n;
+  }
+  return 0;
+}
+
+}  // namespace vx::win32

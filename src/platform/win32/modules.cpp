@@ -1,0 +1,31 @@
+#include "platform/modules.h"
+
+#include <windows.h>
+
+#include "platform/win32/ports.h"
+
+namespace vx::win32 {
+
+std::string Modules::own_module_path() {
+  HMODULE self = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                         GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCSTR>(&native_platform), &self);
+  char path[MAX_PATH] = {};
+  DWORD n = GetModuleFileNameA(self, path, MAX_PATH);
+  return std::string(path, n < MAX_PATH ? n : MAX_PATH - 1);
+}
+
+ModuleHandle Modules::load(const char* path) {
+  return reinterpret_cast<ModuleHandle>(LoadLibraryA(path));
+}
+
+void* Modules::find_export(ModuleHandle module, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(module), name));
+}
+
+void Modules::unload(ModuleHandle module) { FreeLibrary(reinterpret_cast<HMODULE>(module)); }
+
+long Modules::last_error() { return static_cast<long>(GetLastError()); }
+
+}  // namespace vx::win32

@@ -1,0 +1,49 @@
+#include "platform/gbk.h"
+
+#include <gtest/gtest.h>
+
+namespace vx::gbk {
+namespace {
+
+// 淺 is 9C 5C: its trail byte is a backslash.
+const std::string kShallow = "\x9C\x5C";
+
+TEST(GbkScan, BackslashInsideADoubleByteCharacterIsNotASeparator) {
+  std::string s = "D:\\" + kShallow + "\\x" + kShallow;
+  EXPECT_EQ(find_first(s, '\\'), 2u);
+  EXPECT_EQ(find_first(s, '\\', 3), 5u);
+  EXPECT_EQ(find_last(s, '\\'), 5u);
+  EXPECT_FALSE(ends_with_char(s, '\\'));
+  EXPECT_TRUE(ends_with_char(s + "\\", '\\'));
+  EXPECT_EQ(find_last(kShallow, '\\'), std::string::npos);
+}
+
+TEST(GbkScan, ReplaceStepsOverTrailBytes) {
+  std::string s = "a/" + kShallow + "/b";
+  replace_char(s, '/', '\\');
+  EXPECT_EQ(s, "a\\" + kShallow + "\\b");
+  replace_char(s, '\\', '/');
+  EXPECT_EQ(s, "a/" + kShallow + "/b");
+}
+
+TEST(GbkFit, CutsOnlyOnCharacterBoundaries) {
+  struct Case {
+    std::string text;
+    std::size_t max;
+    std::size_t expected;
+  } cases[] = {
+      {"abc", 5, 3},
+      {"abc", 2, 2},
+      {"a" + kShallow, 2, 1},   // the double-byte character does not fit
+      {"a" + kShallow, 3, 3},
+      {kShallow + kShallow, 3, 2},
+      {"ab\x81", 3, 3},         // a lone lead byte at the end counts as one byte
+      {"", 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fit_length(c.text, c.max), c.expected) << c.text << " / " << c.max;
+  }
+}
+
+}  // namespace
+}  // namespace vx::gbk
