@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Every test tier: native unit tests under ASan/UBSan, the concurrent ones under TSan, the
+# Win32 tests and end-to-end scripts under Wine, and a short run of each fuzz target.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+"$root/scripts/deps.sh"
+
+jobs=$(nproc)
+build=${VX_BUILD_ROOT:-$root/build}
+status=0
+
+cleanup() {
+  # End every Wine process of our prefixes so nothing holds the output open.
+  for p in "$build"/win32/wineprefix "$build"/win32/e2e-prefix*; do
+    [ -d "$p" ] && WINEPREFIX=$p wineserver -k 2>/dev/null || true
+  done
+}
+trap cleanup EXIT
+
+configure() {  # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "$@" >"$dir.configure.log" 2>&1 ||
+    { cat "$dir.configure.log"; return 1; }
+}
+
+step() { printf '\n== %s\n' "$*"; }
+
+mkdir -p "$build"
+
+step "native build (AddressSanitizer, UndefinedBehaviorSanitizer)"
+configure "$build/native" -DVX_SANITIZE=address,undefined -DVX_BENCH=ON
+cmake --build "$build/native" -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$build/native" -j"$jobs" --output-on-failure || status=1
+
+step "native concurrent tests (ThreadSanitizer)"
+configure "$build/tsan" -DVX_SANITIZE=thread -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+cmake --build "$build/tsan" -j"$jobs"
+ctest --test-dir "$build/tsan" -j"$jobs" -L concurrent --output-on-failure --no-tests=ignore || status=1
+
+step "Win32 build and tests under Wine"
+configure "$build/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
+cmake --build "$build/win32" -j"$jobs"
+ctest --test-dir "$build/win32" -j4 --output-on-failure || status=1
+
+if [ -f "$root/fuzz/CMakeLists.txt" ]; then
+  step "fuzz targets (a few seconds each over their seed corpus)"
+  configure "$build/fuzz" -DVX_FUZZ=ON -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+  cmake --build "$build/fuzz" -j"$jobs"
+  ctest --test-dir "$build/fuzz" -L fuzz --output-on-failure --no-tests=ignore || status=1
+fi
+
+if [ $status -eq 0 ]; then step "all tiers passed"; else step "FAILURES above"; fi
+exit $status

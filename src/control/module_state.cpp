@@ -1,0 +1,162 @@
+#include "control/module_state.h"
+
+#include <mutex>
+
+#include "channel/manager_channel.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
+
+namespace vx {
+namespace {
+
+struct LockRegistry {
+  std::mutex mutex;
+  std::weak_ptr<ChannelLocks> live;     // the pair in force, if any
+  std::shared_ptr<ChannelLocks> held;   // the control instances' reference
+  long instances = 0;
+};
+
+LockRegistry& lock_registry() {
+  static LockRegistry* r = new LockRegistry;  // lives until the process ends
+  return *r;
+}
+
+std::shared_ptr<ChannelLocks> live_locks(LockRegistry& r) {
+  std::shared_ptr<ChannelLocks> locks = r.live.lock();
+  if (!locks) {
+    locks = std::make_shared<ChannelLocks>();
+    r.live = locks;
+  }
+  return locks;
+}
+
+struct SharedText {
+  std::mutex mutex;
+  PathBuffer role_title;      // g_szRoleTitle
+  PathBuffer last_game_name;  // g_szLastGameName
+};
+
+SharedText& shared_text() {
+  static SharedText* t = new SharedText;
+  return *t;
+}
+
+std::uint32_t now() { return platform().clock->tick(); }
+
+}  // namespace
+
+std::uint32_t g_dwLastCallTick = now();
+
+std::shared_ptr<ChannelLocks> AcquireChannelLocks() {
+  LockRegistry& r = lock_registry();
+  std::lock_guard<std::mutex> guard(r.mutex);
+  return live_locks(r);
+}
+
+void AddChannelLockInstance() {
+  LockRegistry& r = lock_registry();
+  std::lock_guard<std::mutex> guard(r.mutex);
+  if (r.instances++ == 0) r.held = live_locks(r);
+}
+
+void ReleaseChannelLockInstance() {
+  std::shared_ptr<ChannelLocks> last;  // freed outside the registry's mutex
+  LockRegistry& r = lock_registry();
+  std::lock_guard<std::mutex> guard(r.mutex);
+  if (r.instances == 0) return;
+  if (--r.instances == 0) last = std::move(r.held);  // a running request keeps its own
+}
+
+long ChannelLockInstanceCount() {
+  LockRegistry& r = lock_registry();
+  std::lock_guard<std::mutex> guard(r.mutex);
+  return r.instances;
+}
+
+bool ChannelLocksExist() {
+  LockRegistry& r = lock_registry();
+  std::lock_guard<std::mutex> guard(r.mutex);
+  return !r.live.expired();
+}
+
+void ClearRoleTitle() {
+  SharedText& t = shared_text();
+  std::lock_guard<std::mutex> guard(t.mutex);
+  t.role_title.clear();
+}
+
+void StoreRoleTitle(const char* title) {
+  SharedText& t = shared_text();
+  std::lock_guard<std::mutex> guard(t.mutex);
+  t.role_title.assign(title);
+}
+
+PathBuffer LoadRoleTitle() {
+  SharedText& t = shared_text();
+  std::lock_guard<std::mutex> guard(t.mutex);
+  return t.role_title;
+}
+
+void ClearLastGameName() {
+  SharedText& t = shared_text();
+  std::lock_guard<std::mutex> guard(t.mutex);
+  t.last_game_name.clear();
+}
+
+void StoreLastGameName(const char* name) {
+  SharedText& t = shared_text();
+  std::lock_guard<std::mutex> guard(t.mutex);
+  t.last_game_name.assign(name);
+}
+
+PathBuffer LoadLastGameName() {
+  SharedText& t = shared_text();
+  std::lock_guard<std::mutex> guard(t.mutex);
+  return t.last_game_name;
+}
+
+void ResetLastCallTick() { g_dwLastCallTick = now(); }
+
+bool RequestDebounce() {
+  std::uint32_t elapsed = now() - g_dwLastCallTick;
+  if (elapsed < 500) return false;
+  g_dwLastCallTick = now();
+  return true;
+}
+
+namespace {
+
+long locked_request(bool server, short wCommand, const char* szParam, const char* szText) {
+  std::shared_ptr<ChannelLocks> locks = AcquireChannelLocks();
+  CriticalSectionLock hold(server ? locks->server : locks->client);
+  return server ? SendServerRequest(wCommand, szParam, szText)
+                : SendClientRequest(wCommand, szParam, szText);
+}
+
+long debounced_request(bool server, short wCommand, const char* szParam, const char* szText,
+                       bool* sent) {
+  bool go = RequestDebounce();
+  if (sent) *sent = go;
+  if (!go) return 0;
+  return locked_request(server, wCommand, szParam, szText);
+}
+
+}  // namespace
+
+long DebouncedServerRequest(short wCommand, const char* szParam, const char* szText, bool* sent) {
+  return debounced_request(true, wCommand, szParam, szText, sent);
+}
+
+long DebouncedClientRequest(short wCommand, const char* szParam, const char* szText, bool* sent) {
+  return debounced_request(false, wCommand, szParam, szText, sent);
+}
+
+long LockedServerRequest(short wCommand, const char* szParam, const char* szText) {
+  return locked_request(true, wCommand, szParam, szText);
+}
+
+long LockedClientRequest(short wCommand, const char* szParam, const char* szText) {
+  return locked_request(false, wCommand, szParam, szText);
+}
+
+}  // namespace vx
