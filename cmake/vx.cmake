@@ -33,3 +33,17 @@ function(vx_add_gtest name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}")
 endfunction()
+
+# vx_add_all_subdirs([FIRST <dir>...]): adds the listed folders first, in order, then every
+# other subfolder that has a CMakeLists.txt, in name order.
+function(vx_add_all_subdirs)
+  cmake_parse_arguments(S "" "" "FIRST" ${ARGN})
+  vx_add_subdirs(${S_FIRST})
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(dir ${children})
+    if(NOT dir IN_LIST S_FIRST AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()

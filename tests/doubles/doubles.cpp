@@ -1,0 +1,1 @@
+// The doubles live in their own files of this folder.
