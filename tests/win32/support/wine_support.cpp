@@ -1,0 +1,108 @@
+#include "win32/support/wine_support.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace vx::test {
+
+std::string wine_path(const std::string& host_path) {
+  std::string p = "Z:" + host_path;
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  return p;
+}
+
+std::string built_binary(const std::string& name) {
+  return wine_path(std::string(VX_BINARY_DIR) + "/bin/" + name);
+}
+
+namespace {
+
+void remove_tree(const std::string& folder) {
+  WIN32_FIND_DATAA data;
+  HANDLE h = FindFirstFileA((folder + "*").c_str(), &data);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = data.cFileName;
+      if (name == "." || name == "..") continue;
+      std::string full = folder + name;
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        remove_tree(full + "\\");
+      } else {
+        SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(full.c_str());
+      }
+    } while (FindNextFileA(h, &data));
+    FindClose(h);
+  }
+  RemoveDirectoryA(folder.c_str());
+}
+
+}  // namespace
+
+TempFolder::TempFolder() {
+  char base[MAX_PATH];
+  GetTempPathA(MAX_PATH, base);
+  static LONG counter = 0;
+  for (;;) {
+    char name[MAX_PATH];
+    std::snprintf(name, sizeof name, "%svx-%lu-%ld\\", base, GetCurrentProcessId(),
+                  InterlockedIncrement(&counter));
+    if (CreateDirectoryA(name, nullptr)) {
+      path_ = name;
+      return;
+    }
+  }
+}
+
+TempFolder::~TempFolder() { remove_tree(path_); }
+
+std::string read_text_file(const std::string& path) {
+  std::string out;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    std::fclose(f);
+  }
+  return out;
+}
+
+ToolProcess::ToolProcess(const std::string& tool, const std::string& arguments) {
+  static LONG counter = 0;
+  char event_name[64];
+  std::snprintf(event_name, sizeof event_name, "vx-tool-ready-%lu-%ld", GetCurrentProcessId(),
+                InterlockedIncrement(&counter));
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, event_name);
+  std::string cmd = "\"" + built_binary(tool) + "\" " + arguments + " --ready-event " + event_name;
+  std::vector<char> line(cmd.begin(), cmd.end());
+  line.push_back(0);
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                     &pi_)) {
+    HANDLE both[2] = {ready, pi_.hProcess};
+    ready_ = WaitForMultipleObjects(2, both, FALSE, 20000) == WAIT_OBJECT_0;
+  }
+  if (ready) CloseHandle(ready);
+}
+
+long ToolProcess::wait_exit(DWORD milliseconds) {
+  if (!pi_.hProcess || WaitForSingleObject(pi_.hProcess, milliseconds) != WAIT_OBJECT_0) return -1;
+  DWORD code = 0;
+  GetExitCodeProcess(pi_.hProcess, &code);
+  return static_cast<long>(code);
+}
+
+ToolProcess::~ToolProcess() {
+  if (!pi_.hProcess) return;
+  if (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) {
+    TerminateProcess(pi_.hProcess, 1);
+    WaitForSingleObject(pi_.hProcess, 5000);
+  }
+  CloseHandle(pi_.hThread);
+  CloseHandle(pi_.hProcess);
+}
+
+}  // namespace vx::test
