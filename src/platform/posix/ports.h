@@ -107,7 +107,7 @@ class AbsentKernel final : public KernelPort {
 
 class NoCom final : public ComPort {
  public:
-  long initialize_apartment() override { return 0; }
+  std::int32_t initialize_apartment() override { return 0; }
   void uninitialize() override {}
 };
 

@@ -7,7 +7,7 @@
 
 namespace vx::win32 {
 
-long Com::initialize_apartment() { return CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+std::int32_t Com::initialize_apartment() { return CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
 
 void Com::uninitialize() { CoUninitialize(); }
 

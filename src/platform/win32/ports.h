@@ -61,7 +61,7 @@ class Threads final : public ThreadPort {
 
 class Com final : public ComPort {
  public:
-  long initialize_apartment() override;
+  std::int32_t initialize_apartment() override;
   void uninitialize() override;
 };
 
