@@ -35,7 +35,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$build/native" -j"$jobs" --output-on-failure || status=1
 
 step "native concurrent tests (ThreadSanitizer)"
-configure "$build/tsan" -DVX_SANITIZE=thread -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+configure "$build/tsan" -DVX_SANITIZE=thread
 cmake --build "$build/tsan" -j"$jobs"
 ctest --test-dir "$build/tsan" -j"$jobs" -L concurrent --output-on-failure --no-tests=ignore || status=1
 
