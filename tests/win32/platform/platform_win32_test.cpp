@@ -1,0 +1,62 @@
+// The Win32 ports against the real platform under the test prefix.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/modules.h"
+#include "platform/platform.h"
+#include "platform/text.h"
+#include "platform/threads.h"
+#include "platform/ui.h"
+
+namespace vx {
+namespace {
+
+TEST(Win32Platform, AnsiCodePageIsGbk) {
+  EXPECT_EQ(GetACP(), 936u);
+  // 淺 (U+6DFA) is 9C 5C in the ANSI code page.
+  EXPECT_EQ(text::from_utf16(u"\u6DFA"), "\x9C\x5C");
+}
+
+TEST(Win32Platform, MessageBoxWithoutADisplayReturnsAtOnce) {
+  if (std::getenv("DISPLAY")) GTEST_SKIP() << "a display is present: the box would block";
+  DWORD start = GetTickCount();
+  // No button was pressed: the box could not be shown (Wine answers -1 or 0).
+  EXPECT_LE(platform().ui->message_box(0, "text", "Halv游戏菜单", mb::kIconInformation), 0);
+  EXPECT_LT(GetTickCount() - start, 5000u);
+}
+
+TEST(Win32Platform, DetachedThreadRunsItsBody) {
+  HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_TRUE(platform().threads->start_detached([done] { SetEvent(done); }));
+  EXPECT_EQ(WaitForSingleObject(done, 5000), WAIT_OBJECT_0);
+  CloseHandle(done);
+}
+
+TEST(Win32Platform, CriticalSectionIsRecursive) {
+  CriticalSection cs;
+  cs.enter();
+  cs.enter();
+  cs.leave();
+  cs.leave();
+  SUCCEED();
+}
+
+TEST(Win32Platform, OwnModulePathIsThisProgram) {
+  char self[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  EXPECT_EQ(platform().modules->own_module_path(), std::string(self));
+}
+
+TEST(Win32Platform, TickCounterMovesWithSleep) {
+  std::uint32_t before = platform().clock->tick();
+  platform().clock->sleep(50);
+  EXPECT_GE(platform().clock->tick() - before, 40u);
+}
+
+}  // namespace
+}  // namespace vx
