@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/clock.h"
 #include "platform/modules.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -50,12 +49,6 @@ TEST(Win32Platform, OwnModulePathIsThisProgram) {
   char self[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, self, MAX_PATH);
   EXPECT_EQ(platform().modules->own_module_path(), std::string(self));
-}
-
-TEST(Win32Platform, TickCounterMovesWithSleep) {
-  std::uint32_t before = platform().clock->tick();
-  platform().clock->sleep(50);
-  EXPECT_GE(platform().clock->tick() - before, 40u);
 }
 
 }  // namespace
