@@ -3,8 +3,16 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
+#include <memory>
 
+#include "channel/manager_channel.h"
+#include "control/VantoraOcxCtrl.h"
 #include "control/module_state.h"
+#include "doubles/fake_clock.h"
+#include "doubles/fake_com.h"
+#include "doubles/fake_kernel.h"
+#include "platform/platform.h"
 
 namespace vx {
 namespace {
@@ -45,6 +53,37 @@ TEST(SharedText, LongNamesAreCutTo259BytesOnACharacterBoundary) {
   for (std::size_t i = 5; i < now.capacity(); ++i) ASSERT_EQ(now.bytes()[i], 0) << i;
   ClearLastGameName();
   EXPECT_TRUE(LoadLastGameName().empty());
+}
+
+// Requests on other threads keep running while control instances come and go: the locks they
+// hold are never deleted under them.
+TEST(ChannelLocks, RequestsOutliveTheInstancesThatCreatedTheLocks) {
+  test::FakeClock clock;
+  test::FakeCom com;
+  test::FakeKernel kernel;
+  kernel.start_manager(kClientChannel.mapping, kClientChannel.request_event,
+                       kClientChannel.answer_event, [](const test::SeenRequest&) {
+                         return test::FakeKernel::Answer{1, true};
+                       });
+  ScopedPlatform ports(Platform{.kernel = &kernel, .clock = &clock, .com = &com});
+  std::atomic<bool> stop{false};
+  std::atomic<long> answered{0};
+  std::vector<std::thread> senders;
+  for (int i = 0; i < 3; ++i) {
+    senders.emplace_back([&] {
+      while (!stop) answered += LockedClientRequest(4, nullptr, "game");
+    });
+  }
+  for (int i = 0; i < 300; ++i) {
+    clock.advance(5000);
+    auto ctrl = std::make_unique<CVantoraOcxCtrl>();
+    clock.advance(5000);
+    ctrl.reset();
+  }
+  stop = true;
+  for (std::thread& t : senders) t.join();
+  EXPECT_GT(answered.load(), 0);
+  EXPECT_EQ(static_cast<long>(kernel.requests().size()), answered.load());
 }
 
 }  // namespace
