@@ -1,0 +1,142 @@
+#include "probes/probes.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "platform/device.h"
+#include "platform/gbk.h"
+#include "platform/platform.h"
+#include "platform/registry.h"
+
+namespace vx {
+namespace {
+
+constexpr const char* kHalvdiskKey = "System\\CurrentControlSet\\Services\\halvdisk";
+constexpr const char* kQelKey = "SOFTWARE\\Halvik\\Qel";
+constexpr const char* kTamrKey = "Software\\Halvik\\Tamr";
+
+// "HALV" as a little-endian 32-bit number: the disk software's mark of a client machine.
+constexpr std::uint32_t kClientMarker = 0x48414C56;
+
+constexpr const char* kBootDevice = "\\\\.\\KQBZRCtl";
+// Device type 0x22, function 0x807, buffered, read and write access.
+constexpr std::uint32_t kClientQuery = 0x22E01C;
+
+constexpr std::uint32_t kAppPathLimit = 256;
+constexpr std::uint32_t kServerAddressLimit = 16;
+
+// ERROR_INVALID_DATA: a "RegDrive" value that holds no drive letter.
+constexpr long kInvalidData = 13;
+
+// Reads "ClientFlag" into 4 bytes; false when the key or the value cannot be read so.
+bool read_client_flag(std::uint32_t* flag) {
+  RegistryKey key;
+  if (key.open(kHalvdiskKey, RegAccess::kFull) != 0) return false;
+  unsigned char bytes[4] = {};
+  std::uint32_t size = sizeof bytes;
+  if (key.query("ClientFlag", bytes, &size) != 0) return false;
+  *flag = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+          static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+  return true;
+}
+
+// Reads a value under HKEY_LOCAL_MACHINE with full access rights; *size is the limit on entry
+// and the bytes read on return.
+long read_machine_value(const char* key_path, const char* value, void* data, std::uint32_t* size) {
+  RegistryKey key;
+  if (long rc = key.open(key_path, RegAccess::kFull)) return rc;
+  return key.query(value, data, size);
+}
+
+// "AppPath" of a boot product's key, made to end in a backslash.
+long read_app_path(const char* key_path, PathBuffer& buffer) {
+  static_assert(PathBuffer::capacity() >= kAppPathLimit + 2);
+  RegistryKey key;
+  if (long rc = key.open(key_path, RegAccess::kPlain)) return rc;
+  char* out = buffer.data();
+  std::uint32_t n = kAppPathLimit;
+  long rc = key.query("AppPath", out, &n);
+  key.reset();
+  if (rc != 0) return rc;
+  if (n > kAppPathLimit) n = kAppPathLimit;
+  // The text ends at its first zero, or after the bytes read when the value was stored without
+  // one. At most 256 bytes were read, so the backslash and the zero always fit.
+  const void* zero = std::memchr(out, 0, n);
+  std::size_t length = zero ? static_cast<const char*>(zero) - out : n;
+  if (!gbk::ends_with_char(std::string_view(out, length), '\\')) out[length++] = '\\';
+  out[length] = 0;
+  return 0;
+}
+
+}  // namespace
+
+bool HasClientFlag() {
+  std::uint32_t flag = 0;
+  return read_client_flag(&flag);
+}
+
+bool ClientFlagIsMarked() {
+  std::uint32_t flag = 0;
+  return read_client_flag(&flag) && flag == kClientMarker;
+}
+
+bool DeviceReportsClient() {
+  BootDevicePort* port = platform().device;
+  DeviceHandle device = port->open(kBootDevice);
+  if (!device) return false;
+  unsigned char answer = 0;
+  std::uint32_t returned = 0;
+  bool ok = port->control(device, kClientQuery, &answer, sizeof answer, &returned);
+  port->close(device);
+  return ok && answer != 0;
+}
+
+bool IsDisklessClient() { return HasClientFlag() ? ClientFlagIsMarked() : DeviceReportsClient(); }
+
+long ReadQelAppPath(PathBuffer& buffer) { return read_app_path(kQelKey, buffer); }
+
+long ReadTamrAppPath(PathBuffer& buffer) { return read_app_path(kTamrKey, buffer); }
+
+long GetInstallRoot(PathBuffer& buffer) {
+  return HasClientFlag() ? ReadTamrAppPath(buffer) : ReadQelAppPath(buffer);
+}
+
+long ReadRegDrive(char* letter) {
+  unsigned char bytes[4] = {};
+  std::uint32_t size = sizeof bytes;
+  if (long rc = read_machine_value(kQelKey, "RegDrive", bytes, &size)) return rc;
+  // An empty value or a zero first byte names no drive; the caller's root would be empty.
+  if (size == 0 || bytes[0] == 0) return kInvalidData;
+  *letter = static_cast<char>(bytes[0]);
+  return 0;
+}
+
+long GetNetDriveRoot(PathBuffer& buffer) {
+  if (HasClientFlag()) {
+    buffer.assign("c:\\TamrDir\\");
+    return 0;
+  }
+  char letter = 0;
+  if (long rc = ReadRegDrive(&letter)) return rc;
+  char root[] = "?:\\QelDir\\";
+  root[0] = letter;
+  buffer.assign(root);
+  return 0;
+}
+
+long ReadMachineValue(const char* key, const char* value, void* data, std::uint32_t size) {
+  return read_machine_value(key, value, data, &size);
+}
+
+long GetServerAddress(ServerAddressBuffer& buffer) {
+  static_assert(ServerAddressBuffer::capacity() > kServerAddressLimit);
+  const bool tamr = HasClientFlag();
+  std::uint32_t size = kServerAddressLimit;
+  long rc = read_machine_value(tamr ? kHalvdiskKey : kQelKey, tamr ? "Server" : "ServerIp",
+                               buffer.data(), &size);
+  // The address ends in a zero even when the value was stored without one.
+  if (rc == 0) buffer.data()[size < kServerAddressLimit ? size : kServerAddressLimit] = 0;
+  return rc;
+}
+
+}  // namespace vx

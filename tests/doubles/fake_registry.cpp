@@ -1,0 +1,130 @@
+#include "doubles/fake_registry.h"
+
+#include <cstring>
+
+#include "platform/errors.h"
+
+namespace vx::test {
+namespace {
+
+std::string folded(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+}  // namespace
+
+void FakeRegistry::add_key(std::string_view path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  keys_[folded(path)];
+}
+
+void FakeRegistry::remove_key(std::string_view path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  keys_.erase(folded(path));
+}
+
+void FakeRegistry::set_value(std::string_view path, std::string_view name, std::uint32_t type,
+                             std::vector<unsigned char> data) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Value& v = keys_[folded(path)].values[folded(name)];
+  v.type = type;
+  v.data = std::move(data);
+}
+
+void FakeRegistry::set_string(std::string_view path, std::string_view name, std::string_view text) {
+  std::vector<unsigned char> data(text.begin(), text.end());
+  data.push_back(0);
+  set_value(path, name, regtype::kString, std::move(data));
+}
+
+void FakeRegistry::set_dword(std::string_view path, std::string_view name, std::uint32_t value) {
+  std::vector<unsigned char> data(4);
+  for (int i = 0; i < 4; ++i) data[i] = static_cast<unsigned char>(value >> (8 * i));
+  set_value(path, name, regtype::kDword, std::move(data));
+}
+
+void FakeRegistry::set_binary(std::string_view path, std::string_view name,
+                              std::string_view bytes) {
+  set_value(path, name, regtype::kBinary, std::vector<unsigned char>(bytes.begin(), bytes.end()));
+}
+
+void FakeRegistry::remove_value(std::string_view path, std::string_view name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = keys_.find(folded(path));
+  if (it != keys_.end()) it->second.values.erase(folded(name));
+}
+
+void FakeRegistry::deny_full_access(std::string_view path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  keys_[folded(path)].deny_full = true;
+}
+
+std::vector<FakeRegistry::Open> FakeRegistry::opens() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return opens_;
+}
+
+int FakeRegistry::closes() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return closes_;
+}
+
+int FakeRegistry::open_keys() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return static_cast<int>(handles_.size());
+}
+
+long FakeRegistry::open_machine_key(const char* path, RegAccess access, RegKeyHandle* key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string k = folded(path ? path : "");
+  long rc = 0;
+  auto it = keys_.find(k);
+  if (it == keys_.end()) {
+    rc = err::kFileNotFound;
+  } else if (access == RegAccess::kFull && it->second.deny_full) {
+    rc = err::kAccessDenied;
+  } else {
+    *key = next_handle_++;
+    handles_[*key] = k;
+  }
+  opens_.push_back(Open{path ? path : "", access, rc});
+  return rc;
+}
+
+// As RegQueryValueExA: no buffer asks for the size; a value larger than the buffer fails with
+// kMoreData and reports the size it needs, writing nothing.
+long FakeRegistry::query_value(RegKeyHandle key, const char* name, void* data,
+                               std::uint32_t* size) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto h = handles_.find(key);
+  if (h == handles_.end()) return err::kInvalidHandle;
+  auto k = keys_.find(h->second);
+  if (k == keys_.end()) return err::kFileNotFound;  // deleted while open
+  auto v = k->second.values.find(folded(name ? name : ""));
+  if (v == k->second.values.end()) return err::kFileNotFound;
+  const std::vector<unsigned char>& bytes = v->second.data;
+  const std::uint32_t needed = static_cast<std::uint32_t>(bytes.size());
+  if (!size) return data ? err::kInvalidParameter : 0;
+  if (!data) {
+    *size = needed;
+    return 0;
+  }
+  if (needed > *size) {
+    *size = needed;
+    return err::kMoreData;
+  }
+  if (needed) std::memcpy(data, bytes.data(), needed);
+  *size = needed;
+  return 0;
+}
+
+void FakeRegistry::close_key(RegKeyHandle key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  handles_.erase(key);
+  ++closes_;
+}
+
+}  // namespace vx::test
