@@ -1,0 +1,67 @@
+// BXMLFacade: the process's one shared document object. Every operation forwards to the held
+// BXML with the same arguments and returns its result unchanged, DOM errors included.
+//
+// Instance() makes the facade on first use, on the calling thread (whose COM it initialises);
+// Free() destroys it, and a later Instance() makes a new one. The facade lives in storage of
+// its own, so Instance() never fails. The module calls Free() when it unloads.
+#pragma once
+
+#include <string>
+
+#include "BXML.h"
+#include "xml/xml_export.h"
+
+class BXMLNode;
+class BXMLNodes;
+class BCondition;
+
+class VX_XML_API BXMLFacade {
+ public:
+  static BXMLFacade& Instance();
+  static void Free();
+
+  BXMLFacade(const BXMLFacade& other);
+  BXMLFacade& operator=(const BXMLFacade& other);
+  ~BXMLFacade();
+
+  BXML& GetXMLObject();
+
+  int Initialize();
+  int Open(const char* path);
+  int Open(const char* path, const char* root, const char* version) {
+    return m_XMLObject.Open(path, root, version);
+  }
+  // A null path is replaced by the save path, the same target.
+  int Save(const char* path = nullptr) {
+    if (!path) return m_XMLObject.Save(m_XMLObject.GetSavePath().c_str());
+    return m_XMLObject.Save(path);
+  }
+  void Close();
+  void DiscardChanges();
+  int GetRoot(BXMLNode* node);
+  std::string GetErrorInfo() { return m_XMLObject.GetErrorInfo(); }
+  vx::dom::DocPtr GetDocPtr() const;
+  std::string& GetSavePath();
+  int GetVersion(std::string& out, const char* path = nullptr);
+  int GetVersion2(std::string& out);
+  static int GetVersion2(std::string& out, const char* path);
+  static int IsFileExist(const std::string& path);
+  static void ExcludeSimble1(std::string& s);
+  static void ExcludeSimble2(std::string& s);
+  static std::string MakeSearchPath(const char* elem, const char* attr, const char* value);
+
+  int SelectSingleNode(const char* path, BXMLNode* node);
+  int SelectNodes(const char* path, BXMLNodes* nodes);
+  int SelectSingleNode(const char* elem, const char* value, BXMLNode* node);
+  int SelectNodes(const char* elem, const char* value, BXMLNodes* nodes);
+  int SelectSingleNode(const char* elem, const char* attr, const char* value, BXMLNode* node);
+  int SelectNodes(const char* elem, const char* attr, const char* value, BXMLNodes* nodes);
+  int SelectSingleNode(const char* elem, BCondition* cond, BXMLNode* node);
+  int SelectNodes(const char* elem, BCondition* cond, BXMLNodes* nodes);
+
+ protected:
+  BXMLFacade();
+
+  BXML m_XMLObject;
+  static BXMLFacade* m_pThis;
+};

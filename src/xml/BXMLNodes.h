@@ -1,0 +1,50 @@
+// BXMLNodes: a handle on a list of nodes (a selection's matches, or a node's live child list),
+// with the document the nodes belong to. Counting and indexing see element items only, except
+// GetItemCounts.
+#pragma once
+
+#include <cstdint>
+
+#include "dom_types.h"
+#include "xml/dom/dom_error.h"
+#include "xml/xml_export.h"
+
+class BXML;
+class BXMLNode;
+
+class VX_XML_API BXMLNodes {
+ public:
+  BXMLNodes();
+  BXMLNodes(vx::dom::NodeListPtr list, vx::dom::DocPtr doc);
+  BXMLNodes(const BXMLNodes& other);
+  ~BXMLNodes();
+  BXMLNodes& operator=(const BXMLNodes& other);
+
+  // The length of the list, all node kinds counted; raises the DOM error with no list or when
+  // the DOM fails.
+  long GetItemCounts() const {
+    long count = 0;
+    vx::dom::check(try_get_item_counts(&count));
+    return count;
+  }
+  std::int32_t try_get_item_counts(long* count) const noexcept;
+
+  // The number of element items; -1 on a DOM error (no list included).
+  long GetNodeCounts() const;
+  // Fills node with the element item at index among the element items (from 0). Beyond them
+  // the result is 0 and node keeps what it had.
+  int GetItem(long index, BXMLNode* node) const;
+
+  vx::dom::NodeListPtr GetNodeListPtr() const;
+
+ protected:
+  void SetNodeList(vx::dom::NodeListPtr list);
+  void SetParentDoc(vx::dom::DocPtr doc);
+
+  vx::dom::NodeListPtr m_pNodeList;
+  vx::dom::DocPtr m_pParentDoc;
+
+ private:
+  friend class BXML;
+  friend class BXMLNode;
+};

@@ -1,0 +1,84 @@
+// The adapter to the DOM in use: MSXML 3.0 on Win32, libxml2 natively. These are the DOM
+// operations the XML library needs, in the library's terms: every text is narrow GBK, every
+// object is a counted reference. Each operation raises DomError when the DOM reports failure
+// or an object it needs is null; results that are not failures ("nothing matched", "the file
+// did not parse") come back as values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dom_types.h"
+#include "xml/dom/dom_error.h"
+
+namespace vx::dom {
+
+// DOM node types, as the W3C DOM numbers them.
+namespace node_type {
+constexpr long kElement = 1;
+constexpr long kAttribute = 2;
+constexpr long kText = 3;
+constexpr long kCData = 4;
+constexpr long kProcessingInstruction = 7;
+constexpr long kComment = 8;
+constexpr long kDocument = 9;
+}  // namespace node_type
+
+// A new, empty document that loads synchronously and selects with XPath 1.0.
+DocPtr create_document();
+
+// Loads a file (a Windows path) or a text; false when it does not parse or cannot be read.
+// A failed load leaves the document empty.
+bool load(const DocPtr& doc, const std::string& path);
+bool load_xml(const DocPtr& doc, const std::string& text);
+// Writes the document to a file in the encoding its declaration names (UTF-8 without one).
+void save(const DocPtr& doc, const std::string& path);
+
+void set_preserve_white_space(const DocPtr& doc, bool on);
+void set_validate_on_parse(const DocPtr& doc, bool on);
+
+// The document element, null when the document has none.
+NodePtr document_element(const DocPtr& doc);
+// The document as a node (the context of whole-document selections).
+NodePtr document_node(const DocPtr& doc);
+// A new element of the document, not yet in its tree.
+ElementPtr create_element(const DocPtr& doc, const std::string& name);
+
+// The last parse error's reason; false when the document gives no parse-error object.
+bool parse_error_reason(const DocPtr& doc, std::string* reason);
+
+// XPath selections relative to a node. select_single_node gives null when nothing matches;
+// select_nodes gives the matches in document order. An invalid expression raises.
+NodePtr select_single_node(const NodePtr& context, const std::string& query);
+NodeListPtr select_nodes(const NodePtr& context, const std::string& query);
+
+// Appends child as the last child of parent (moving it when it is elsewhere) and returns the
+// appended node.
+NodePtr append_child(const NodePtr& parent, const NodePtr& child);
+// Removes child from parent's children; raises when it is not a child of parent.
+void remove_child(const NodePtr& parent, const NodePtr& child);
+
+// The live list of a node's children.
+NodeListPtr child_nodes(const NodePtr& node);
+long get_node_type(const NodePtr& node);
+// The node's qualified name ("#text" and the like for nodes without one).
+std::string get_node_name(const NodePtr& node);
+
+// The text of a node and its descendants; setting it replaces the node's content.
+std::string get_text(const NodePtr& node);
+void set_text(const NodePtr& node, const std::string& text);
+
+// Looks an attribute up in the node's attribute map: false when the node has no attribute of
+// that name (raises when the node has no attribute map).
+bool get_attribute(const NodePtr& node, const std::string& name, std::string* value);
+// The node as an element; raises (no such interface) for other node types.
+ElementPtr as_element(const NodePtr& node);
+// An element as a node.
+NodePtr element_node(const ElementPtr& element);
+void set_attribute(const ElementPtr& element, const std::string& name, const std::string& value);
+
+long get_length(const NodeListPtr& list);
+// The item at index, null beyond the end.
+NodePtr get_item(const NodeListPtr& list, long index);
+
+}  // namespace vx::dom

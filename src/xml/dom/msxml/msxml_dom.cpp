@@ -1,0 +1,321 @@
+// The DOM adapter on MSXML 3.0: the document class DOMDocument30 through IXMLDOMDocument2,
+// loading synchronously and selecting with XPath. Texts cross as BSTRs converted from and to
+// the ANSI code page.
+#include <windows.h>
+// windows.h first: the OLE headers below build on it.
+#include <msxml2.h>
+#include <objbase.h>
+#include <oleauto.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/text.h"
+#include "xml/dom/dom.h"
+
+namespace vx::dom {
+namespace {
+
+// {F5078F32-C551-11D3-89B9-0000F81FE221}: Msxml2.DOMDocument.3.0.
+const CLSID kClsidDomDocument30 = {
+    0xf5078f32, 0xc551, 0x11d3, {0x89, 0xb9, 0x00, 0x00, 0xf8, 0x1f, 0xe2, 0x21}};
+// {2933BF95-7B36-11D2-B20E-00C04F983E60}: IXMLDOMDocument2.
+const IID kIidXmlDomDocument2 = {
+    0x2933bf95, 0x7b36, 0x11d2, {0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60}};
+
+void check_hr(HRESULT hr) {
+  if (FAILED(hr)) throw DomError(hr);
+}
+
+template <class P>
+void need(const P& p) {
+  if (!p) throw DomError(E_POINTER);
+}
+
+// Owner of an interface pointer the library does not hand out.
+template <class I>
+class Com {
+ public:
+  Com() = default;
+  ~Com() {
+    if (p_) p_->Release();
+  }
+  Com(const Com&) = delete;
+  Com& operator=(const Com&) = delete;
+  I** put() { return &p_; }
+  I* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+
+ private:
+  I* p_ = nullptr;
+};
+
+class Bstr {
+ public:
+  Bstr() = default;
+  explicit Bstr(std::string_view gbk) {
+    std::u16string wide = text::to_utf16(gbk);
+    b_ = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(wide.data()),
+                           static_cast<UINT>(wide.size()));
+    if (!b_) throw DomError(E_OUTOFMEMORY);
+  }
+  ~Bstr() { SysFreeString(b_); }
+  Bstr(const Bstr&) = delete;
+  Bstr& operator=(const Bstr&) = delete;
+  BSTR get() const { return b_; }
+  BSTR* put() {
+    SysFreeString(b_);
+    b_ = nullptr;
+    return &b_;
+  }
+  std::string narrow() const {
+    if (!b_) return {};
+    return text::from_utf16(
+        std::u16string_view(reinterpret_cast<const char16_t*>(b_), SysStringLen(b_)));
+  }
+
+ private:
+  BSTR b_ = nullptr;
+};
+
+class Variant {
+ public:
+  Variant() { VariantInit(&v_); }
+  // A string variant holding a copy of the text.
+  explicit Variant(std::string_view gbk) : Variant() {
+    Bstr b(gbk);
+    v_.vt = VT_BSTR;
+    v_.bstrVal = SysAllocStringLen(b.get(), SysStringLen(b.get()));
+    if (!v_.bstrVal) {
+      v_.vt = VT_EMPTY;
+      throw DomError(E_OUTOFMEMORY);
+    }
+  }
+  ~Variant() { VariantClear(&v_); }
+  Variant(const Variant&) = delete;
+  Variant& operator=(const Variant&) = delete;
+  VARIANT& get() { return v_; }
+  VARIANT* put() {
+    VariantClear(&v_);
+    return &v_;
+  }
+
+ private:
+  VARIANT v_;
+};
+
+IXMLDOMNode* as_node(IXMLDOMDocument2* doc) { return doc; }
+IXMLDOMNode* as_node(IXMLDOMElement* element) { return element; }
+
+}  // namespace
+
+void com_add_ref(IXMLDOMDocument2* p) { p->AddRef(); }
+void com_release(IXMLDOMDocument2* p) { p->Release(); }
+void com_add_ref(IXMLDOMNode* p) { p->AddRef(); }
+void com_release(IXMLDOMNode* p) { p->Release(); }
+void com_add_ref(IXMLDOMNodeList* p) { p->AddRef(); }
+void com_release(IXMLDOMNodeList* p) { p->Release(); }
+void com_add_ref(IXMLDOMElement* p) { p->AddRef(); }
+void com_release(IXMLDOMElement* p) { p->Release(); }
+
+DocPtr create_document() {
+  DocPtr doc;
+  check_hr(CoCreateInstance(kClsidDomDocument30, nullptr, CLSCTX_INPROC_SERVER,
+                            kIidXmlDomDocument2, reinterpret_cast<void**>(doc.put())));
+  need(doc);
+  // Open returns with the content in place: the library reads right after loading.
+  check_hr(doc->put_async(VARIANT_FALSE));
+  Bstr name("SelectionLanguage");
+  Variant language("XPath");
+  check_hr(doc->setProperty(name.get(), language.get()));
+  return doc;
+}
+
+bool load(const DocPtr& doc, const std::string& path) {
+  need(doc);
+  Variant source(path);
+  VARIANT_BOOL done = VARIANT_FALSE;
+  check_hr(doc->load(source.get(), &done));
+  return done == VARIANT_TRUE;
+}
+
+bool load_xml(const DocPtr& doc, const std::string& text) {
+  need(doc);
+  Bstr source(text);
+  VARIANT_BOOL done = VARIANT_FALSE;
+  check_hr(doc->loadXML(source.get(), &done));
+  return done == VARIANT_TRUE;
+}
+
+void save(const DocPtr& doc, const std::string& path) {
+  need(doc);
+  Variant target(path);
+  check_hr(doc->save(target.get()));
+}
+
+void set_preserve_white_space(const DocPtr& doc, bool on) {
+  need(doc);
+  check_hr(doc->put_preserveWhiteSpace(on ? VARIANT_TRUE : VARIANT_FALSE));
+}
+
+void set_validate_on_parse(const DocPtr& doc, bool on) {
+  need(doc);
+  check_hr(doc->put_validateOnParse(on ? VARIANT_TRUE : VARIANT_FALSE));
+}
+
+NodePtr document_element(const DocPtr& doc) {
+  need(doc);
+  ElementPtr element;
+  check_hr(doc->get_documentElement(element.put()));
+  return element ? NodePtr(as_node(element.get())) : NodePtr();
+}
+
+NodePtr document_node(const DocPtr& doc) {
+  need(doc);
+  return NodePtr(as_node(doc.get()));
+}
+
+ElementPtr create_element(const DocPtr& doc, const std::string& name) {
+  need(doc);
+  Bstr tag(name);
+  ElementPtr element;
+  check_hr(doc->createElement(tag.get(), element.put()));
+  need(element);
+  return element;
+}
+
+bool parse_error_reason(const DocPtr& doc, std::string* reason) {
+  need(doc);
+  Com<IXMLDOMParseError> error;
+  check_hr(doc->get_parseError(error.put()));
+  if (!error) return false;
+  long code = 0;
+  check_hr(error->get_errorCode(&code));
+  Bstr text;
+  check_hr(error->get_reason(text.put()));
+  *reason = text.narrow();
+  return true;
+}
+
+NodePtr select_single_node(const NodePtr& context, const std::string& query) {
+  need(context);
+  Bstr expression(query);
+  NodePtr found;
+  check_hr(context->selectSingleNode(expression.get(), found.put()));
+  return found;
+}
+
+NodeListPtr select_nodes(const NodePtr& context, const std::string& query) {
+  need(context);
+  Bstr expression(query);
+  NodeListPtr found;
+  check_hr(context->selectNodes(expression.get(), found.put()));
+  need(found);
+  return found;
+}
+
+NodePtr append_child(const NodePtr& parent, const NodePtr& child) {
+  need(parent);
+  need(child);
+  NodePtr appended;
+  check_hr(parent->appendChild(child.get(), appended.put()));
+  return appended;
+}
+
+void remove_child(const NodePtr& parent, const NodePtr& child) {
+  need(parent);
+  need(child);
+  NodePtr removed;
+  check_hr(parent->removeChild(child.get(), removed.put()));
+}
+
+NodeListPtr child_nodes(const NodePtr& node) {
+  need(node);
+  NodeListPtr children;
+  check_hr(node->get_childNodes(children.put()));
+  need(children);
+  return children;
+}
+
+long get_node_type(const NodePtr& node) {
+  need(node);
+  DOMNodeType type = NODE_INVALID;
+  check_hr(node->get_nodeType(&type));
+  return static_cast<long>(type);
+}
+
+std::string get_node_name(const NodePtr& node) {
+  need(node);
+  Bstr name;
+  check_hr(node->get_nodeName(name.put()));
+  return name.narrow();
+}
+
+std::string get_text(const NodePtr& node) {
+  need(node);
+  Bstr text;
+  check_hr(node->get_text(text.put()));
+  return text.narrow();
+}
+
+void set_text(const NodePtr& node, const std::string& text) {
+  need(node);
+  Bstr value(text);
+  check_hr(node->put_text(value.get()));
+}
+
+bool get_attribute(const NodePtr& node, const std::string& name, std::string* value) {
+  need(node);
+  Com<IXMLDOMNamedNodeMap> attributes;
+  check_hr(node->get_attributes(attributes.put()));
+  need(attributes);
+  Bstr key(name);
+  NodePtr attribute;
+  check_hr(attributes->getNamedItem(key.get(), attribute.put()));
+  if (!attribute) return false;
+  Variant raw;
+  check_hr(attribute->get_nodeValue(raw.put()));
+  check_hr(VariantChangeType(&raw.get(), &raw.get(), 0, VT_BSTR));
+  BSTR b = raw.get().bstrVal;
+  *value = b ? text::from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(b),
+                                                    SysStringLen(b)))
+             : std::string();
+  return true;
+}
+
+ElementPtr as_element(const NodePtr& node) {
+  need(node);
+  ElementPtr element;
+  check_hr(node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(element.put())));
+  need(element);
+  return element;
+}
+
+NodePtr element_node(const ElementPtr& element) {
+  need(element);
+  return NodePtr(as_node(element.get()));
+}
+
+void set_attribute(const ElementPtr& element, const std::string& name,
+                   const std::string& value) {
+  need(element);
+  Bstr key(name);
+  Variant text(value);
+  check_hr(element->setAttribute(key.get(), text.get()));
+}
+
+long get_length(const NodeListPtr& list) {
+  need(list);
+  long length = 0;
+  check_hr(list->get_length(&length));
+  return length;
+}
+
+NodePtr get_item(const NodeListPtr& list, long index) {
+  need(list);
+  NodePtr item;
+  check_hr(list->get_item(index, item.put()));
+  return item;
+}
+
+}  // namespace vx::dom

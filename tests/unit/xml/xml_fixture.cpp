@@ -1,0 +1,141 @@
+#include "xml_fixture.h"
+
+#include <vector>
+
+#include "platform/com.h"
+#include "platform/files.h"
+#include "platform/gbk.h"
+#include "platform/platform.h"
+#include "xml/dom/dom.h"
+
+namespace vx::test {
+namespace {
+
+// The DOM needs COM on the thread that uses it (a no-op natively).
+class ComEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { platform().com->initialize_apartment(); }
+  void TearDown() override { platform().com->uninitialize(); }
+};
+
+const ::testing::Environment* const kCom =
+    ::testing::AddGlobalTestEnvironment(new ComEnvironment);
+
+std::string windows_path(std::string host) {
+  gbk::replace_char(host, '/', '\\');
+  return "Z:" + host;
+}
+
+void make_folder(const std::string& path) {
+  long rc = platform().files->create_directory(path.c_str());
+  ASSERT_TRUE(rc == 0 || rc == 183) << path << " " << rc;
+}
+
+std::string folder_named(const std::string& name) {
+  std::string base = windows_path(VX_BINARY_DIR) + "\\xml-scratch";
+  make_folder(base);
+  std::string folder = base + "\\" + name;
+  make_folder(folder);
+  folder += "\\";
+  std::vector<DirEntry> entries;
+  if (platform().files->find((folder + "*.*").c_str(), &entries) == 0) {
+    for (const DirEntry& e : entries) {
+      if (!(e.attributes & fattr::kDirectory)) {
+        platform().files->delete_file((folder + e.name).c_str());
+      }
+    }
+  }
+  return folder;
+}
+
+}  // namespace
+
+const char* backend_name() { return VX_XML_BACKEND; }
+
+std::string scratch_folder() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  return folder_named(name);
+}
+
+std::string read_bytes(const std::string& path) {
+  std::string bytes;
+  EXPECT_EQ(platform().files->read_file(path.c_str(), &bytes), 0) << path;
+  return bytes;
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+  ASSERT_EQ(platform().files->write_file(path.c_str(), bytes), 0) << path;
+}
+
+bool exists(const std::string& path) {
+  return platform().files->attributes(path.c_str()) != fattr::kInvalid;
+}
+
+bool dom_reads_gb2312() {
+  static const bool reads = [] {
+    std::string path = folder_named("gb2312-probe") + "probe.xml";
+    write_bytes(path, "<?xml version=\"1.0\" encoding=\"gb2312\"?><a>x</a>");
+    BXML xml;
+    xml.Initialize();
+    return xml.Open(path.c_str()) == 1;
+  }();
+  return reads;
+}
+
+void LoadedXml::load(const std::string& text) {
+  ASSERT_EQ(xml_.Initialize(), 1);
+  ASSERT_TRUE(dom::load_xml(xml_.GetDocPtr(), text)) << text;
+  ASSERT_EQ(xml_.GetRoot(&root_), 1);
+}
+
+BXMLNode LoadedXml::node(const char* path) {
+  BXMLNode n;
+  EXPECT_EQ(xml_.SelectSingleNode(path, &n), 1) << path;
+  return n;
+}
+
+std::string text_of(BXMLNode& node) {
+  std::string s;
+  if (!node.GetNodeName(s)) return "<none>";
+  return s;
+}
+
+std::string name_of(const BXMLNode& node) {
+  if (!node.GetNodePtr()) return "<none>";
+  return dom::get_node_name(node.GetNodePtr());
+}
+
+std::string ids_of(const BXMLNodes& nodes) {
+  std::string out;
+  long count = nodes.GetNodeCounts();
+  for (long i = 0; i < count; ++i) {
+    BXMLNode item;
+    std::string id = "-";
+    if (nodes.GetItem(i, &item)) item.GetAttributeVal("id", id);
+    if (!out.empty()) out += ",";
+    out += id;
+  }
+  return out;
+}
+
+std::string child_ids(BXMLNode& node) {
+  BXMLNodes children;
+  if (!node.GetChildren(&children)) return "<none>";
+  return ids_of(children);
+}
+
+std::string child_kinds(const BXMLNode& node) {
+  std::string out;
+  dom::NodeListPtr list = dom::child_nodes(node.GetNodePtr());
+  for (long i = 0; i < dom::get_length(list); ++i) {
+    if (!out.empty()) out += ",";
+    out += dom::get_node_name(dom::get_item(list, i));
+  }
+  return out;
+}
+
+}  // namespace vx::test
