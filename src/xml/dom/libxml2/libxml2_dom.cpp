@@ -166,15 +166,22 @@ std::string file_error_reason(long error) {
 
 }  // namespace
 
-// One libxml2 document together with the subtrees that are not (or no longer) in its tree.
-// Node objects register the libxml2 nodes they refer to; a subtree outside the tree is freed
-// as soon as no node object refers into it, and the rest when the last reference to the tree
-// goes. Every libxml2 node is therefore freed exactly once.
+// The libxml2 documents of one DOM document: the current one, the ones it replaced, and the
+// subtrees that are not (or no longer) in a document's tree. Node objects register the libxml2
+// nodes they refer to. Anything outside the current document (a removed subtree, a replaced
+// document) is freed as soon as no node object refers into it, and the rest when the last
+// reference goes. Every libxml2 node is therefore freed exactly once.
 class Tree {
  public:
   explicit Tree(xmlDocPtr doc) : doc_(doc) {}
   ~Tree() {
-    for (xmlNodePtr root : loose_) free_subtree(root);
+    // Subtrees first: they may still name a replaced document as theirs.
+    for (xmlNodePtr root : loose_) {
+      if (!is_document(root)) free_subtree(root);
+    }
+    for (xmlNodePtr root : loose_) {
+      if (is_document(root)) xmlFreeDoc(reinterpret_cast<xmlDocPtr>(root));
+    }
     xmlFreeDoc(doc_);
   }
   Tree(const Tree&) = delete;
@@ -185,6 +192,13 @@ class Tree {
   // Changes with every change of structure, so that cached list positions can be trusted.
   std::uint64_t generation() const { return generation_; }
 
+  // New content: the old document lives on while nodes refer into it.
+  void replace(xmlDocPtr doc) {
+    xmlNodePtr old = doc_node();
+    doc_ = doc;
+    add_loose(old);
+  }
+
   void hold(xmlNodePtr n) { ++held_[n]; }
   void drop(xmlNodePtr n) {
     auto it = held_.find(n);
@@ -193,14 +207,14 @@ class Tree {
     collect(top_of(n));
   }
 
-  // A node that has just left the tree (or was made outside it).
+  // A node that has just left a document's tree (or was made outside it).
   void add_loose(xmlNodePtr root) {
     ++generation_;
     loose_.insert(root);
     collect(root);
   }
 
-  // Moves child (from anywhere in this tree) to the end of parent's children.
+  // Moves child (from anywhere) to the end of parent's children.
   void append(xmlNodePtr parent, xmlNodePtr child) {
     ++generation_;
     xmlNodePtr old_top = top_of(child);
@@ -209,8 +223,9 @@ class Tree {
     } else {
       loose_.erase(child);
     }
+    if (child->doc != parent->doc) xmlSetTreeDoc(child, parent->doc);
     link_last(parent, child);
-    if (old_top != child && loose_.count(old_top)) collect(old_top);
+    if (old_top != child) collect(old_top);
   }
 
   void remove(xmlNodePtr child) {
@@ -219,7 +234,11 @@ class Tree {
   }
 
  private:
-  // Frees a subtree outside the tree once no node object refers into it.
+  static bool is_document(const xmlNode* n) {
+    return n->type == XML_DOCUMENT_NODE || n->type == XML_HTML_DOCUMENT_NODE;
+  }
+
+  // Frees what lies outside the current document once no node object refers into it.
   void collect(xmlNodePtr root) {
     if (!loose_.count(root)) return;
     for (const auto& entry : held_) {
@@ -227,7 +246,16 @@ class Tree {
     }
     loose_.erase(root);
     ++generation_;
-    free_subtree(root);
+    if (is_document(root)) {
+      xmlDocPtr gone = reinterpret_cast<xmlDocPtr>(root);
+      // Subtrees removed from it live on: they become the current document's.
+      for (xmlNodePtr other : loose_) {
+        if (!is_document(other) && other->doc == gone) xmlSetTreeDoc(other, doc_);
+      }
+      xmlFreeDoc(gone);
+    } else {
+      free_subtree(root);
+    }
   }
 
   xmlDocPtr doc_;
@@ -239,7 +267,7 @@ class Tree {
 class Document {
  public:
   std::size_t refs = 0;
-  std::shared_ptr<Tree> tree;
+  std::shared_ptr<Tree> tree;  // for the document's whole life
   bool preserve_white_space = false;
   bool validate_on_parse = true;
   // The reason of the last failed load, empty after a successful one.
@@ -299,14 +327,14 @@ NodePtr wrap(const std::shared_ptr<Tree>& tree, xmlNodePtr n) {
 
 NodeListPtr new_list() { return NodeListPtr(std::make_unique<NodeList>().release()); }
 
-std::shared_ptr<Tree> empty_tree() {
+xmlDocPtr empty_doc() {
   xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
   if (!doc) throw DomError(hr::kOutOfMemory);
-  return std::make_shared<Tree>(doc);
+  return doc;
 }
 
 void fail_load(Document& d, std::string reason) {
-  d.tree = empty_tree();
+  d.tree->replace(empty_doc());
   d.error_reason = std::move(reason);
 }
 
@@ -360,7 +388,7 @@ bool parse_into(Document& d, const std::string& bytes, bool from_text, const std
     if (doc->encoding) xmlFree(const_cast<xmlChar*>(doc->encoding));
     doc->encoding = declared.empty() ? nullptr : xmlStrdup(xml(declared));
   }
-  d.tree = std::make_shared<Tree>(doc);
+  d.tree->replace(doc);
   d.error_reason.clear();
   return true;
 }
@@ -368,7 +396,9 @@ bool parse_into(Document& d, const std::string& bytes, bool from_text, const std
 // Runs an XPath expression at a node; the matches in document order.
 std::vector<xmlNodePtr> evaluate(const Node& context, const std::string& query) {
   init_library();
-  xmlXPathContextPtr ctx = xmlXPathNewContext(context.tree->doc());
+  // The context node's own document: a node of a replaced document selects in that one.
+  xmlDocPtr doc = context.node->doc ? context.node->doc : context.tree->doc();
+  xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
   if (!ctx) throw DomError(hr::kOutOfMemory);
   ctx->node = context.node;
   ctx->error = silent_structured;
@@ -402,7 +432,7 @@ xmlNodePtr first_child(const xmlNode* n) { return is_container(n) ? n->children 
 DocPtr create_document() {
   init_library();
   auto d = std::make_unique<Document>();
-  d->tree = empty_tree();
+  d->tree = std::make_shared<Tree>(empty_doc());
   return DocPtr(d.release());
 }
 
@@ -512,7 +542,7 @@ NodePtr append_child(const NodePtr& parent, const NodePtr& child) {
       throw DomError(hr::kFail);
     }
     if (c->type == XML_ELEMENT_NODE) {
-      xmlNodePtr root = xmlDocGetRootElement(parent->tree->doc());
+      xmlNodePtr root = xmlDocGetRootElement(reinterpret_cast<xmlDocPtr>(p));
       if (root && root != c) throw DomError(hr::kFail);
     }
   }
