@@ -14,10 +14,6 @@ namespace {
 
 class XmlNode : public LoadedXml {};
 
-// Whether the DOM rejects element names that are not XML names. MSXML on Windows and libxml2
-// do; Wine 8's MSXML takes any non-empty name.
-bool strict_names() { return std::string(backend_name()) == "libxml2"; }
-
 TEST_F(XmlNode, CountingAndIndexingSeeElementsOnly) {
   load("<r><list><a id=\"1\"/><!-- note --><b id=\"2\"/></list></r>");
   BXMLNode list = node("r/list");

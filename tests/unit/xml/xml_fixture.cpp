@@ -75,6 +75,8 @@ bool exists(const std::string& path) {
   return platform().files->attributes(path.c_str()) != fattr::kInvalid;
 }
 
+bool strict_names() { return std::string(backend_name()) == "libxml2"; }
+
 bool dom_reads_gb2312() {
   static const bool reads = [] {
     std::string path = folder_named("gb2312-probe") + "probe.xml";

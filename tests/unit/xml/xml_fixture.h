@@ -23,6 +23,10 @@ std::string read_bytes(const std::string& path);
 void write_bytes(const std::string& path, const std::string& bytes);
 bool exists(const std::string& path);
 
+// Whether the DOM rejects element and attribute names that are not XML names. MSXML on Windows
+// and libxml2 do; Wine 8's MSXML takes any name.
+bool strict_names();
+
 // Whether this DOM reads a file declared "gb2312" (Wine 8's MSXML does not).
 bool dom_reads_gb2312();
 
