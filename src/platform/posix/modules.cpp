@@ -1,5 +1,7 @@
 #include <dlfcn.h>
+#include <stdlib.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/errors.h"
@@ -14,7 +16,15 @@ thread_local long t_last_error = 0;
 std::string Modules::own_module_path() {
   Dl_info info{};
   if (!dladdr(reinterpret_cast<void*>(&native_platform), &info) || !info.dli_fname) return {};
-  return Files::to_windows(info.dli_fname);
+  // The loader gives the name it was started or loaded with, which may be relative.
+  std::string path = info.dli_fname;
+  if (path.empty() || path[0] != '/') {
+    if (char* full = ::realpath(info.dli_fname, nullptr)) {
+      path = full;
+      std::free(full);
+    }
+  }
+  return Files::to_windows(path);
 }
 
 ModuleHandle Modules::load(const char* path) {

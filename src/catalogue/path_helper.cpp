@@ -1,0 +1,161 @@
+#include "catalogue/path_helper.h"
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/gbk.h"
+#include "platform/modules.h"
+#include "platform/platform.h"
+
+namespace vx {
+namespace {
+
+constexpr auto npos = std::string_view::npos;
+
+bool ends_with(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+// ".exe" and ".lnk" in any ASCII letter case.
+bool is_program(const std::string& name) {
+  std::string lower = name;
+  LowercaseAscii(lower);
+  return ends_with(lower, ".exe") || ends_with(lower, ".lnk");
+}
+
+// ".ico" exactly: icons are written with a lower-case extension.
+bool is_icon(const std::string& name) { return ends_with(name, ".ico"); }
+
+bool is_directory(FilePort* files, const std::string& path) {
+  std::uint32_t a = files->attributes(path.c_str());
+  return a != fattr::kInvalid && (a & fattr::kDirectory);
+}
+
+// Creates one folder of the chain; a folder that appeared meanwhile is as good as created.
+bool create_folder(FilePort* files, const std::string& path) {
+  return files->create_directory(path.c_str()) == 0 || is_directory(files, path);
+}
+
+bool list_folder(std::vector<std::string>& list, std::string_view folder,
+                 bool (*accept)(const std::string&)) {
+  if (folder.empty()) return false;
+  list.clear();
+  std::vector<DirEntry> entries;
+  if (platform().files->find(child_path(folder, "*.*").c_str(), &entries) != 0) return false;
+  for (const DirEntry& e : entries) {
+    if (e.name == "." || e.name == "..") continue;
+    if (e.attributes & fattr::kDirectory) continue;
+    if (accept(e.name)) list.push_back(child_path(folder, e.name));
+  }
+  return true;
+}
+
+}  // namespace
+
+CPathHelper& CPathHelper::Instance() {
+  static CPathHelper helper;
+  return helper;
+}
+
+void CPathHelper::JoinPath(std::string& base, std::string_view part) const {
+  if (base.empty()) {
+    base.assign(part);
+    return;
+  }
+  if (gbk::ends_with_char(base, '\\')) base.pop_back();
+  if (part.empty() || part.front() != '\\') base.push_back('\\');
+  base.append(part);
+}
+
+void CPathHelper::ToBackslashes(std::string& path) const { gbk::replace_char(path, '/', '\\'); }
+
+bool CPathHelper::CreateFolderChain(std::string_view folder) const {
+  FilePort* files = platform().files;
+  const std::string path(folder);
+  for (std::size_t i = gbk::find_first(path, '\\'); i != npos;
+       i = gbk::find_first(path, '\\', i + 1)) {
+    // A path without a drive letter: the empty prefix can be neither found nor created.
+    if (i == 0) return false;
+    if (i == 2) {
+      // The drive root must be there; it is never created.
+      if (files->attributes(path.substr(0, 3).c_str()) == fattr::kInvalid) return false;
+      continue;
+    }
+    const std::string prefix = path.substr(0, i);
+    if (files->attributes(prefix.c_str()) == fattr::kInvalid && !create_folder(files, prefix))
+      return false;
+  }
+  if (files->attributes(path.c_str()) != fattr::kInvalid) return true;
+  return create_folder(files, path);
+}
+
+bool CPathHelper::ListProgramFiles(std::vector<std::string>& list, std::string_view folder) const {
+  return list_folder(list, folder, &is_program);
+}
+
+bool CPathHelper::ListIconFiles(std::vector<std::string>& list, std::string_view folder) const {
+  return list_folder(list, folder, &is_icon);
+}
+
+std::string GetModuleFolder() {
+  std::string path = platform().modules->own_module_path();
+  if (path.empty()) return path;
+  remove_file_spec(path);
+  if (!gbk::ends_with_char(path, '\\')) path.push_back('\\');
+  return path;
+}
+
+const char* LowercaseAscii(char* text) {
+  if (!text) return "";
+  for (char* p = text; *p; ++p) {
+    if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+  }
+  return text;
+}
+
+std::string& LowercaseAscii(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+std::string child_path(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!gbk::ends_with_char(path, '\\')) path.push_back('\\');
+  path.append(name);
+  return path;
+}
+
+std::string base_name(std::string_view path) {
+  std::size_t start = 0;
+  if (path.size() >= 2 && path[1] == ':') start = 2;
+  // '/' and '.' are never the trail byte of a double-byte character; '\' can be.
+  std::size_t slash = gbk::find_last(path, '\\');
+  if (slash != npos && slash + 1 > start) start = slash + 1;
+  slash = gbk::find_last(path, '/');
+  if (slash != npos && slash + 1 > start) start = slash + 1;
+  std::string_view name = path.substr(start);
+  std::size_t dot = name.rfind('.');
+  return std::string(dot == npos ? name : name.substr(0, dot));
+}
+
+void remove_file_spec(std::string& path) {
+  // `cut` is where the last component begins, its separator included: a leading "\\" or "\"
+  // and a drive's "X:\" stay.
+  std::size_t i = 0;
+  while (i < 2 && i < path.size() && path[i] == '\\') ++i;
+  std::size_t cut = i;
+  while (i < path.size()) {
+    if (path[i] == '\\') {
+      cut = i;
+    } else if (path[i] == ':') {
+      cut = ++i;
+      if (i < path.size() && path[i] == '\\') cut = ++i;
+      continue;
+    }
+    i += gbk::char_length(path, i);
+  }
+  if (cut < path.size()) path.resize(cut);
+}
+
+}  // namespace vx

@@ -1,0 +1,62 @@
+// Path and folder helpers of the configuration and catalogue code: joining, slash conversion,
+// folder-chain creation, the program and icon listings, the module's folder and the name
+// rules. Paths are narrow GBK strings; every scan for '\' steps over double-byte characters.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx {
+
+// One process-wide object without state, created on first use.
+class CPathHelper {
+ public:
+  static CPathHelper& Instance();
+
+  // Joins `part` to `base` with exactly one backslash between them, in place: an empty base
+  // becomes the part; a final backslash of the base is dropped; a backslash is put in unless
+  // the part begins with one.
+  void JoinPath(std::string& base, std::string_view part) const;
+
+  // Replaces every '/' of the path by '\', in place.
+  void ToBackslashes(std::string& path) const;
+
+  // Creates every missing folder of the path, from the outside in. The drive root is never
+  // created; a path without a drive letter that begins with '\' fails at once. True when the
+  // folder exists at the end.
+  bool CreateFolderChain(std::string_view folder) const;
+
+  // The programs (".exe", ".lnk", in any letter case) and the icons (".ico" in lower case) of
+  // a folder, as full paths in the file system's order, names as found. False (list unchanged)
+  // for an empty folder path; false (list empty) when the folder cannot be enumerated.
+  bool ListProgramFiles(std::vector<std::string>& list, std::string_view folder) const;
+  bool ListIconFiles(std::vector<std::string>& list, std::string_view folder) const;
+
+  CPathHelper(const CPathHelper&) = delete;
+  CPathHelper& operator=(const CPathHelper&) = delete;
+
+ private:
+  CPathHelper() = default;
+};
+
+// The folder of the module file that holds this code, ending in a backslash.
+std::string GetModuleFolder();
+
+// Turns 'A'-'Z' into 'a'-'z' byte by byte, in place; every other byte is left alone. Returns
+// the text, or an empty text for none.
+const char* LowercaseAscii(char* text);
+std::string& LowercaseAscii(std::string& text);
+
+// A file inside a folder: the folder, a backslash unless it ends with one, the name.
+std::string child_path(std::string_view folder, std::string_view name);
+
+// The file name of a path without its extension, as the C run time splits paths: the text
+// after the last '\', '/' or drive colon, up to the last dot ("My.Game.exe" gives "My.Game").
+std::string base_name(std::string_view path);
+
+// Removes the last component of a path in place, as the shell's PathRemoveFileSpec does:
+// "C:\dir\file" gives "C:\dir", "C:\file" gives "C:\", "file" gives "".
+void remove_file_spec(std::string& path);
+
+}  // namespace vx

@@ -1,0 +1,383 @@
+// The path and folder helpers: the text rules on their own, the folder operations on real
+// folders under a mapped drive letter.
+#include "catalogue/path_helper.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/modules.h"
+#include "platform/platform.h"
+#include "unit/catalogue/test_drive.h"
+
+namespace vx {
+namespace {
+
+using Paths = std::vector<std::string>;
+
+// 淺 (9C 5C): its trail byte equals a backslash. 游戏 is an ordinary double-byte name.
+const std::string kShallow = "\x9C\x5C";
+const std::string kGame = "\xD3\xCE\xCF\xB7";
+
+CPathHelper& helper() { return CPathHelper::Instance(); }
+
+// --- text rules -----------------------------------------------------------------------------
+
+TEST(PathText, InstanceIsOneObject) { EXPECT_EQ(&CPathHelper::Instance(), &helper()); }
+
+TEST(PathText, JoinPutsExactlyOneBackslashBetweenBaseAndPart) {
+  struct {
+    std::string base, part, joined;
+  } cases[] = {
+      {"", "HalvMenu\\", "HalvMenu\\"},
+      {"X:\\QelDir", "HalvMenu\\", "X:\\QelDir\\HalvMenu\\"},
+      {"X:\\QelDir\\", "HalvMenu\\", "X:\\QelDir\\HalvMenu\\"},
+      {"X:\\QelDir\\HalvMenu\\", "Icon", "X:\\QelDir\\HalvMenu\\Icon"},
+      {"X:\\QelDir\\HalvMenu\\Icon", "\\", "X:\\QelDir\\HalvMenu\\Icon\\"},
+      {"X:\\QelDir\\HalvMenu\\Icon\\", "RPG", "X:\\QelDir\\HalvMenu\\Icon\\RPG"},
+      {"X:\\QelDir\\", "\\Icon", "X:\\QelDir\\Icon"},
+      {"X:\\QelDir", "\\Icon", "X:\\QelDir\\Icon"},
+      // The base ends in a character whose trail byte is a backslash: it keeps that byte.
+      {"X:\\" + kShallow, "a.ico", "X:\\" + kShallow + "\\a.ico"},
+      {"X:\\" + kShallow + "\\", kShallow, "X:\\" + kShallow + "\\" + kShallow},
+  };
+  for (const auto& c : cases) {
+    std::string base = c.base;
+    helper().JoinPath(base, c.part);
+    EXPECT_EQ(base, c.joined) << "'" << c.base << "' + '" << c.part << "'";
+  }
+}
+
+TEST(PathText, SlashesBecomeBackslashesAndDoubleByteCharactersStay) {
+  std::string path = "X:/" + kGame + "/" + kShallow + "/a.ico";
+  helper().ToBackslashes(path);
+  EXPECT_EQ(path, "X:\\" + kGame + "\\" + kShallow + "\\a.ico");
+}
+
+TEST(PathText, ChildPathAddsABackslashOnlyWhenMissing) {
+  EXPECT_EQ(child_path("X:\\Icon", "a.ico"), "X:\\Icon\\a.ico");
+  EXPECT_EQ(child_path("X:\\Icon\\", "a.ico"), "X:\\Icon\\a.ico");
+  EXPECT_EQ(child_path("X:\\" + kShallow, "a.ico"), "X:\\" + kShallow + "\\a.ico");
+}
+
+TEST(PathText, BaseNameIsTheFileNameUpToItsLastDot) {
+  struct {
+    std::string path, base;
+  } cases[] = {
+      {"My.Game.exe", "My.Game"},
+      {"X:\\Games\\My.Game.exe", "My.Game"},
+      {"X:\\Games.d\\Readme", "Readme"},
+      {"X:\\Games/Tool.lnk", "Tool"},
+      {"C:Game.exe", "Game"},
+      {"X:\\Games\\.ico", ""},
+      {"X:\\" + kGame + "\\" + kShallow + ".exe", kShallow},
+      {"X:\\" + kGame + "\\" + kShallow, kShallow},
+  };
+  for (const auto& c : cases) EXPECT_EQ(base_name(c.path), c.base) << c.path;
+}
+
+TEST(PathText, LowercaseAsciiChangesOnlyTheBytesAToZ) {
+  struct {
+    std::string text, lowered;
+  } cases[] = {
+      {"Game.EXE", "game.exe"},
+      {"ABCXYZ@[`{", "abcxyz@[`{"},
+      // A trail byte in 'A'-'Z' is changed; lead bytes and bytes of 0x80 and above are not.
+      {"\x81\x41"
+       "B",
+       "\x81\x61"
+       "b"},
+      {"\xC1\xD6\xC4\xDA", "\xC1\xD6\xC4\xDA"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    std::string s = c.text;
+    EXPECT_EQ(LowercaseAscii(s), c.lowered);
+    std::vector<char> buf(c.text.begin(), c.text.end());
+    buf.push_back(0);
+    EXPECT_EQ(LowercaseAscii(buf.data()), buf.data()) << "the same text, changed in place";
+    EXPECT_EQ(std::string(buf.data()), c.lowered);
+  }
+  EXPECT_STREQ(LowercaseAscii(static_cast<char*>(nullptr)), "");
+}
+
+// A module port that reports a given module path.
+class FixedModulePath final : public ModulePort {
+ public:
+  explicit FixedModulePath(std::string path) : path_(std::move(path)) {}
+  std::string own_module_path() override { return path_; }
+  ModuleHandle load(const char*) override { return 0; }
+  void* find_export(ModuleHandle, const char*) override { return nullptr; }
+  void unload(ModuleHandle) override {}
+  long last_error() override { return 0; }
+
+ private:
+  std::string path_;
+};
+
+TEST(PathText, ModuleFolderIsTheModulePathWithoutItsFileName) {
+  struct {
+    std::string module, folder;
+  } cases[] = {
+      {"C:\\Menu\\VantoraOcx.ocx", "C:\\Menu\\"},
+      {"C:\\VantoraOcx.ocx", "C:\\"},
+      {"\\\\server\\share\\VantoraOcx.ocx", "\\\\server\\share\\"},
+      {"D:\\" + kGame + "\\" + kShallow + "\\VantoraOcx.ocx",
+       "D:\\" + kGame + "\\" + kShallow + "\\"},
+      {"D:\\Menu\\" + kShallow + ".ocx", "D:\\Menu\\"},
+  };
+  for (const auto& c : cases) {
+    FixedModulePath modules(c.module);
+    ScopedPlatform ports(Platform{.modules = &modules});
+    EXPECT_EQ(GetModuleFolder(), c.folder) << c.module;
+  }
+}
+
+TEST(PathText, RemoveFileSpecKeepsRootsAndStepsOverDoubleByteCharacters) {
+  struct {
+    std::string path, rest;
+  } cases[] = {
+      {"C:\\dir\\file", "C:\\dir"},
+      {"C:\\dir\\", "C:\\dir"},
+      {"C:\\file", "C:\\"},
+      {"C:\\", "C:\\"},
+      {"file", ""},
+      {"\\file", "\\"},
+      {"\\\\server\\share\\f", "\\\\server\\share"},
+      {"C:\\" + kShallow + "\\f", "C:\\" + kShallow},
+      {"C:\\d\\" + kShallow, "C:\\d"},
+  };
+  for (const auto& c : cases) {
+    std::string p = c.path;
+    remove_file_spec(p);
+    EXPECT_EQ(p, c.rest) << c.path;
+  }
+}
+
+TEST(ModuleFolder, OfThisProgramIsARealFolder) {
+  const std::string module = platform().modules->own_module_path();
+  const std::string folder = GetModuleFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(module.compare(0, folder.size(), folder), 0) << module << " / " << folder;
+  EXPECT_EQ(folder.back(), '\\');
+  EXPECT_EQ(module.find('\\', folder.size()), std::string::npos);
+  const std::uint32_t a = platform().files->attributes(folder.c_str());
+  ASSERT_NE(a, fattr::kInvalid);
+  EXPECT_TRUE(a & fattr::kDirectory);
+}
+
+// --- folders --------------------------------------------------------------------------------
+
+// The real file port, with a record of the folders created and the attribute queries.
+class RecordingFiles final : public FilePort {
+ public:
+  explicit RecordingFiles(FilePort* real) : real_(real) {}
+  Paths created;  // successful creations, in order
+  Paths attempted;
+  std::uint32_t attributes(const char* path) override { return real_->attributes(path); }
+  long create_directory(const char* path) override {
+    attempted.push_back(path);
+    long rc = real_->create_directory(path);
+    if (rc == 0) created.push_back(path);
+    return rc;
+  }
+  long find(const char* pattern, std::vector<DirEntry>* entries) override {
+    return real_->find(pattern, entries);
+  }
+  long copy_file(const char* from, const char* to, bool fail_if_exists) override {
+    return real_->copy_file(from, to, fail_if_exists);
+  }
+  long delete_file(const char* path) override { return real_->delete_file(path); }
+  long read_file(const char* path, std::string* contents) override {
+    return real_->read_file(path, contents);
+  }
+  long write_file(const char* path, const std::string& contents) override {
+    return real_->write_file(path, contents);
+  }
+
+ private:
+  FilePort* real_;
+};
+
+class PathFolders : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(drive_.ready()) << drive_.error(); }
+
+  // Under Wine a name is stored in the host's file-name encoding, which is GBK only when the
+  // host has the zh_CN.GBK locale; without it no double-byte name can be created at all.
+  bool host_stores_gbk_names() {
+    const std::string probe = on_drive("probe" + kShallow);
+    if (real_->create_directory(probe.c_str()) != 0) return false;
+    const std::string host = drive_.host_path(probe);
+    return host.size() >= 2 && host.compare(host.size() - 2, 2, kShallow) == 0;
+  }
+
+  std::string on_drive(const std::string& rest) const { return drive_.root() + rest; }
+  bool is_folder(const std::string& path) const {
+    std::uint32_t a = real_->attributes(path.c_str());
+    return a != fattr::kInvalid && (a & fattr::kDirectory);
+  }
+  void make_folder(const std::string& path) {
+    ASSERT_EQ(real_->create_directory(path.c_str()), 0) << path;
+  }
+  void make_file(const std::string& path) {
+    ASSERT_EQ(real_->write_file(path.c_str(), "x"), 0) << path;
+  }
+  // The names directly inside a folder, "." and ".." left out.
+  Paths names_in(const std::string& folder) const {
+    std::vector<DirEntry> entries;
+    real_->find(child_path(folder, "*").c_str(), &entries);
+    Paths names;
+    for (const DirEntry& e : entries)
+      if (e.name != "." && e.name != "..") names.push_back(e.name);
+    return names;
+  }
+
+  test::TestDrive drive_;
+  FilePort* real_ = platform().files;
+  RecordingFiles files_{real_};
+  ScopedPlatform ports_{Platform{.files = &files_}};
+};
+
+TEST_F(PathFolders, ChainIsCreatedFromTheOutsideIn) {
+  const std::string path = on_drive("a\\b\\c");
+  EXPECT_TRUE(helper().CreateFolderChain(path));
+  EXPECT_EQ(files_.created, (Paths{on_drive("a"), on_drive("a\\b"), on_drive("a\\b\\c")}));
+  EXPECT_TRUE(is_folder(path));
+
+  files_.created.clear();
+  EXPECT_TRUE(helper().CreateFolderChain(path + "\\"));
+  EXPECT_TRUE(helper().CreateFolderChain(drive_.root()));
+  EXPECT_TRUE(files_.created.empty()) << "nothing is created twice";
+
+  EXPECT_TRUE(helper().CreateFolderChain(on_drive("a\\d\\")));
+  EXPECT_EQ(files_.created, (Paths{on_drive("a\\d")}));
+}
+
+TEST_F(PathFolders, ChainFailsWithoutADriveAndCreatesNothing) {
+  const char missing = test::missing_drive_letter();
+  ASSERT_NE(missing, 0);
+  const std::string cases[] = {
+      std::string(1, missing) + ":\\a\\b\\c",
+      "\\\\server\\share\\dir",
+      "\\a\\b",
+  };
+  for (const std::string& path : cases) {
+    EXPECT_FALSE(helper().CreateFolderChain(path)) << path;
+  }
+  EXPECT_TRUE(files_.attempted.empty());
+}
+
+TEST_F(PathFolders, ChainThroughAFileFails) {
+  make_file(on_drive("f"));
+  EXPECT_FALSE(helper().CreateFolderChain(on_drive("f\\b")));
+  EXPECT_FALSE(is_folder(on_drive("f\\b")));
+}
+
+TEST_F(PathFolders, ChainOfDoubleByteNamesSplitsOnlyAtBackslashCharacters) {
+  if (!host_stores_gbk_names())
+    GTEST_SKIP() << "the host cannot store GBK names (under Wine: no zh_CN.GBK locale; "
+                    "localedef -i zh_CN -f GBK zh_CN.GBK makes one)";
+  const std::string path = on_drive("c\\" + kShallow + "\\" + kGame);
+  EXPECT_TRUE(helper().CreateFolderChain(path));
+  EXPECT_EQ(files_.created, (Paths{on_drive("c"), on_drive("c\\" + kShallow), path}));
+  EXPECT_EQ(names_in(on_drive("c")), (Paths{kShallow}));
+  EXPECT_EQ(names_in(on_drive("c\\" + kShallow)), (Paths{kGame}));
+  // On disk the names are GBK bytes.
+  const std::string host = drive_.host_path(path);
+  const std::string tail = kShallow + "/" + kGame;
+  ASSERT_GE(host.size(), tail.size()) << host;
+  EXPECT_EQ(host.substr(host.size() - tail.size()), tail) << host;
+}
+
+TEST_F(PathFolders, ProgramListKeepsExeAndLnkInAnyCaseAndSkipsFolders) {
+  const std::string folder = on_drive("Games");
+  make_folder(folder);
+  for (const char* name :
+       {"Game.EXE", "Tool.lnk", "readme.txt", "Setup.LnK", "notes.exe.txt", "exe", "a.ico"})
+    make_file(folder + "\\" + name);
+  make_folder(folder + "\\x.exe");
+
+  const Paths expected{folder + "\\Game.EXE", folder + "\\Setup.LnK", folder + "\\Tool.lnk"};
+  Paths list{"stale"};
+  EXPECT_TRUE(helper().ListProgramFiles(list, folder));
+  EXPECT_EQ(list, expected);
+  EXPECT_TRUE(helper().ListProgramFiles(list, folder + "\\"));
+  EXPECT_EQ(list, expected);
+}
+
+TEST_F(PathFolders, IconListKeepsOnlyLowerCaseIco) {
+  const std::string folder = on_drive("Icon");
+  make_folder(folder);
+  for (const char* name : {"a.ico", "B.ICO", "c.Ico", "d.ico.bak", "e.ico"})
+    make_file(folder + "\\" + name);
+  make_folder(folder + "\\f.ico");
+
+  Paths list;
+  EXPECT_TRUE(helper().ListIconFiles(list, folder));
+  EXPECT_EQ(list, (Paths{folder + "\\a.ico", folder + "\\e.ico"}));
+}
+
+TEST_F(PathFolders, ListingsOfDoubleByteNames) {
+  if (!host_stores_gbk_names())
+    GTEST_SKIP() << "the host cannot store GBK names (under Wine: no zh_CN.GBK locale; "
+                    "localedef -i zh_CN -f GBK zh_CN.GBK makes one)";
+  const std::string folder = on_drive(kShallow);
+  make_folder(folder);
+  make_file(folder + "\\" + kShallow + ".ico");
+  make_file(folder + "\\" + kGame + ".exe");
+
+  Paths icons, programs;
+  EXPECT_TRUE(helper().ListIconFiles(icons, folder));
+  ASSERT_EQ(icons, (Paths{folder + "\\" + kShallow + ".ico"}));
+  EXPECT_TRUE(helper().ListProgramFiles(programs, folder + "\\"));
+  EXPECT_EQ(programs, (Paths{folder + "\\" + kGame + ".exe"}));
+  EXPECT_EQ(base_name(icons[0]), kShallow);
+
+  const std::string host = drive_.host_path(icons[0]);
+  const std::string tail = kShallow + "/" + kShallow + ".ico";
+  ASSERT_GE(host.size(), tail.size()) << host;
+  EXPECT_EQ(host.substr(host.size() - tail.size()), tail) << host;
+}
+
+TEST_F(PathFolders, ListingFailures) {
+  Paths list{"kept"};
+  EXPECT_FALSE(helper().ListProgramFiles(list, ""));
+  EXPECT_FALSE(helper().ListIconFiles(list, ""));
+  EXPECT_EQ(list, (Paths{"kept"})) << "an empty folder path leaves the list as it was";
+
+  EXPECT_FALSE(helper().ListIconFiles(list, on_drive("missing")));
+  EXPECT_TRUE(list.empty()) << "a folder that cannot be enumerated empties the list";
+
+  list = {"kept"};
+  const char missing = test::missing_drive_letter();
+  EXPECT_FALSE(helper().ListProgramFiles(list, std::string(1, missing) + ":\\Games"));
+  EXPECT_TRUE(list.empty());
+
+  make_folder(on_drive("empty"));
+  list = {"kept"};
+  EXPECT_TRUE(helper().ListProgramFiles(list, on_drive("empty")));
+  EXPECT_TRUE(list.empty());
+}
+
+TEST_F(PathFolders, JoinedPathsNameRealFolders) {
+  std::string icons = drive_.root();
+  helper().JoinPath(icons, "HalvMenu\\");
+  helper().JoinPath(icons, "Icon");
+  helper().JoinPath(icons, "\\");
+  helper().JoinPath(icons, "RPG");
+  EXPECT_EQ(icons, on_drive("HalvMenu\\Icon\\RPG"));
+  ASSERT_TRUE(helper().CreateFolderChain(icons));
+  std::string file = icons;
+  helper().JoinPath(file, "RPG.ico");
+  make_file(file);
+
+  Paths list;
+  EXPECT_TRUE(helper().ListIconFiles(list, icons));
+  EXPECT_EQ(list, (Paths{file}));
+}
+
+}  // namespace
+}  // namespace vx
