@@ -4,13 +4,29 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang-14 libclang-rt-14-dev libgtest-dev libgmock-dev
           libbenchmark-dev libxml2-dev g++-mingw-w64-i686-posix mingw-w64-tools wine wine32:i386
-          libwine-dev xvfb xauth valgrind)
+          libwine-dev xvfb xauth valgrind locales)
+
+# Wine takes the GBK locale's code page for Unix file names; without the compiled glibc locale
+# no non-ASCII name can be created under Wine.
+gbk_locale() {
+  locale -a 2>/dev/null | grep -qix 'zh_CN.gbk' && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "the zh_CN.GBK locale is missing (run as root to make it)" >&2
+    return 1
+  fi
+  # localedef may warn and exit non-zero although it made the locale: check the result.
+  localedef -i zh_CN -f GBK zh_CN.GBK >/dev/null 2>&1 || true
+  locale -a 2>/dev/null | grep -qix 'zh_CN.gbk' || { echo "cannot make the zh_CN.GBK locale" >&2; return 1; }
+}
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  gbk_locale
+  exit 0
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "missing packages (run as root to install them): ${missing[*]}" >&2
@@ -23,3 +39,4 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+gbk_locale

@@ -74,7 +74,9 @@ TEST(ChannelLocks, RequestsOutliveTheInstancesThatCreatedTheLocks) {
       while (!stop) answered += LockedClientRequest(4, nullptr, "game");
     });
   }
-  for (int i = 0; i < 300; ++i) {
+  // Instances come and go until the senders have got well under way (threads start slowly
+  // under Wine).
+  for (int i = 0; i < 300 || (answered < 20 && i < 200000); ++i) {
     clock.advance(5000);
     auto ctrl = std::make_unique<CVantoraOcxCtrl>();
     clock.advance(5000);
