@@ -2,7 +2,13 @@
 // The COM object of the ActiveX layer owns one and forwards each script call to it.
 #pragma once
 
+#include <string>
+
+#include "catalogue/list_ctrl_dlg.h"
+
 namespace vx {
+
+class ControlHost;
 
 class CVantoraOcxCtrl {
  public:
@@ -15,8 +21,23 @@ class CVantoraOcxCtrl {
   CVantoraOcxCtrl(const CVantoraOcxCtrl&) = delete;
   CVantoraOcxCtrl& operator=(const CVantoraOcxCtrl&) = delete;
 
+  // The object that hosts the control (its window, size and dialogs); null when unsited.
+  void set_host(ControlHost* host) { host_ = host; }
+  ControlHost* host() const { return host_; }
+
+  // The program association dialog, constructed without a parent window.
+  const CListCtrlDlg& association_dialog() const { return m_dlgListCtrl; }
+
+  // Page fragments, warnings and test methods.
+  std::string KVIO_GetHttpString(long dwType);
+  void KVSIO_PopupWarning(const char* lpCaption, const char* lpText);
+  void TestFunc();
+  void AboutBox();
+
  private:
+  CListCtrlDlg m_dlgListCtrl;
   bool m_bComInitialized = false;
+  ControlHost* host_ = nullptr;
 };
 
 }  // namespace vx

@@ -1,0 +1,43 @@
+#include "catalogue/list_ctrl_dlg.h"
+
+#include <atomic>
+
+#include "platform/platform.h"
+
+namespace vx {
+namespace {
+
+std::atomic<int> g_live{0};
+
+}  // namespace
+
+CListCtrlDlg::CListCtrlDlg(WindowHandle pParentWnd) : m_pParentWnd(pParentWnd) { ++g_live; }
+
+CListCtrlDlg::~CListCtrlDlg() { --g_live; }
+
+int CListCtrlDlg::live_count() { return g_live.load(); }
+
+void CListCtrlDlg::DoDataExchange(const ItemLookup& items) {
+  for (DialogItem* item : {&m_listUpper, &m_listLower, &m_btnAssociate}) {
+    item->attach(items ? items(item->id()) : 0);
+  }
+}
+
+bool CListCtrlDlg::OnInitDialog(const ItemLookup& items) {
+  DoDataExchange(items);
+  return true;
+}
+
+void CListCtrlDlg::OnBnClickedAssociate() {
+  platform().ui->debug_output("测试关联程序成功!\n");
+}
+
+void CListCtrlDlg::OnSize(unsigned, int, int) {}
+
+void CListCtrlDlg::OnDestroy() {
+  m_btnAssociate.detach();
+  m_listLower.detach();
+  m_listUpper.detach();
+}
+
+}  // namespace vx

@@ -1,0 +1,104 @@
+#include "control/activex/module.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "control/activex/class_factory.h"
+#include "control/activex/control_window.h"
+#include "control/activex/guard.h"
+#include "control/activex/type_library.h"
+#include "control/module_lifetime.h"
+
+namespace vx::activex {
+namespace {
+
+std::atomic<long> g_objects{0};
+std::atomic<long> g_locks{0};
+
+// Start and stop take this lock; the counts that decide a stop are only raised under it by a
+// class object request, and every object is made through a class object that is held.
+std::mutex& start_mutex() {
+  static std::mutex m;
+  return m;
+}
+bool g_started = false;
+
+void start_locked() {
+  if (g_started) return;
+  StartModule();
+  g_started = true;
+}
+
+void stop_locked(ModuleStop how) {
+  if (!g_started) return;
+  g_started = false;
+  StopModule(how);
+  if (how == ModuleStop::kCanUnload) {
+    // COM and window classes may be released only outside the loader lock.
+    release_type_library();
+    unregister_control_window_class();
+  }
+}
+
+}  // namespace
+
+HINSTANCE module_instance() {
+  HMODULE h = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                         GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&module_instance), &h);
+  return h;
+}
+
+std::wstring module_path() {
+  wchar_t path[MAX_PATH * 2] = {};
+  DWORD n = GetModuleFileNameW(module_instance(), path, static_cast<DWORD>(std::size(path)));
+  return std::wstring(path, n < std::size(path) ? n : 0);
+}
+
+void add_object() { ++g_objects; }
+void release_object() { --g_objects; }
+long object_count() { return g_objects.load(); }
+
+void lock_module() { ++g_locks; }
+void unlock_module() { --g_locks; }
+long lock_count() { return g_locks.load(); }
+
+void ensure_started() {
+  std::lock_guard<std::mutex> hold(start_mutex());
+  start_locked();
+}
+
+bool started() {
+  std::lock_guard<std::mutex> hold(start_mutex());
+  return g_started;
+}
+
+HRESULT can_unload_now() {
+  std::lock_guard<std::mutex> hold(start_mutex());
+  if (g_objects.load() != 0 || g_locks.load() != 0) return S_FALSE;
+  stop_locked(ModuleStop::kCanUnload);
+  return S_OK;
+}
+
+HRESULT get_class_object(REFCLSID clsid, REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return guarded([&]() -> HRESULT {
+    IClassFactory* factory = find_class_factory(clsid);
+    if (!factory) return CLASS_E_CLASSNOTAVAILABLE;
+    // The reference is taken under the start lock, so no stop can come between the two.
+    std::lock_guard<std::mutex> hold(start_mutex());
+    start_locked();
+    return factory->QueryInterface(iid, out);
+  });
+}
+
+void detach_module() {
+  std::lock_guard<std::mutex> hold(start_mutex());
+  stop_locked(ModuleStop::kDetach);
+}
+
+}  // namespace vx::activex

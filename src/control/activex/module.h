@@ -1,0 +1,38 @@
+// The control module in the process: its instance handle, the count of live objects and of
+// locks that keep it loaded, and its start and stop. The module starts at the first class
+// object request and stops when it may unload; neither happens under the loader lock.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace vx::activex {
+
+// The module that holds this code (the .ocx; a test program that links the layer itself).
+HINSTANCE module_instance();
+std::wstring module_path();
+
+// Live COM objects of the module (controls, property pages).
+void add_object();
+void release_object();
+long object_count();
+
+// Locks on the module: IClassFactory::LockServer and references to the class factories.
+void lock_module();
+void unlock_module();
+long lock_count();
+
+// Starts the module once (again after a stop).
+void ensure_started();
+bool started();
+
+// DllGetClassObject: the factory of a class of the module; the first request starts it.
+HRESULT get_class_object(REFCLSID clsid, REFIID iid, void** out);
+// DllCanUnloadNow: S_OK when nothing holds the module; it then stops.
+HRESULT can_unload_now();
+// The module is detached from the process (under the loader lock): a stop that releases
+// nothing needing another module.
+void detach_module();
+
+}  // namespace vx::activex

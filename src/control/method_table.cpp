@@ -1,0 +1,89 @@
+#include "control/method_table.h"
+
+#include "control/VantoraOcxCtrl.h"
+
+namespace vx {
+namespace {
+
+using A = ArgType;
+using R = ResultType;
+
+MethodResult none() { return MethodResult{}; }
+
+MethodResult text(std::string s) {
+  MethodResult r;
+  r.text = std::move(s);
+  return r;
+}
+
+// Bodies that belong to later parts of the module are null here until they are wired.
+const std::array<MethodEntry, kMethodCount> kTable = {{
+    {kDispidAboutBox, "AboutBox", R::kNone, 0, {}, {},
+     [](CVantoraOcxCtrl& c, const MethodArg*) {
+       c.AboutBox();
+       return none();
+     }},
+    {1, "KVCIO_LeftViewClick", R::kLong, 1, {A::kString}, {"lpItemName"}, nullptr},
+    {2, "KVCIO_TopPaneClick", R::kString, 1, {A::kString}, {"lpLableName"}, nullptr},
+    {3, "KVCIO_ListItemClick", R::kNone, 2, {A::kString, A::kLong}, {"lpGameName", "lType"},
+     nullptr},
+    {4, "TestFunc", R::kNone, 0, {}, {},
+     [](CVantoraOcxCtrl& c, const MethodArg*) {
+       c.TestFunc();
+       return none();
+     }},
+    {5, "KVSIO_LeftViewClick", R::kLong, 2, {A::kString, A::kString}, {"lpOpreations", "lpName"},
+     nullptr},
+    {6, "KVSIO_TopPaneClick", R::kString, 1, {A::kString}, {"lpName"}, nullptr},
+    {7, "KVSIO_ListItemClick", R::kNone, 2, {A::kString, A::kBool}, {"lpName", "bDefault"},
+     nullptr},
+    {8, "KVIO_ISServerOrClient", R::kString, 1, {A::kString}, {"lpSrvClntName"}, nullptr},
+    {9, "KVIO_GetHttpString", R::kString, 1, {A::kLong}, {"dwType"},
+     [](CVantoraOcxCtrl& c, const MethodArg* a) { return text(c.KVIO_GetHttpString(a[0].number)); }},
+    {10, "KVCIO_EscF11KeyDown", R::kLong, 0, {}, {}, nullptr},
+    {11, "KVSIO_PopupWarning", R::kNone, 2, {A::kString, A::kString}, {"lpCaption", "lpText"},
+     [](CVantoraOcxCtrl& c, const MethodArg* a) {
+       c.KVSIO_PopupWarning(a[0].text.c_str(), a[1].text.c_str());
+       return none();
+     }},
+    {12, "KVCIO_GameSortClick", R::kString, 1, {A::kString}, {"lpGameStr"}, nullptr},
+    {13, "KVSIO_MakeXMLPak", R::kBool, 0, {}, {}, nullptr},
+    {14, "KVCIO_ChangeIEName", R::kNone, 0, {}, {}, nullptr},
+}};
+
+char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::array<MethodEntry, kMethodCount>& MethodTable() { return kTable; }
+
+const MethodEntry* FindMethodById(long id) {
+  for (const MethodEntry& m : kTable) {
+    if (m.id == id) return &m;
+  }
+  return nullptr;
+}
+
+const MethodEntry* FindMethodByName(std::string_view name) {
+  for (const MethodEntry& m : kTable) {
+    if (same_name(m.name, name)) return &m;
+  }
+  return nullptr;
+}
+
+int FindArgumentByName(const MethodEntry& method, std::string_view name) {
+  for (int i = 0; i < method.arg_count; ++i) {
+    if (same_name(method.arg_names[i], name)) return i;
+  }
+  return -1;
+}
+
+}  // namespace vx

@@ -1,0 +1,95 @@
+#include "control/page_url.h"
+
+#include <string>
+
+namespace vx {
+namespace {
+
+char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string lowered(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = lower_ascii(c);
+  return out;
+}
+
+bool starts_with_nocase(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && lowered(s.substr(0, prefix.size())) == prefix;
+}
+
+bool all_digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// 127.a.b.c in plain dotted decimal, every part 0 to 255.
+bool is_loopback_ipv4(std::string_view host) {
+  int parts = 0;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t dot = host.find('.', start);
+    std::string_view part = host.substr(start, dot == std::string_view::npos ? dot : dot - start);
+    if (!all_digits(part) || part.size() > 3) return false;
+    int value = std::stoi(std::string(part));
+    if (value > 255) return false;
+    if (parts == 0 && value != 127) return false;
+    ++parts;
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  return parts == 4;
+}
+
+// The host of an http or https URL; false when the authority is malformed.
+bool host_of(std::string_view rest, std::string* host) {
+  // `rest` follows "scheme:"; a host needs "//" before it.
+  if (rest.size() < 2 || rest[0] != '/' || rest[1] != '/') return false;
+  rest.remove_prefix(2);
+  std::size_t end = rest.find_first_of("/\\?#");
+  std::string_view authority = rest.substr(0, end);
+  std::size_t at = authority.rfind('@');
+  if (at != std::string_view::npos) authority.remove_prefix(at + 1);
+  std::string_view name = authority;
+  if (!authority.empty() && authority[0] == '[') {
+    std::size_t close = authority.find(']');
+    if (close == std::string_view::npos) return false;
+    name = authority.substr(0, close + 1);
+    authority.remove_prefix(close + 1);
+  } else {
+    std::size_t colon = authority.find(':');
+    name = authority.substr(0, colon);
+    authority.remove_prefix(colon == std::string_view::npos ? authority.size() : colon);
+  }
+  // What is left is empty or ":port".
+  if (!authority.empty()) {
+    if (authority[0] != ':') return false;
+    std::string_view port = authority.substr(1);
+    if (!port.empty() && !all_digits(port)) return false;
+  }
+  if (name.empty()) return false;
+  *host = lowered(name);
+  return true;
+}
+
+}  // namespace
+
+bool IsMenuPageUrl(std::string_view url, std::string_view server_address) {
+  if (starts_with_nocase(url, "file:")) return true;
+  std::string_view rest;
+  if (starts_with_nocase(url, "http:")) {
+    rest = url.substr(5);
+  } else if (starts_with_nocase(url, "https:")) {
+    rest = url.substr(6);
+  } else {
+    return false;
+  }
+  std::string host;
+  if (!host_of(rest, &host)) return false;
+  if (host == "localhost" || host == "[::1]" || is_loopback_ipv4(host)) return true;
+  return !server_address.empty() && host == lowered(server_address);
+}
+
+}  // namespace vx

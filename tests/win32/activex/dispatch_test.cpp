@@ -1,0 +1,200 @@
+// Script calls through the control's IDispatch, as a page's script engine makes them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "control/method_table.h"
+#include "win32/activex/ocx_support.h"
+
+namespace vx::test {
+namespace {
+
+class DispatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    control_ = OcxModule::get().create_control();
+    ASSERT_NE(control_, nullptr);
+  }
+  void TearDown() override {
+    if (control_) control_->Release();
+  }
+  IDispatch* control_ = nullptr;
+};
+
+std::wstring text_of(const CallResult& r) {
+  if (r.value.v.vt != VT_BSTR || !r.value.v.bstrVal) return L"<not a string>";
+  return std::wstring(r.value.v.bstrVal, SysStringLen(r.value.v.bstrVal));
+}
+
+TEST_F(DispatchTest, NamesAreFoundWithoutRegardToCase) {
+  struct Case {
+    const wchar_t* name;
+    DISPID id;
+  } cases[] = {
+      {L"AboutBox", -552},           {L"KVCIO_LeftViewClick", 1},   {L"kvcio_toppaneclick", 2},
+      {L"KVCIO_LISTITEMCLICK", 3},   {L"TestFunc", 4},              {L"KVSIO_LeftViewClick", 5},
+      {L"KVSIO_TopPaneClick", 6},    {L"KVSIO_ListItemClick", 7},   {L"kvio_isserverorclient", 8},
+      {L"KVIO_GetHttpString", 9},    {L"KVCIO_EscF11KeyDown", 10},  {L"KVSIO_PopupWarning", 11},
+      {L"KVCIO_GameSortClick", 12},  {L"KVSIO_MakeXMLPak", 13},     {L"KVCIO_ChangeIEName", 14},
+  };
+  for (const Case& c : cases) {
+    DISPID id = 0;
+    LPOLESTR name = const_cast<LPOLESTR>(c.name);
+    EXPECT_EQ(control_->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+    EXPECT_EQ(id, c.id);
+  }
+  LPOLESTR unknown[] = {const_cast<LPOLESTR>(L"KVIO_GetHttpStrings"),
+                        const_cast<LPOLESTR>(L"游戏")};
+  for (LPOLESTR n : unknown) {
+    DISPID id = 0;
+    EXPECT_EQ(control_->GetIDsOfNames(IID_NULL, &n, 1, LOCALE_USER_DEFAULT, &id),
+              DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(id, DISPID_UNKNOWN);
+  }
+  // Parameter names map to their positions.
+  LPOLESTR names[] = {const_cast<LPOLESTR>(L"KVSIO_PopupWarning"),
+                      const_cast<LPOLESTR>(L"lptext"), const_cast<LPOLESTR>(L"lpCaption"),
+                      const_cast<LPOLESTR>(L"lpName")};
+  DISPID ids[4] = {};
+  EXPECT_EQ(control_->GetIDsOfNames(IID_NULL, names, 4, LOCALE_USER_DEFAULT, ids),
+            DISP_E_UNKNOWNNAME);
+  EXPECT_EQ(ids[0], 11);
+  EXPECT_EQ(ids[1], 1);
+  EXPECT_EQ(ids[2], 0);
+  EXPECT_EQ(ids[3], DISPID_UNKNOWN);
+}
+
+TEST_F(DispatchTest, FragmentsComeBackAsFreshStringsInTheAnsiCodePage) {
+  CallResult caption = call(control_, L"KVIO_GetHttpString", {2});
+  ASSERT_EQ(caption.hr, S_OK);
+  EXPECT_EQ(text_of(caption), L"<marquee scrollamount='2'>星海网吧Halv游戏菜单</marquee>");
+
+  CallResult again = call(control_, L"KVIO_GetHttpString", {2});
+  EXPECT_NE(again.value.v.bstrVal, caption.value.v.bstrVal);  // a new BSTR per call
+  EXPECT_EQ(text_of(again), text_of(caption));
+
+  for (long type : {0L, 1L}) {
+    CallResult r = call(control_, L"KVIO_GetHttpString", {type});
+    ASSERT_EQ(r.hr, S_OK);
+    EXPECT_EQ(text_of(r).rfind(L"<style type='text/css'>", 0), 0u) << type;
+  }
+  // Other types: an empty string, not a missing one.
+  for (long type : {3L, -1L}) {
+    CallResult r = call(control_, L"KVIO_GetHttpString", {type});
+    ASSERT_EQ(r.hr, S_OK);
+    ASSERT_EQ(r.value.v.vt, VT_BSTR);
+    EXPECT_NE(r.value.v.bstrVal, nullptr);
+    EXPECT_EQ(SysStringLen(r.value.v.bstrVal), 0u);
+  }
+}
+
+TEST_F(DispatchTest, ArgumentsAreConvertedAsScriptsPassThem) {
+  std::wstring two = text_of(call(control_, L"KVIO_GetHttpString", {2}));
+  Arg as_text(L"2");
+  Arg as_double;
+  as_double.v.vt = VT_R8;
+  as_double.v.dblVal = 2.0;
+  Arg by_reference;  // what VBScript passes for a variable
+  Arg target(2);
+  by_reference.v.vt = VT_BYREF | VT_VARIANT;
+  by_reference.v.pvarVal = &target.v;
+  for (const Arg& a : {as_text, as_double}) {
+    CallResult r = call(control_, L"KVIO_GetHttpString", {a});
+    EXPECT_EQ(r.hr, S_OK);
+    EXPECT_EQ(text_of(r), two);
+  }
+  CallResult r = call(control_, L"KVIO_GetHttpString", {by_reference});
+  EXPECT_EQ(r.hr, S_OK);
+  EXPECT_EQ(text_of(r), two);
+  by_reference.v.vt = VT_EMPTY;  // the target owns nothing of it
+
+  // A property get is accepted as well as a method call, and so is a named argument.
+  EXPECT_EQ(call(control_, L"KVIO_GetHttpString", {2}, DISPATCH_PROPERTYGET).hr, S_OK);
+  CallResult named = call_id(control_, 9, {Arg(2)}, DISPATCH_METHOD, {0});
+  EXPECT_EQ(named.hr, S_OK);
+  EXPECT_EQ(text_of(named), two);
+}
+
+TEST_F(DispatchTest, BadCallsGetTheStandardAnswers) {
+  Arg missing;
+  missing.v.vt = VT_ERROR;
+  missing.v.scode = DISP_E_PARAMNOTFOUND;
+  Arg null_value;
+  null_value.v.vt = VT_NULL;
+  // An object would convert through its default value; the methods take plain values only.
+  ValueObject value_object;
+  Arg an_object;
+  an_object.v.vt = VT_DISPATCH;
+  an_object.v.pdispVal = &value_object;
+  value_object.AddRef();
+  struct Case {
+    const char* what;
+    DISPID id;
+    std::vector<Arg> args;
+    WORD flags;
+    HRESULT hr;
+    UINT arg_error;  // 0xFFFFFFFF: not set
+  } cases[] = {
+      {"no argument", 9, {}, DISPATCH_METHOD, DISP_E_BADPARAMCOUNT, 0xFFFFFFFF},
+      {"one too many", 9, {Arg(1), Arg(2)}, DISPATCH_METHOD, DISP_E_BADPARAMCOUNT, 0xFFFFFFFF},
+      {"arguments to none", 4, {Arg(1)}, DISPATCH_METHOD, DISP_E_BADPARAMCOUNT, 0xFFFFFFFF},
+      {"one of two", 11, {Arg(L"caption")}, DISPATCH_METHOD, DISP_E_BADPARAMCOUNT, 0xFFFFFFFF},
+      {"an object", 9, {an_object}, DISPATCH_METHOD, DISP_E_TYPEMISMATCH, 0},
+      {"an object second", 11, {Arg(L"caption"), an_object}, DISPATCH_METHOD,
+       DISP_E_TYPEMISMATCH, 0},
+      {"an object first", 11, {an_object, Arg(L"text")}, DISPATCH_METHOD, DISP_E_TYPEMISMATCH, 1},
+      {"not a number", 9, {Arg(L"abc")}, DISPATCH_METHOD, DISP_E_TYPEMISMATCH, 0},
+      {"null", 9, {null_value}, DISPATCH_METHOD, DISP_E_TYPEMISMATCH, 0},
+      {"marked missing", 9, {missing}, DISPATCH_METHOD, DISP_E_PARAMNOTOPTIONAL, 0},
+      {"unknown id", 99, {}, DISPATCH_METHOD, DISP_E_MEMBERNOTFOUND, 0xFFFFFFFF},
+      {"property put", 9, {Arg(1)}, DISPATCH_PROPERTYPUT, DISP_E_MEMBERNOTFOUND, 0xFFFFFFFF},
+  };
+  for (Case& c : cases) {
+    CallResult r = call_id(control_, c.id, c.args, c.flags);
+    EXPECT_EQ(r.hr, c.hr) << c.what;
+    EXPECT_EQ(r.arg_error, c.arg_error) << c.what;
+    EXPECT_EQ(r.value.v.vt, VT_EMPTY) << c.what;
+  }
+  CallResult bad_name = call_id(control_, 9, {Arg(1)}, DISPATCH_METHOD, {5});
+  EXPECT_EQ(bad_name.hr, DISP_E_PARAMNOTFOUND);
+  VARIANT result;
+  VariantInit(&result);
+  DISPPARAMS none = {};
+  EXPECT_EQ(control_->Invoke(9, IID_IDispatch, 0, DISPATCH_METHOD, &none, &result, nullptr,
+                             nullptr),
+            DISP_E_UNKNOWNINTERFACE);
+}
+
+TEST_F(DispatchTest, MethodsNotYetInTheModuleAnswerNotImplemented) {
+  for (const MethodEntry& m : MethodTable()) {
+    if (m.implemented()) continue;
+    std::vector<Arg> args;
+    for (int i = 0; i < m.arg_count; ++i) {
+      args.push_back(m.args[i] == ArgType::kString ? Arg(L"x")
+                     : m.args[i] == ArgType::kLong ? Arg(0)
+                                                   : Arg(false));
+    }
+    EXPECT_EQ(call_id(control_, m.id, args).hr, E_NOTIMPL) << m.name;
+    // Their arguments are still checked first.
+    args.push_back(Arg(0));
+    EXPECT_EQ(call_id(control_, m.id, args).hr, DISP_E_BADPARAMCOUNT) << m.name;
+  }
+}
+
+TEST_F(DispatchTest, TheTypeDescriptionIsTheDispatchInterface) {
+  UINT count = 0;
+  EXPECT_EQ(control_->GetTypeInfoCount(&count), S_OK);
+  EXPECT_EQ(count, 1u);
+  ITypeInfo* info = nullptr;
+  ASSERT_EQ(control_->GetTypeInfo(0, 0, &info), S_OK);
+  TYPEATTR* attr = nullptr;
+  ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
+  EXPECT_TRUE(IsEqualIID(attr->guid, kDispatchIid));
+  EXPECT_EQ(attr->typekind, TKIND_DISPATCH);
+  info->ReleaseTypeAttr(attr);
+  info->Release();
+  EXPECT_EQ(control_->GetTypeInfo(1, 0, &info), DISP_E_BADINDEX);
+}
+
+}  // namespace
+}  // namespace vx::test
