@@ -31,7 +31,9 @@ void make_folder(const std::string& path) {
   ASSERT_TRUE(rc == 0 || rc == 183) << path << " " << rc;
 }
 
-std::string folder_named(const std::string& name) {
+}  // namespace
+
+std::string scratch_folder(const std::string& name) {
   std::string base = windows_path(VX_BINARY_DIR) + "\\xml-scratch";
   make_folder(base);
   std::string folder = base + "\\" + name;
@@ -48,8 +50,6 @@ std::string folder_named(const std::string& name) {
   return folder;
 }
 
-}  // namespace
-
 const char* backend_name() { return VX_XML_BACKEND; }
 
 std::string scratch_folder() {
@@ -58,7 +58,7 @@ std::string scratch_folder() {
   for (char& c : name) {
     if (c == '/') c = '_';
   }
-  return folder_named(name);
+  return scratch_folder(name);
 }
 
 std::string read_bytes(const std::string& path) {
@@ -75,11 +75,27 @@ bool exists(const std::string& path) {
   return platform().files->attributes(path.c_str()) != fattr::kInvalid;
 }
 
+bool dom_saves_declared_encoding() {
+  static const bool faithful = [] {
+    BXML xml;
+    xml.Initialize();
+    if (!dom::load_xml(xml.GetDocPtr(), "<?xml version=\"1.0\" encoding=\"GBK\"?><a>游戏</a>")) {
+      return false;
+    }
+    std::string path = scratch_folder("encoding-probe") + "probe.xml";
+    std::string bytes;
+    return xml.try_save(path.c_str()) == 0 &&
+           platform().files->read_file(path.c_str(), &bytes) == 0 &&
+           bytes.find("游戏") != std::string::npos;
+  }();
+  return faithful;
+}
+
 bool strict_names() { return std::string(backend_name()) == "libxml2"; }
 
 bool dom_reads_gb2312() {
   static const bool reads = [] {
-    std::string path = folder_named("gb2312-probe") + "probe.xml";
+    std::string path = scratch_folder("gb2312-probe") + "probe.xml";
     write_bytes(path, "<?xml version=\"1.0\" encoding=\"gb2312\"?><a>x</a>");
     BXML xml;
     xml.Initialize();

@@ -18,6 +18,8 @@ const char* backend_name();
 
 // A fresh, empty folder for the running test, ending in a backslash.
 std::string scratch_folder();
+// A fresh, empty folder of that name.
+std::string scratch_folder(const std::string& name);
 
 std::string read_bytes(const std::string& path);
 void write_bytes(const std::string& path, const std::string& bytes);
@@ -29,6 +31,10 @@ bool strict_names();
 
 // Whether this DOM reads a file declared "gb2312" (Wine 8's MSXML does not).
 bool dom_reads_gb2312();
+// Whether this DOM writes a document in the encoding its declaration names. Wine 8's MSXML
+// writes UTF-8 whatever the declaration says, so its GBK-declared files hold GBK text only
+// when the text is ASCII.
+bool dom_saves_declared_encoding();
 
 // A document initialised and loaded from a text (given to the DOM as characters).
 class LoadedXml : public ::testing::Test {
