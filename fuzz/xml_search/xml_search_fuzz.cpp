@@ -36,9 +36,9 @@ std::vector<std::string> gbk_characters() {
 
 const std::vector<std::string>& alphabet() {
   static const std::vector<std::string> pieces = [] {
-    std::vector<std::string> p = {"a",  "B",  "0",    " ",  "  ", "'",       "\"",  "\\", "/",
-                                  "[",  "]",  "@",    "=",  "(",  ")",       ",",   "|",  "*",
-                                  "<",  ">",  "&",    "!=", ".",  "concat(", "or ", "\x9C\x5C"};
+    std::vector<std::string> p = {"a", "B", "0", " ",  "  ", "'",       "\"",  "\\",      "/",
+                                  "[", "]", "@", "=",  "(",  ")",       ",",   "|",       "*",
+                                  "<", ">", "&", "!=", ".",  "concat(", "or ", "\x9C\x5C"};
     for (std::string& c : gbk_characters()) p.push_back(c);
     return p;
   }();
@@ -61,9 +61,9 @@ std::string stored_form(std::string v) {
 
 [[noreturn]] void fail(const char* what, const std::string& value, const std::string& got,
                        const std::string& expected) {
-  std::fprintf(stderr, "%s\nvalue: [%s]\nquery: %s\nfound: %s\nexpected: %s\n", what,
-               value.c_str(), BXML::MakeSearchPath("Game", "Path", value.c_str()).c_str(),
-               got.c_str(), expected.c_str());
+  std::fprintf(stderr, "%s\nvalue: [%s]\nquery: %s\nfound: %s\nexpected: %s\n", what, value.c_str(),
+               BXML::MakeSearchPath("Game", "Path", value.c_str()).c_str(), got.c_str(),
+               expected.c_str());
   std::abort();
 }
 
@@ -121,14 +121,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     BXMLNodes found;
-    if (!xml.SelectNodes("Game", "Path", value.c_str(), &found)) fail("query failed", value, "", "");
+    if (!xml.SelectNodes("Game", "Path", value.c_str(), &found))
+      fail("query failed", value, "", "");
     if (numbers_of(found) != by_attribute) {
       fail("attribute query", value, numbers_of(found), by_attribute);
     }
     BXMLNode first;
     int single = xml.SelectSingleNode("Game", "Path", value.c_str(), &first);
     if (single != (by_attribute.empty() ? 0 : 1) ||
-        (single && first.GetAttributeVal("n") + "," != by_attribute.substr(0, by_attribute.find(',') + 1))) {
+        (single &&
+         first.GetAttributeVal("n") + "," != by_attribute.substr(0, by_attribute.find(',') + 1))) {
       fail("single attribute query", value, first.GetAttributeVal("n"), by_attribute);
     }
     if (!root.FindAttribute("Game", "Path", value.c_str(), &found) ||

@@ -31,7 +31,8 @@ bool for_each_line(const std::string& path, F f) {
   while (pos < all.size()) {
     std::size_t end = all.find('\n', pos);
     std::size_t next = end == std::string_view::npos ? all.size() : end + 1;
-    std::string_view line = all.substr(pos, (end == std::string_view::npos ? all.size() : end) - pos);
+    std::string_view line =
+        all.substr(pos, (end == std::string_view::npos ? all.size() : end) - pos);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // text-mode line end
     do {
       std::size_t take = vx::gbk::fit_length(line, kLineBuffer - 1);
@@ -314,8 +315,7 @@ int BXML::SelectNodes(const char* elem, const char* value, BXMLNodes* nodes) {
   return select_list(MakeSearchPath(elem, value), nodes);
 }
 
-int BXML::SelectSingleNode(const char* elem, const char* attr, const char* value,
-                           BXMLNode* node) {
+int BXML::SelectSingleNode(const char* elem, const char* attr, const char* value, BXMLNode* node) {
   if (!elem || !attr) return 0;
   return select_single(MakeSearchPath(elem, attr, value), node);
 }

@@ -146,8 +146,8 @@ int BXMLNode::GetChild(const char* name, BXMLNode* node, int create) {
     dom::NodePtr found = dom::select_single_node(m_pNode, name);
     if (!found) {
       if (!create) return 0;
-      found = dom::append_child(m_pNode,
-                                dom::element_node(dom::create_element(m_pParentDoc, name)));
+      found =
+          dom::append_child(m_pNode, dom::element_node(dom::create_element(m_pParentDoc, name)));
       if (!found) return 0;
     }
     fill(node, found);
@@ -165,8 +165,8 @@ int BXMLNode::FindChild(const char* name, BXMLNode* node) {
 int BXMLNode::add_element(const char* name, BXMLNode* node) noexcept {
   if (!name) return 0;
   try {
-    dom::NodePtr appended = dom::append_child(
-        m_pNode, dom::element_node(dom::create_element(m_pParentDoc, name)));
+    dom::NodePtr appended =
+        dom::append_child(m_pNode, dom::element_node(dom::create_element(m_pParentDoc, name)));
     if (!appended) return 0;
     if (node) fill(node, appended);
     return 1;
@@ -348,8 +348,7 @@ int BXMLNode::find_all(const std::string& query, BXMLNodes* nodes) noexcept {
   }
 }
 
-int BXMLNode::FindAttribute(const char* elem, const char* attr, const char* value,
-                            BXMLNode* node) {
+int BXMLNode::FindAttribute(const char* elem, const char* attr, const char* value, BXMLNode* node) {
   if (!elem || !attr) return 0;
   return find_one(BXML::MakeSearchPath2(elem, attr, value ? value : ""), node);
 }

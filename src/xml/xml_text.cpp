@@ -21,8 +21,8 @@ std::string string_literal(std::string_view value) {
   for (;;) {
     std::size_t quote = value.find('\'', start);
     out += "'";
-    out.append(value.substr(start, quote == std::string_view::npos ? std::string_view::npos
-                                                                    : quote - start));
+    out.append(value.substr(
+        start, quote == std::string_view::npos ? std::string_view::npos : quote - start));
     out += "'";
     if (quote == std::string_view::npos) break;
     out += ",\"'\",";

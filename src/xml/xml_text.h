@@ -26,6 +26,8 @@ void backslashes_to_slashes(std::string& s);
 void drop_trailing_blanks(std::string& s);
 
 // A null text as an empty one.
-inline std::string_view or_empty(const char* s) { return s ? std::string_view(s) : std::string_view(); }
+inline std::string_view or_empty(const char* s) {
+  return s ? std::string_view(s) : std::string_view();
+}
 
 }  // namespace vx::xml

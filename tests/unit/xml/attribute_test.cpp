@@ -18,11 +18,12 @@ class XmlAttribute : public LoadedXml {
  protected:
   // A list element with three records and a comment.
   void load_records() {
-    load("<r><list>"
-         "<Game id=\"1\" Name=\"A\" Kind=\"rpg\"/><!-- c -->"
-         "<Game id=\"2\" Name=\"B\" Kind=\"rpg\"/>"
-         "<Game id=\"3\" Name=\"C\" Kind=\"act\"/>"
-         "</list></r>");
+    load(
+        "<r><list>"
+        "<Game id=\"1\" Name=\"A\" Kind=\"rpg\"/><!-- c -->"
+        "<Game id=\"2\" Name=\"B\" Kind=\"rpg\"/>"
+        "<Game id=\"3\" Name=\"C\" Kind=\"act\"/>"
+        "</list></r>");
     // A selection fills the handle with the node and its document (an assignment would take
     // the node only).
     ASSERT_EQ(xml_.SelectSingleNode("r/list", &list_), 1);

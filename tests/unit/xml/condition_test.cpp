@@ -93,12 +93,13 @@ TEST(XmlCondition, OperatorTexts) {
 class XmlSelection : public LoadedXml {
  protected:
   void SetUp() override {
-    load("<Menu><List>"
-         "<View id=\"1\" Name=\"RPG\" Rank=\"5\">first</View>"
-         "<View id=\"2\" Name=\"it's\" Rank=\"12\">second</View>"
-         "<View id=\"3\" Name=\"a'b&quot;c\" Rank=\"7\">third</View>"
-         "<View id=\"4\" Name=\"RPG\" Rank=\"3\">it's</View>"
-         "</List></Menu>");
+    load(
+        "<Menu><List>"
+        "<View id=\"1\" Name=\"RPG\" Rank=\"5\">first</View>"
+        "<View id=\"2\" Name=\"it's\" Rank=\"12\">second</View>"
+        "<View id=\"3\" Name=\"a'b&quot;c\" Rank=\"7\">third</View>"
+        "<View id=\"4\" Name=\"RPG\" Rank=\"3\">it's</View>"
+        "</List></Menu>");
   }
 };
 
@@ -169,8 +170,7 @@ TEST_F(XmlSelection, QuotedValuesFindExactlyTheirRecords) {
     ASSERT_EQ(xml_.SelectNodes("View", "Name", c.value, &views), 1) << c.value;
     EXPECT_EQ(ids_of(views), c.ids) << c.value;
     BXMLNode record;
-    EXPECT_EQ(xml_.SelectSingleNode("View", "Name", c.value, &record), *c.ids ? 1 : 0)
-        << c.value;
+    EXPECT_EQ(xml_.SelectSingleNode("View", "Name", c.value, &record), *c.ids ? 1 : 0) << c.value;
     BXMLNode list = node("Menu/List");
     EXPECT_EQ(list.FindAttribute("View", "Name", c.value, &views), 1) << c.value;
     EXPECT_EQ(ids_of(views), c.ids) << c.value;
@@ -197,8 +197,8 @@ TEST_F(XmlSelection, Conditions) {
     const char* value;
     const char* ids;
   } cases[] = {
-      {OP_GREATER, "6", "2,3"}, {OP_GREATER_EQUAL, "7", "2,3"}, {OP_LESS, "5", "4"},
-      {OP_LESS_EQUAL, "5", "1,4"}, {OP_NOT_EQUAL, "5", "2,3,4"}, {OP_EQUAL, "12", "2"},
+      {OP_GREATER, "6", "2,3"},    {OP_GREATER_EQUAL, "7", "2,3"}, {OP_LESS, "5", "4"},
+      {OP_LESS_EQUAL, "5", "1,4"}, {OP_NOT_EQUAL, "5", "2,3,4"},   {OP_EQUAL, "12", "2"},
   };
   for (const Case& c : cases) {
     BCondition rank("//View");

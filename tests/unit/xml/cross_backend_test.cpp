@@ -95,7 +95,8 @@ TEST(XmlCrossBackend, WritesTheExchangeFileAsCommitted) {
   if (refresh && std::string(refresh) == "1") write_bytes(committed, bytes);
   EXPECT_EQ(bytes, read_bytes(committed))
       << "this DOM now writes the exchange document differently; check the change and rerun "
-         "with VX_XML_REFRESH=1 to update " << committed;
+         "with VX_XML_REFRESH=1 to update "
+      << committed;
   expect_exchange(written, dom_saves_declared_encoding());
 }
 

@@ -25,7 +25,8 @@ class VersionedXml : public BXML {
 
 const char kGbkDocument[] =
     "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n"
-    "<Menu>\r\n  <UserVersion>2.10</UserVersion>\r\n  <View Name=\"RPG\" Path=\"X:/Games/RPG\"/>\r\n"
+    "<Menu>\r\n  <UserVersion>2.10</UserVersion>\r\n  <View Name=\"RPG\" "
+    "Path=\"X:/Games/RPG\"/>\r\n"
     "</Menu>\r\n";
 
 TEST(XmlDocument, InitializeCreatesOneDocument) {

@@ -1,11 +1,12 @@
 // The DOM adapter's object lifetimes: nodes that leave, come back and outlive their handles
 // (natively run under AddressSanitizer, which sees every double free and stale read).
+#include "xml/dom/dom.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "xml/BXML.h"
-#include "xml/dom/dom.h"
 #include "xml_fixture.h"
 
 namespace vx::test {

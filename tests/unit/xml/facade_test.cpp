@@ -63,8 +63,8 @@ TEST_F(XmlFacade, TheHeldObjectAndTheForwardersShareOneDocument) {
   BXML& held = f.GetXMLObject();
   ASSERT_EQ(f.Initialize(), 1);
   EXPECT_TRUE(held.GetDocPtr() == f.GetDocPtr());
-  ASSERT_TRUE(vx::dom::load_xml(held.GetDocPtr(),
-                                "<Menu><View Name=\"RPG\" id=\"1\">t</View></Menu>"));
+  ASSERT_TRUE(
+      vx::dom::load_xml(held.GetDocPtr(), "<Menu><View Name=\"RPG\" id=\"1\">t</View></Menu>"));
   BXMLNode root;
   ASSERT_EQ(f.GetRoot(&root), 1);
   ASSERT_EQ(root.AddChild("View", nullptr), 1);

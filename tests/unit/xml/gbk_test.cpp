@@ -16,10 +16,10 @@ namespace vx::test {
 namespace {
 
 // -fexec-charset=GBK makes these GBK bytes.
-const std::string kShallow = "淺";                       // 9C 5C, only in GBK
-const std::string kValue = "游戏\\淺水 表";              // a backslash and a blank inside
-const std::string kStored = "游戏/淺水 表";              // as stored: slash for the backslash
-const std::string kPath = "D:\\游戏\\淺\\";              // a folder path with 淺
+const std::string kShallow = "淺";           // 9C 5C, only in GBK
+const std::string kValue = "游戏\\淺水 表";  // a backslash and a blank inside
+const std::string kStored = "游戏/淺水 表";  // as stored: slash for the backslash
+const std::string kPath = "D:\\游戏\\淺\\";  // a folder path with 淺
 
 TEST(XmlGbk, LiteralsAreGbk) {
   ASSERT_EQ(kShallow, "\x9C\x5C");

@@ -73,8 +73,9 @@ TEST_F(XmlNode, NodeTextAsNumbers) {
     long as_long;
     short as_short;
   } cases[] = {
-      {"r/n[1]", 42, 42}, {"r/n[2]", 0, 0}, {"r/n[3]", -17, -17},
-      {"r/n[4]", 70000, static_cast<short>(70000)}, {"r/n[5]", 8, 8},
+      {"r/n[1]", 42, 42},   {"r/n[2]", 0, 0},
+      {"r/n[3]", -17, -17}, {"r/n[4]", 70000, static_cast<short>(70000)},
+      {"r/n[5]", 8, 8},
   };
   for (const Case& c : cases) {
     BXMLNode n = node(c.path);

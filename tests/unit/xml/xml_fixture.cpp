@@ -18,8 +18,7 @@ class ComEnvironment : public ::testing::Environment {
   void TearDown() override { platform().com->uninitialize(); }
 };
 
-const ::testing::Environment* const kCom =
-    ::testing::AddGlobalTestEnvironment(new ComEnvironment);
+const ::testing::Environment* const kCom = ::testing::AddGlobalTestEnvironment(new ComEnvironment);
 
 std::string windows_path(std::string host) {
   gbk::replace_char(host, '/', '\\');

@@ -30,7 +30,9 @@
 namespace vx::dom {
 namespace {
 
-const xmlChar* xml(const std::string& utf8) { return reinterpret_cast<const xmlChar*>(utf8.c_str()); }
+const xmlChar* xml(const std::string& utf8) {
+  return reinterpret_cast<const xmlChar*>(utf8.c_str());
+}
 
 void silent_structured(void*, xmlErrorPtr) {}
 void silent_generic(void*, const char*, ...) {}
@@ -341,7 +343,8 @@ void fail_load(Document& d, std::string reason) {
 // Parses bytes into the document. `declared` names the encoding to save in when the bytes
 // are already UTF-8 (a text given to load_xml); it is empty for a file's bytes, whose own
 // declaration decides how they are read.
-bool parse_into(Document& d, const std::string& bytes, bool from_text, const std::string& declared) {
+bool parse_into(Document& d, const std::string& bytes, bool from_text,
+                const std::string& declared) {
   init_library();
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
     fail_load(d, "The document is too large.");
@@ -355,7 +358,8 @@ bool parse_into(Document& d, const std::string& bytes, bool from_text, const std
                                     from_text ? "UTF-8" : nullptr, options);
   if (!doc || !ctxt->wellFormed) {
     xmlErrorPtr e = xmlCtxtGetLastError(ctxt);
-    std::string reason = e && e->message ? trimmed_message(e->message) : "The document is not well formed.";
+    std::string reason =
+        e && e->message ? trimmed_message(e->message) : "The document is not well formed.";
     if (doc) xmlFreeDoc(doc);
     xmlFreeParserCtxt(ctxt);
     fail_load(d, reason);
@@ -377,7 +381,8 @@ bool parse_into(Document& d, const std::string& bytes, bool from_text, const std
     xmlFreeValidCtxt(valid);
     if (!ok) {
       xmlErrorPtr e = xmlGetLastError();
-      std::string reason = e && e->message ? trimmed_message(e->message) : "The document is not valid.";
+      std::string reason =
+          e && e->message ? trimmed_message(e->message) : "The document is not valid.";
       xmlFreeDoc(doc);
       fail_load(d, reason);
       return false;
@@ -422,7 +427,9 @@ std::vector<xmlNodePtr> evaluate(const Node& context, const std::string& query) 
   return found;
 }
 
-bool valid_name(const std::string& utf8) { return !utf8.empty() && xmlValidateName(xml(utf8), 0) == 0; }
+bool valid_name(const std::string& utf8) {
+  return !utf8.empty() && xmlValidateName(xml(utf8), 0) == 0;
+}
 
 // The child nodes a node exposes: those of elements and documents.
 xmlNodePtr first_child(const xmlNode* n) { return is_container(n) ? n->children : nullptr; }
@@ -662,7 +669,8 @@ bool get_attribute(const NodePtr& node, const std::string& name, std::string* va
   }
   // Namespace declarations are attributes in the DOM.
   for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next) {
-    std::string qualified = ns->prefix ? "xmlns:" + std::string(reinterpret_cast<const char*>(ns->prefix)) : "xmlns";
+    std::string qualified =
+        ns->prefix ? "xmlns:" + std::string(reinterpret_cast<const char*>(ns->prefix)) : "xmlns";
     if (qualified == utf8) {
       *value = gbk_of(ns->href);
       return true;

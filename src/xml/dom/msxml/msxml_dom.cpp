@@ -120,8 +120,8 @@ void com_release(IXMLDOMElement* p) { p->Release(); }
 
 DocPtr create_document() {
   DocPtr doc;
-  check_hr(CoCreateInstance(kClsidDomDocument30, nullptr, CLSCTX_INPROC_SERVER,
-                            kIidXmlDomDocument2, reinterpret_cast<void**>(doc.put())));
+  check_hr(CoCreateInstance(kClsidDomDocument30, nullptr, CLSCTX_INPROC_SERVER, kIidXmlDomDocument2,
+                            reinterpret_cast<void**>(doc.put())));
   need(doc);
   // Open returns with the content in place: the library reads right after loading.
   check_hr(doc->put_async(VARIANT_FALSE));
@@ -277,8 +277,8 @@ bool get_attribute(const NodePtr& node, const std::string& name, std::string* va
   check_hr(attribute->get_nodeValue(raw.put()));
   check_hr(VariantChangeType(&raw.get(), &raw.get(), 0, VT_BSTR));
   BSTR b = raw.get().bstrVal;
-  *value = b ? text::from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(b),
-                                                    SysStringLen(b)))
+  *value = b ? text::from_utf16(
+                   std::u16string_view(reinterpret_cast<const char16_t*>(b), SysStringLen(b)))
              : std::string();
   return true;
 }
@@ -296,8 +296,7 @@ NodePtr element_node(const ElementPtr& element) {
   return NodePtr(as_node(element.get()));
 }
 
-void set_attribute(const ElementPtr& element, const std::string& name,
-                   const std::string& value) {
+void set_attribute(const ElementPtr& element, const std::string& name, const std::string& value) {
   need(element);
   Bstr key(name);
   Variant text(value);
