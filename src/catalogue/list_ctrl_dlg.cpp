@@ -28,9 +28,7 @@ bool CListCtrlDlg::OnInitDialog(const ItemLookup& items) {
   return true;
 }
 
-void CListCtrlDlg::OnBnClickedAssociate() {
-  platform().ui->debug_output("测试关联程序成功!\n");
-}
+void CListCtrlDlg::OnBnClickedAssociate() { platform().ui->debug_output("测试关联程序成功!\n"); }
 
 void CListCtrlDlg::OnSize(unsigned, int, int) {}
 

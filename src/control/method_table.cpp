@@ -18,30 +18,67 @@ MethodResult text(std::string s) {
 
 // Bodies that belong to later parts of the module are null here until they are wired.
 const std::array<MethodEntry, kMethodCount> kTable = {{
-    {kDispidAboutBox, "AboutBox", R::kNone, 0, {}, {},
+    {kDispidAboutBox,
+     "AboutBox",
+     R::kNone,
+     0,
+     {},
+     {},
      [](CVantoraOcxCtrl& c, const MethodArg*) {
        c.AboutBox();
        return none();
      }},
     {1, "KVCIO_LeftViewClick", R::kLong, 1, {A::kString}, {"lpItemName"}, nullptr},
     {2, "KVCIO_TopPaneClick", R::kString, 1, {A::kString}, {"lpLableName"}, nullptr},
-    {3, "KVCIO_ListItemClick", R::kNone, 2, {A::kString, A::kLong}, {"lpGameName", "lType"},
+    {3,
+     "KVCIO_ListItemClick",
+     R::kNone,
+     2,
+     {A::kString, A::kLong},
+     {"lpGameName", "lType"},
      nullptr},
-    {4, "TestFunc", R::kNone, 0, {}, {},
+    {4,
+     "TestFunc",
+     R::kNone,
+     0,
+     {},
+     {},
      [](CVantoraOcxCtrl& c, const MethodArg*) {
        c.TestFunc();
        return none();
      }},
-    {5, "KVSIO_LeftViewClick", R::kLong, 2, {A::kString, A::kString}, {"lpOpreations", "lpName"},
+    {5,
+     "KVSIO_LeftViewClick",
+     R::kLong,
+     2,
+     {A::kString, A::kString},
+     {"lpOpreations", "lpName"},
      nullptr},
     {6, "KVSIO_TopPaneClick", R::kString, 1, {A::kString}, {"lpName"}, nullptr},
-    {7, "KVSIO_ListItemClick", R::kNone, 2, {A::kString, A::kBool}, {"lpName", "bDefault"},
+    {7,
+     "KVSIO_ListItemClick",
+     R::kNone,
+     2,
+     {A::kString, A::kBool},
+     {"lpName", "bDefault"},
      nullptr},
     {8, "KVIO_ISServerOrClient", R::kString, 1, {A::kString}, {"lpSrvClntName"}, nullptr},
-    {9, "KVIO_GetHttpString", R::kString, 1, {A::kLong}, {"dwType"},
-     [](CVantoraOcxCtrl& c, const MethodArg* a) { return text(c.KVIO_GetHttpString(a[0].number)); }},
+    {9,
+     "KVIO_GetHttpString",
+     R::kString,
+     1,
+     {A::kLong},
+     {"dwType"},
+     [](CVantoraOcxCtrl& c, const MethodArg* a) {
+       return text(c.KVIO_GetHttpString(a[0].number));
+     }},
     {10, "KVCIO_EscF11KeyDown", R::kLong, 0, {}, {}, nullptr},
-    {11, "KVSIO_PopupWarning", R::kNone, 2, {A::kString, A::kString}, {"lpCaption", "lpText"},
+    {11,
+     "KVSIO_PopupWarning",
+     R::kNone,
+     2,
+     {A::kString, A::kString},
+     {"lpCaption", "lpText"},
      [](CVantoraOcxCtrl& c, const MethodArg* a) {
        c.KVSIO_PopupWarning(a[0].text.c_str(), a[1].text.c_str());
        return none();

@@ -6,8 +6,8 @@
 namespace vx {
 
 enum class ModuleStop {
-  kCanUnload,      // no object or lock is left: release everything
-  kDetach,  // detached under the loader lock: release nothing that needs another module
+  kCanUnload,  // no object or lock is left: release everything
+  kDetach,     // detached under the loader lock: release nothing that needs another module
 };
 
 // Runs once per start of the module; a later request after a stop starts it again.

@@ -14,9 +14,9 @@ namespace {
 constexpr short kPopupWarningCommand = 21;
 
 // The five declarations of the page's style block.
-constexpr std::array<const char*, 5> kDeclarations = {
-    "background-color: #0A67A0;", "margin-left: 0px;", "margin-top: 0px;", "margin-right: 0px;",
-    "margin-bottom: 0px;"};
+constexpr std::array<const char*, 5> kDeclarations = {"background-color: #0A67A0;",
+                                                      "margin-left: 0px;", "margin-top: 0px;",
+                                                      "margin-right: 0px;", "margin-bottom: 0px;"};
 
 // Fragment 0: the style block, then the banner movie in a Flash player object.
 std::string banner() {
@@ -41,7 +41,8 @@ std::string banner() {
 std::string pictures() {
   const char* gap = "\t\t\t\t\t\t   ";
   std::string s;
-  for (const char* piece : {"<style type='text/css'>", "<!--", "body {"}) s += std::string(piece) + gap;
+  for (const char* piece : {"<style type='text/css'>", "<!--", "body {"})
+    s += std::string(piece) + gap;
   for (const char* d : kDeclarations) s += std::string(d) + gap;
   for (const char* piece : {"}", "-->", "</style>"}) s += std::string(piece) + gap;
   s += "<a href='ad_1.htm'><img src='images/ad_1.jpg' width='140' height='140' border='0' /></a>"

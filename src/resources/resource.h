@@ -3,9 +3,9 @@
 #pragma once
 
 // Dialog templates.
-#define IDD_ABOUTBOX_VANTORAOCX 1   // the about box
-#define IDD_PROPPAGE_VANTORAOCX 200 // the property page
-#define IDD_LISTCTRL_DLG 201        // the program association dialog
+#define IDD_ABOUTBOX_VANTORAOCX 1    // the about box
+#define IDD_PROPPAGE_VANTORAOCX 200  // the property page
+#define IDD_LISTCTRL_DLG 201         // the program association dialog
 
 // Items of the property page and of the association dialog.
 #define IDC_PROPPAGE_TEST 202  // "Test" on the property page
@@ -17,8 +17,8 @@
 #define IDC_ABOUT_COPYRIGHT 1002
 
 // Strings.
-#define IDS_VANTORAOCX 1              // the control's type name
-#define IDS_VANTORAOCX_PPG 2          // the property page's type name
+#define IDS_VANTORAOCX 1                // the control's type name
+#define IDS_VANTORAOCX_PPG 2            // the property page's type name
 #define IDS_VANTORAOCX_PPG_CAPTION 200  // the property page's caption
 
 // Pictures.

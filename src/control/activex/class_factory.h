@@ -3,8 +3,8 @@
 // supports aggregation.
 #pragma once
 
-#include <windows.h>
 #include <unknwn.h>
+#include <windows.h>
 
 namespace vx::activex {
 

@@ -2,8 +2,8 @@
 // layer holds is released by one of these, early returns included.
 #pragma once
 
-#include <windows.h>
 #include <oleauto.h>
+#include <windows.h>
 
 #include <utility>
 

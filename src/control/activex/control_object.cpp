@@ -75,9 +75,7 @@ STDMETHODIMP_(ULONG) ControlObject::Release() {
   return left;
 }
 
-WindowHandle ControlObject::control_window() {
-  return reinterpret_cast<WindowHandle>(window_);
-}
+WindowHandle ControlObject::control_window() { return reinterpret_cast<WindowHandle>(window_); }
 
 void ControlObject::set_control_size(long cx, long cy) {
   // The extent is kept in HIMETRIC, as containers exchange it.

@@ -4,10 +4,10 @@
 // Each interface's methods are defined in a file of their own.
 #pragma once
 
-#include <windows.h>
-#include <ocidl.h>
 #include <objsafe.h>
+#include <ocidl.h>
 #include <olectl.h>
+#include <windows.h>
 
 #include <atomic>
 #include <memory>
@@ -60,8 +60,8 @@ class ControlObject final : public IDispatch,
   STDMETHODIMP GetMoniker(DWORD assign, DWORD which, IMoniker** moniker) override;
   STDMETHODIMP InitFromData(IDataObject* data, BOOL creation, DWORD reserved) override;
   STDMETHODIMP GetClipboardData(DWORD reserved, IDataObject** data) override;
-  STDMETHODIMP DoVerb(LONG verb, LPMSG msg, IOleClientSite* active_site, LONG index,
-                      HWND parent, LPCRECT position) override;
+  STDMETHODIMP DoVerb(LONG verb, LPMSG msg, IOleClientSite* active_site, LONG index, HWND parent,
+                      LPCRECT position) override;
   STDMETHODIMP EnumVerbs(IEnumOLEVERB** verbs) override;
   STDMETHODIMP Update() override;
   STDMETHODIMP IsUpToDate() override;

@@ -46,8 +46,8 @@ bool register_class() {
 
 HWND create_control_window(HWND parent, const RECT& position) {
   if (!register_class()) return nullptr;
-  return CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
-                         position.left, position.top, position.right - position.left,
+  return CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, position.left,
+                         position.top, position.right - position.left,
                          position.bottom - position.top, parent, nullptr, module_instance(),
                          nullptr);
 }

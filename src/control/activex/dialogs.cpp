@@ -29,9 +29,8 @@ INT_PTR CALLBACK association_proc(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_INITDIALOG: {
       dialog = reinterpret_cast<CListCtrlDlg*>(lparam);
       SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(dialog));
-      return dialog->OnInitDialog([window](int item) {
-        return reinterpret_cast<WindowHandle>(GetDlgItem(window, item));
-      });
+      return dialog->OnInitDialog(
+          [window](int item) { return reinterpret_cast<WindowHandle>(GetDlgItem(window, item)); });
     }
     case WM_COMMAND:
       if (dialog && LOWORD(wparam) == IDC_ASSOCIATE && HIWORD(wparam) == BN_CLICKED) {
@@ -54,8 +53,8 @@ INT_PTR CALLBACK association_proc(HWND window, UINT message, WPARAM wparam, LPAR
 }  // namespace
 
 bool run_module_dialog(int template_id, HWND owner) {
-  INT_PTR r = DialogBoxParamW(module_instance(), MAKEINTRESOURCEW(template_id), owner,
-                              modal_proc, 0);
+  INT_PTR r =
+      DialogBoxParamW(module_instance(), MAKEINTRESOURCEW(template_id), owner, modal_proc, 0);
   return r != -1 && r != 0;
 }
 

@@ -66,8 +66,8 @@ HRESULT make_string(const MethodResult& r, VARIANT* result) {
   result->bstrVal = nullptr;
   if (r.null_text) return S_OK;
   std::u16string wide = text::to_utf16(r.text);
-  result->bstrVal =
-      SysAllocStringLen(reinterpret_cast<const OLECHAR*>(wide.data()), static_cast<UINT>(wide.size()));
+  result->bstrVal = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(wide.data()),
+                                      static_cast<UINT>(wide.size()));
   if (!result->bstrVal) {
     result->vt = VT_EMPTY;
     return E_OUTOFMEMORY;

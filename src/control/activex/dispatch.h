@@ -12,8 +12,8 @@
 // body is not part of the module.
 #pragma once
 
-#include <windows.h>
 #include <oaidl.h>
+#include <windows.h>
 
 namespace vx {
 class CVantoraOcxCtrl;

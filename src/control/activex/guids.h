@@ -2,8 +2,8 @@
 // interfaces, the control class) come from its IDL; the property page's is fixed here.
 #pragma once
 
-#include <windows.h>
 #include <ole2.h>
+#include <windows.h>
 
 #include "VantoraOcx_h.h"
 

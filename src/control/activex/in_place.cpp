@@ -24,8 +24,7 @@ HRESULT ControlObject::in_place_activate() {
   OLEINPLACEFRAMEINFO frame_info = {};
   frame_info.cb = sizeof frame_info;
   if (FAILED(site->GetWindow(&parent)) ||
-      FAILED(site->GetWindowContext(frame.put(), document.put(), &position, &clip,
-                                    &frame_info))) {
+      FAILED(site->GetWindowContext(frame.put(), document.put(), &position, &clip, &frame_info))) {
     site->OnInPlaceDeactivate();
     return E_FAIL;
   }

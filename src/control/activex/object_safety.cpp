@@ -67,7 +67,8 @@ STDMETHODIMP ControlObject::SetInterfaceSafetyOptions(REFIID iid, DWORD mask, DW
     if (!option) return E_NOINTERFACE;
     if (mask & ~option) return E_FAIL;  // an option this interface cannot give
     if (!hosted_by_menu_page()) return E_FAIL;
-    DWORD& current = option == INTERFACESAFE_FOR_UNTRUSTED_CALLER ? safe_for_caller_ : safe_for_data_;
+    DWORD& current =
+        option == INTERFACESAFE_FOR_UNTRUSTED_CALLER ? safe_for_caller_ : safe_for_data_;
     current = (current & ~mask) | (enabled & mask);
     return S_OK;
   });

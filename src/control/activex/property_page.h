@@ -2,8 +2,8 @@
 // with string 200. It exchanges nothing; Apply has nothing to write.
 #pragma once
 
-#include <windows.h>
 #include <ocidl.h>
+#include <windows.h>
 
 #include <atomic>
 #include <memory>

@@ -103,8 +103,7 @@ LONG write_control_class() {
   std::wstring zero = L"0";
   std::wstring misc = std::to_wstring(kMiscStatus);
   std::wstring library = guid_text(LIBID_VantoraOcxLib);
-  std::wstring version =
-      std::to_wstring(kTypeLibMajor) + L"." + std::to_wstring(kTypeLibMinor);
+  std::wstring version = std::to_wstring(kTypeLibMajor) + L"." + std::to_wstring(kTypeLibMinor);
   if (e == ERROR_SUCCESS) e = write_key(key + L"\\Control", nullptr);
   if (e == ERROR_SUCCESS) e = write_key(key + L"\\Insertable", nullptr);
   if (e == ERROR_SUCCESS) e = write_key(std::wstring(kControlProgId) + L"\\Insertable", nullptr);
@@ -179,8 +178,8 @@ HRESULT register_server() {
 HRESULT unregister_server() {
   return guarded([]() -> HRESULT {
     ComScope com;
-    if (FAILED(UnRegisterTypeLib(LIBID_VantoraOcxLib, kTypeLibMajor, kTypeLibMinor,
-                                 kTypeLibLocale, SYS_WIN32))) {
+    if (FAILED(UnRegisterTypeLib(LIBID_VantoraOcxLib, kTypeLibMajor, kTypeLibMinor, kTypeLibLocale,
+                                 SYS_WIN32))) {
       return kRegisterTypeLibFailed;
     }
     if (FAILED(update_control_registry(false)) || FAILED(update_property_page_registry(false))) {

@@ -2,8 +2,8 @@
 // its two component categories, and the property page class.
 #pragma once
 
-#include <windows.h>
 #include <olectl.h>
+#include <windows.h>
 
 namespace vx::activex {
 

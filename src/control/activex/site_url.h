@@ -1,8 +1,8 @@
 // The URL of the page that hosts the control, as its client site tells it.
 #pragma once
 
-#include <windows.h>
 #include <oleidl.h>
+#include <windows.h>
 
 #include <string>
 

@@ -2,8 +2,8 @@
 // without registering it, and the type descriptions it holds.
 #pragma once
 
-#include <windows.h>
 #include <oaidl.h>
+#include <windows.h>
 
 namespace vx::activex {
 

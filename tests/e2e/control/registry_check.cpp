@@ -1,9 +1,9 @@
 // Reads what registering and unregistering the control left in the prefix's registry. Run by
 // registration.sh: the Registered tests after regsvr32, the Unregistered ones after regsvr32 /u.
 #include <gtest/gtest.h>
-#include <windows.h>
 #include <objbase.h>
 #include <oleauto.h>
+#include <windows.h>
 
 #include <string>
 

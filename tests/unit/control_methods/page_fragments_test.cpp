@@ -24,7 +24,9 @@ const char* const kDeclarations[] = {"background-color: #0A67A0;", "margin-left:
                                      "margin-top: 0px;", "margin-right: 0px;",
                                      "margin-bottom: 0px;"};
 
-bool starts_with(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
+bool starts_with(const std::string& s, const std::string& p) {
+  return s.compare(0, p.size(), p) == 0;
+}
 bool ends_with(const std::string& s, const std::string& p) {
   return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0;
 }

@@ -21,8 +21,9 @@ class PopupWarningTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const ChannelVariant* v : {&kServerChannel, &kClientChannel}) {
-      kernel_.start_manager(v->mapping, v->request_event, v->answer_event,
-                            [](const SeenRequest&) { return FakeKernel::Answer{1, true}; });
+      kernel_.start_manager(v->mapping, v->request_event, v->answer_event, [](const SeenRequest&) {
+        return FakeKernel::Answer{1, true};
+      });
     }
     clock_.set(20000);
     ResetLastCallTick();
@@ -88,8 +89,9 @@ TEST_F(PopupWarningTest, WithoutAManagerTheWarningFailsSilently) {
   EXPECT_TRUE(kernel_.requests().empty());
   // The failed request still counted for the debounce.
   kernel_.start_manager(kServerChannel.mapping, kServerChannel.request_event,
-                        kServerChannel.answer_event,
-                        [](const SeenRequest&) { return FakeKernel::Answer{1, true}; });
+                        kServerChannel.answer_event, [](const SeenRequest&) {
+                          return FakeKernel::Answer{1, true};
+                        });
   clock_.advance(100);
   ctrl_.KVSIO_PopupWarning("caption", "text");
   EXPECT_TRUE(kernel_.requests().empty());

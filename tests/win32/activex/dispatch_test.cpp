@@ -31,11 +31,21 @@ TEST_F(DispatchTest, NamesAreFoundWithoutRegardToCase) {
     const wchar_t* name;
     DISPID id;
   } cases[] = {
-      {L"AboutBox", -552},           {L"KVCIO_LeftViewClick", 1},   {L"kvcio_toppaneclick", 2},
-      {L"KVCIO_LISTITEMCLICK", 3},   {L"TestFunc", 4},              {L"KVSIO_LeftViewClick", 5},
-      {L"KVSIO_TopPaneClick", 6},    {L"KVSIO_ListItemClick", 7},   {L"kvio_isserverorclient", 8},
-      {L"KVIO_GetHttpString", 9},    {L"KVCIO_EscF11KeyDown", 10},  {L"KVSIO_PopupWarning", 11},
-      {L"KVCIO_GameSortClick", 12},  {L"KVSIO_MakeXMLPak", 13},     {L"KVCIO_ChangeIEName", 14},
+      {L"AboutBox", -552},
+      {L"KVCIO_LeftViewClick", 1},
+      {L"kvcio_toppaneclick", 2},
+      {L"KVCIO_LISTITEMCLICK", 3},
+      {L"TestFunc", 4},
+      {L"KVSIO_LeftViewClick", 5},
+      {L"KVSIO_TopPaneClick", 6},
+      {L"KVSIO_ListItemClick", 7},
+      {L"kvio_isserverorclient", 8},
+      {L"KVIO_GetHttpString", 9},
+      {L"KVCIO_EscF11KeyDown", 10},
+      {L"KVSIO_PopupWarning", 11},
+      {L"KVCIO_GameSortClick", 12},
+      {L"KVSIO_MakeXMLPak", 13},
+      {L"KVCIO_ChangeIEName", 14},
   };
   for (const Case& c : cases) {
     DISPID id = 0;
@@ -52,9 +62,8 @@ TEST_F(DispatchTest, NamesAreFoundWithoutRegardToCase) {
     EXPECT_EQ(id, DISPID_UNKNOWN);
   }
   // Parameter names map to their positions.
-  LPOLESTR names[] = {const_cast<LPOLESTR>(L"KVSIO_PopupWarning"),
-                      const_cast<LPOLESTR>(L"lptext"), const_cast<LPOLESTR>(L"lpCaption"),
-                      const_cast<LPOLESTR>(L"lpName")};
+  LPOLESTR names[] = {const_cast<LPOLESTR>(L"KVSIO_PopupWarning"), const_cast<LPOLESTR>(L"lptext"),
+                      const_cast<LPOLESTR>(L"lpCaption"), const_cast<LPOLESTR>(L"lpName")};
   DISPID ids[4] = {};
   EXPECT_EQ(control_->GetIDsOfNames(IID_NULL, names, 4, LOCALE_USER_DEFAULT, ids),
             DISP_E_UNKNOWNNAME);
@@ -140,8 +149,12 @@ TEST_F(DispatchTest, BadCallsGetTheStandardAnswers) {
       {"arguments to none", 4, {Arg(1)}, DISPATCH_METHOD, DISP_E_BADPARAMCOUNT, 0xFFFFFFFF},
       {"one of two", 11, {Arg(L"caption")}, DISPATCH_METHOD, DISP_E_BADPARAMCOUNT, 0xFFFFFFFF},
       {"an object", 9, {an_object}, DISPATCH_METHOD, DISP_E_TYPEMISMATCH, 0},
-      {"an object second", 11, {Arg(L"caption"), an_object}, DISPATCH_METHOD,
-       DISP_E_TYPEMISMATCH, 0},
+      {"an object second",
+       11,
+       {Arg(L"caption"), an_object},
+       DISPATCH_METHOD,
+       DISP_E_TYPEMISMATCH,
+       0},
       {"an object first", 11, {an_object, Arg(L"text")}, DISPATCH_METHOD, DISP_E_TYPEMISMATCH, 1},
       {"not a number", 9, {Arg(L"abc")}, DISPATCH_METHOD, DISP_E_TYPEMISMATCH, 0},
       {"null", 9, {null_value}, DISPATCH_METHOD, DISP_E_TYPEMISMATCH, 0},
@@ -160,9 +173,9 @@ TEST_F(DispatchTest, BadCallsGetTheStandardAnswers) {
   VARIANT result;
   VariantInit(&result);
   DISPPARAMS none = {};
-  EXPECT_EQ(control_->Invoke(9, IID_IDispatch, 0, DISPATCH_METHOD, &none, &result, nullptr,
-                             nullptr),
-            DISP_E_UNKNOWNINTERFACE);
+  EXPECT_EQ(
+      control_->Invoke(9, IID_IDispatch, 0, DISPATCH_METHOD, &none, &result, nullptr, nullptr),
+      DISP_E_UNKNOWNINTERFACE);
 }
 
 TEST_F(DispatchTest, MethodsNotYetInTheModuleAnswerNotImplemented) {

@@ -3,10 +3,14 @@
 // safety answer for the café server's pages. Run by hosted.sh in a fresh prefix where the
 // control is registered and the server's address is set, under a virtual display.
 #include <gtest/gtest.h>
+// The common controls' header needs <windows.h> before it.
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+// clang-format on
 #include <objsafe.h>
 #include <ocidl.h>
 #include <olectl.h>
-#include <commctrl.h>
 
 #include <algorithm>
 #include <string>
@@ -47,8 +51,8 @@ std::wstring class_of(HWND window) {
 class Frame {
  public:
   Frame() {
-    window_ = CreateWindowExW(0, L"STATIC", L"frame", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600,
-                              nullptr, nullptr, nullptr, nullptr);
+    window_ = CreateWindowExW(0, L"STATIC", L"frame", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr,
+                              nullptr, nullptr, nullptr);
   }
   ~Frame() {
     if (window_) DestroyWindow(window_);
@@ -138,9 +142,9 @@ class HostedTest : public ::testing::Test {
   }
   // An ATL container window that creates the control by its ProgID.
   HWND host(IUnknown** control) {
-    HWND window = CreateWindowExW(0, L"AtlAxWin", L"VANTORAOCX.VantoraOcxCtrl.1",
-                                  WS_CHILD | WS_VISIBLE, 10, 10, 300, 200, frame_.get(), nullptr,
-                                  nullptr, nullptr);
+    HWND window =
+        CreateWindowExW(0, L"AtlAxWin", L"VANTORAOCX.VantoraOcxCtrl.1", WS_CHILD | WS_VISIBLE, 10,
+                        10, 300, 200, frame_.get(), nullptr, nullptr, nullptr);
     *control = nullptr;
     if (window) get_control_(window, control);
     pump();
@@ -175,7 +179,8 @@ TEST_F(HostedTest, AnOleContainerSitesActivatesCallsAndReleasesTheControl) {
   CallResult caption = call(script, L"KVIO_GetHttpString", {2});
   EXPECT_EQ(caption.hr, S_OK);
   ASSERT_EQ(caption.value.v.vt, VT_BSTR);
-  EXPECT_STREQ(caption.value.v.bstrVal, L"<marquee scrollamount='2'>星海网吧Halv游戏菜单</marquee>");
+  EXPECT_STREQ(caption.value.v.bstrVal,
+               L"<marquee scrollamount='2'>星海网吧Halv游戏菜单</marquee>");
   EXPECT_EQ(call(script, L"TestFunc", {}).hr, S_OK);
 
   // The about box, modal and owned by the page's window.
@@ -330,8 +335,7 @@ TEST_F(AssociationDialogTest, EachControlHoldsOneDialogAndNoWindow) {
   int before = CListCtrlDlg::live_count();
   WindowCreations windows;
   IUnknown* control = nullptr;
-  ASSERT_EQ(activex::ControlObject::create(IID_IUnknown, reinterpret_cast<void**>(&control)),
-            S_OK);
+  ASSERT_EQ(activex::ControlObject::create(IID_IUnknown, reinterpret_cast<void**>(&control)), S_OK);
   EXPECT_EQ(CListCtrlDlg::live_count(), before + 1);
   control->Release();
   EXPECT_EQ(CListCtrlDlg::live_count(), before);

@@ -15,8 +15,7 @@ class ModuleTest : public ::testing::Test {
   }
   IClassFactory* factory(REFCLSID clsid) {
     IClassFactory* f = nullptr;
-    EXPECT_EQ(ocx_.get_class_object(clsid, IID_IClassFactory, reinterpret_cast<void**>(&f)),
-              S_OK);
+    EXPECT_EQ(ocx_.get_class_object(clsid, IID_IClassFactory, reinterpret_cast<void**>(&f)), S_OK);
     return f;
   }
   const OcxModule& ocx_ = OcxModule::get();

@@ -39,8 +39,8 @@ HRESULT OcxModule::can_unload_now() const { return can_unload_now_ ? can_unload_
 
 IDispatch* OcxModule::create_control() const {
   IClassFactory* factory = nullptr;
-  if (FAILED(get_class_object(kControlClsid, IID_IClassFactory,
-                              reinterpret_cast<void**>(&factory)))) {
+  if (FAILED(
+          get_class_object(kControlClsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)))) {
     return nullptr;
   }
   IDispatch* control = nullptr;
@@ -64,8 +64,7 @@ CallResult call_id(IDispatch* object, DISPID id, const std::vector<Arg>& args, W
   return r;
 }
 
-CallResult call(IDispatch* object, const wchar_t* name, const std::vector<Arg>& args,
-                WORD flags) {
+CallResult call(IDispatch* object, const wchar_t* name, const std::vector<Arg>& args, WORD flags) {
   DISPID id = DISPID_UNKNOWN;
   LPOLESTR n = const_cast<LPOLESTR>(name);
   HRESULT hr = object->GetIDsOfNames(IID_NULL, &n, 1, LOCALE_USER_DEFAULT, &id);

@@ -2,9 +2,9 @@
 // calls through IDispatch, and a client site that reports a page URL the way a browser does.
 #pragma once
 
-#include <windows.h>
 #include <ocidl.h>
 #include <oleidl.h>
+#include <windows.h>
 
 #include <atomic>
 #include <string>
@@ -148,8 +148,8 @@ class TestClientSite final : public IOleClientSite, public IOleContainer, public
   }
   STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
-  STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result,
-                      EXCEPINFO*, UINT*) override;
+  STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
+                      UINT*) override;
 
   int layout_requests() const { return layout_requests_; }
 

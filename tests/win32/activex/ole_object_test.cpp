@@ -158,8 +158,9 @@ class ObjectSafetyTest : public OleObjectTest {
     IObjectSafety* safety = query<IObjectSafety>(control_, IID_IObjectSafety);
     HRESULT script = safety->SetInterfaceSafetyOptions(
         IID_IDispatch, INTERFACESAFE_FOR_UNTRUSTED_CALLER, INTERFACESAFE_FOR_UNTRUSTED_CALLER);
-    HRESULT data = safety->SetInterfaceSafetyOptions(
-        IID_IPersistPropertyBag, INTERFACESAFE_FOR_UNTRUSTED_DATA, INTERFACESAFE_FOR_UNTRUSTED_DATA);
+    HRESULT data =
+        safety->SetInterfaceSafetyOptions(IID_IPersistPropertyBag, INTERFACESAFE_FOR_UNTRUSTED_DATA,
+                                          INTERFACESAFE_FOR_UNTRUSTED_DATA);
     DWORD supported = 9, enabled = 9;
     HRESULT get = safety->GetInterfaceSafetyOptions(IID_IDispatch, &supported, &enabled);
     EXPECT_EQ(get, script) << "get and set agree";
@@ -211,10 +212,10 @@ TEST_F(ObjectSafetyTest, WithoutASiteOrForAnotherInterfaceItIsNotSafe) {
                                               INTERFACESAFE_FOR_UNTRUSTED_CALLER),
             E_NOINTERFACE);
   // Scripting is not an option of the persistence interfaces, nor data of IDispatch.
-  EXPECT_EQ(safety->SetInterfaceSafetyOptions(IID_IPersistStreamInit,
-                                              INTERFACESAFE_FOR_UNTRUSTED_CALLER,
-                                              INTERFACESAFE_FOR_UNTRUSTED_CALLER),
-            E_FAIL);
+  EXPECT_EQ(
+      safety->SetInterfaceSafetyOptions(IID_IPersistStreamInit, INTERFACESAFE_FOR_UNTRUSTED_CALLER,
+                                        INTERFACESAFE_FOR_UNTRUSTED_CALLER),
+      E_FAIL);
   EXPECT_EQ(safety->SetInterfaceSafetyOptions(IID_IDispatch, INTERFACESAFE_FOR_UNTRUSTED_DATA,
                                               INTERFACESAFE_FOR_UNTRUSTED_DATA),
             E_FAIL);

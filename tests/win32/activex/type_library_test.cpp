@@ -112,11 +112,21 @@ TEST_F(TypeLibraryTest, TheDefaultInterfaceNamesTheFifteenMethods) {
   dispatch->ReleaseTypeAttr(attr);
   dispatch->Release();
   std::map<std::wstring, MEMBERID> expected = {
-      {L"AboutBox", -552},          {L"KVCIO_LeftViewClick", 1},  {L"KVCIO_TopPaneClick", 2},
-      {L"KVCIO_ListItemClick", 3},  {L"TestFunc", 4},             {L"KVSIO_LeftViewClick", 5},
-      {L"KVSIO_TopPaneClick", 6},   {L"KVSIO_ListItemClick", 7},  {L"KVIO_ISServerOrClient", 8},
-      {L"KVIO_GetHttpString", 9},   {L"KVCIO_EscF11KeyDown", 10}, {L"KVSIO_PopupWarning", 11},
-      {L"KVCIO_GameSortClick", 12}, {L"KVSIO_MakeXMLPak", 13},    {L"KVCIO_ChangeIEName", 14},
+      {L"AboutBox", -552},
+      {L"KVCIO_LeftViewClick", 1},
+      {L"KVCIO_TopPaneClick", 2},
+      {L"KVCIO_ListItemClick", 3},
+      {L"TestFunc", 4},
+      {L"KVSIO_LeftViewClick", 5},
+      {L"KVSIO_TopPaneClick", 6},
+      {L"KVSIO_ListItemClick", 7},
+      {L"KVIO_ISServerOrClient", 8},
+      {L"KVIO_GetHttpString", 9},
+      {L"KVCIO_EscF11KeyDown", 10},
+      {L"KVSIO_PopupWarning", 11},
+      {L"KVCIO_GameSortClick", 12},
+      {L"KVSIO_MakeXMLPak", 13},
+      {L"KVCIO_ChangeIEName", 14},
   };
   EXPECT_EQ(methods, expected);
 }
