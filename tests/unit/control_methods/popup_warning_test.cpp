@@ -4,6 +4,7 @@
 
 #include "channel/manager_channel.h"
 #include "control/VantoraOcxCtrl.h"
+#include "control/module_lifetime.h"
 #include "control/module_state.h"
 #include "doubles/fake_clock.h"
 #include "doubles/fake_com.h"
@@ -76,11 +77,14 @@ TEST_F(PopupWarningTest, AWarningRightAfterAClientClickIsDropped) {
   EXPECT_EQ(seen[0].command, 2);
 }
 
-TEST_F(PopupWarningTest, AWarningSoonAfterModuleLoadIsDropped) {
-  ResetLastCallTick();
+TEST_F(PopupWarningTest, AWarningSoonAfterTheModuleStartsIsDropped) {
+  StartModule();  // at the first class object request
   clock_.advance(499);
   ctrl_.KVSIO_PopupWarning("caption", "text");
   EXPECT_TRUE(kernel_.requests().empty());
+  clock_.advance(1);
+  ctrl_.KVSIO_PopupWarning("caption", "text");
+  EXPECT_EQ(kernel_.requests().size(), 1u);
 }
 
 TEST_F(PopupWarningTest, WithoutAManagerTheWarningFailsSilently) {
