@@ -74,10 +74,37 @@ bool host_of(std::string_view rest, std::string* host) {
   return true;
 }
 
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+// The host of a "file:" URL, empty for a file of this machine: "file:///C:/x", "file:C:/x",
+// "file://localhost/x" and "file://C:/x" are local; "file://host/share/x", "file:////host/x"
+// and "file:\\\\host\\x" name a share on another machine.
+std::string file_host(std::string_view rest) {
+  std::size_t n = 0;
+  while (n < rest.size() && is_separator(rest[n])) ++n;
+  if (n != 2 && n < 4) return {};
+  rest.remove_prefix(n);
+  std::size_t end = 0;
+  while (end < rest.size() && !is_separator(rest[end])) ++end;
+  std::string host = lowered(rest.substr(0, end));
+  if (host == "localhost") return {};
+  if (host.size() == 2 && host[1] == ':') return {};  // a drive letter
+  return host.empty() ? std::string("?") : host;
+}
+
+bool is_trusted_host(const std::string& host, std::string_view server_address) {
+  if (host == "localhost" || host == "[::1]" || is_loopback_ipv4(host)) return true;
+  return !server_address.empty() && host == lowered(server_address);
+}
+
 }  // namespace
 
 bool IsMenuPageUrl(std::string_view url, std::string_view server_address) {
-  if (starts_with_nocase(url, "file:")) return true;
+  if (starts_with_nocase(url, "file:")) {
+    // A file of this machine, or of a share on the café server.
+    std::string host = file_host(url.substr(5));
+    return host.empty() || is_trusted_host(host, server_address);
+  }
   std::string_view rest;
   if (starts_with_nocase(url, "http:")) {
     rest = url.substr(5);
@@ -88,8 +115,7 @@ bool IsMenuPageUrl(std::string_view url, std::string_view server_address) {
   }
   std::string host;
   if (!host_of(rest, &host)) return false;
-  if (host == "localhost" || host == "[::1]" || is_loopback_ipv4(host)) return true;
-  return !server_address.empty() && host == lowered(server_address);
+  return is_trusted_host(host, server_address);
 }
 
 }  // namespace vx

@@ -15,6 +15,12 @@ TEST(PageUrl, OnlyTheMenusOwnPagesMayScriptTheControl) {
       {"file:///C:/gamemenu/index.htm", true},
       {"FILE:///Z:/HalvMenu/server.htm", true},
       {"file://192.168.0.10/share/menu.htm", true},
+      {"file:////192.168.0.10/share/menu.htm", true},
+      {"file:\\\\192.168.0.10\\share\\menu.htm", true},
+      {"file://localhost/C:/gamemenu/index.htm", true},
+      {"file://C:/gamemenu/index.htm", true},
+      {"file:C:\\gamemenu\\index.htm", true},
+      {"file:/C:/gamemenu/index.htm", true},
       // The café server, this machine, loopback addresses; any port, path, case.
       {"http://192.168.0.10/", true},
       {"http://192.168.0.10", true},
@@ -27,7 +33,12 @@ TEST(PageUrl, OnlyTheMenusOwnPagesMayScriptTheControl) {
       {"http://[::1]:8080/", true},
       {"http://user:pass@192.168.0.10/", true},
       {"http://192.168.0.10\\menu.htm", true},
-      // Everything else.
+      // Everything else, shares of other machines included.
+      {"file://evil.com/share/menu.htm", false},
+      {"file:////evil.com/share/menu.htm", false},
+      {"file:\\\\evil.com\\share\\menu.htm", false},
+      {"file://192.168.0.100/share/menu.htm", false},
+      {"file://///", false},
       {"http://evil.com/", false},
       {"https://evil.com/192.168.0.10/", false},
       {"http://192.168.0.10.evil.com/", false},
