@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The demo café: builds the control, starts the server and the client manager under Wine and
-# shows the requests that reach them, with what each manager logs.
+# The demo café: builds the control, starts the server and the client manager under Wine,
+# registers the control and runs the server page's script against it, and shows what reaches
+# each manager.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/deps.sh"
@@ -31,9 +32,9 @@ run "$build/bin/channelsend.exe" server 21 "Halv" "no manager yet"
 echo
 echo "== the café's two managers start"
 run "$build/bin/manager.exe" --variant server --result 0 --log "$(winpath "$demo/server.log")" \
-  --lifetime 20000 &
+  --lifetime 60000 &
 run "$build/bin/manager.exe" --variant client --result 0 --log "$(winpath "$demo/client.log")" \
-  --lifetime 20000 &
+  --lifetime 60000 &
 for _ in $(seq 100); do
   [ -s "$demo/server.log" ] && [ -s "$demo/client.log" ] && break
   sleep 0.1
@@ -45,6 +46,13 @@ run "$build/bin/channelsend.exe" client 1 - "$(gbk 客户端)"
 run "$build/bin/channelsend.exe" client 3 - RPG
 run "$build/bin/channelsend.exe" client 4 "$(gbk 关联程序)" "Warcraft III"
 run "$build/bin/channelsend.exe" server 21 "Halv" "$(gbk 服务端警告)"
+
+echo
+echo "== the server page scripts the registered control"
+run regsvr32 /s "$(winpath "$build/bin/VantoraOcx.ocx")"
+iconv -f UTF-8 -t GBK "$root/demo/pages/server_page.js" >"$demo/server_page.js"
+run cscript //nologo "$(winpath "$demo/server_page.js")" "$(winpath "$demo/server_page.txt")"
+iconv -f GBK -t UTF-8 "$demo/server_page.txt"
 
 echo
 echo "== what the server manager received"
