@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "unit/catalogue/test_drive.h"
+#include "win32/support/wine_support.h"
 
 namespace vx::test {
 namespace {
@@ -78,26 +79,6 @@ bool mount_unix_drive(char letter, const std::string& unix_folder) {
 }
 
 bool drive_exists(char letter) { return GetLogicalDrives() & (1u << (letter - 'A')); }
-
-void remove_tree(const std::string& folder) {
-  WIN32_FIND_DATAA data;
-  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &data);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = data.cFileName;
-      if (name == "." || name == "..") continue;
-      std::string full = folder + "\\" + name;
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        remove_tree(full);
-      } else {
-        SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(full.c_str());
-      }
-    } while (FindNextFileA(h, &data));
-    FindClose(h);
-  }
-  RemoveDirectoryA(folder.c_str());
-}
 
 }  // namespace
 

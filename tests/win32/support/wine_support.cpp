@@ -17,9 +17,8 @@ std::string built_binary(const std::string& name) {
   return wine_path(std::string(VX_BINARY_DIR) + "/bin/" + name);
 }
 
-namespace {
-
-void remove_tree(const std::string& folder) {
+void remove_tree(const std::string& path) {
+  const std::string folder = path.empty() || path.back() == '\\' ? path : path + "\\";
   WIN32_FIND_DATAA data;
   HANDLE h = FindFirstFileA((folder + "*").c_str(), &data);
   if (h != INVALID_HANDLE_VALUE) {
@@ -38,8 +37,6 @@ void remove_tree(const std::string& folder) {
   }
   RemoveDirectoryA(folder.c_str());
 }
-
-}  // namespace
 
 TempFolder::TempFolder() {
   char base[MAX_PATH];

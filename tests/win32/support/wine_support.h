@@ -13,6 +13,9 @@ std::string wine_path(const std::string& host_path);
 // The Windows path of a program or module built into <build>/bin.
 std::string built_binary(const std::string& name);
 
+// Removes a folder with everything in it (the path may end in a backslash or not).
+void remove_tree(const std::string& folder);
+
 // A fresh, empty temporary folder (ending in a backslash), removed with its files at the end.
 class TempFolder {
  public:
