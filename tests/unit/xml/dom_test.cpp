@@ -69,10 +69,7 @@ TEST(XmlDom, NodesMoveAndNeverIntoThemselves) {
 }
 
 TEST(XmlDom, TextReplacesChildrenThatLiveOn) {
-  if (std::string(backend_name()) != "libxml2") {
-    GTEST_SKIP() << "Wine 8's MSXML frees the children that put_text replaces even while "
-                    "they are referenced";
-  }
+  BXML owner;
   dom::DocPtr doc = document("<r><a>1<b/>2</a></r>");
   dom::NodePtr a = dom::select_single_node(dom::document_element(doc), "a");
   dom::NodePtr b = dom::select_single_node(a, "b");

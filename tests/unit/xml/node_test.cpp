@@ -131,6 +131,20 @@ TEST_F(XmlNode, SetNodeNameReplacesTheContent) {
   EXPECT_EQ(n.HasChildren(), 0);
 }
 
+TEST_F(XmlNode, SetNodeNameLeavesHeldChildrenAlive) {
+  load("<r><n>old<b id=\"1\"><c/></b>tail</n></r>");
+  BXMLNode n = node("r/n");
+  BXMLNode b = node("r/n/b");
+  ASSERT_EQ(n.SetNodeName("new"), 1);
+  // The replaced child lives on, outside the document, with its attributes and children.
+  EXPECT_EQ(name_of(b), "b");
+  EXPECT_EQ(b.GetAttributeVal("id"), "1");
+  EXPECT_EQ(child_kinds(b), "c");
+  EXPECT_EQ(b.AddChild("d", nullptr), 1);
+  EXPECT_EQ(child_kinds(b), "c,d");
+  EXPECT_EQ(child_kinds(n), "#text");
+}
+
 TEST_F(XmlNode, GetChildCreatesOnce) {
   load("<r><old/></r>");
   BXMLNode child;

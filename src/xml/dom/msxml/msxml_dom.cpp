@@ -260,6 +260,20 @@ std::string get_text(const NodePtr& node) {
 
 void set_text(const NodePtr& node, const std::string& text) {
   need(node);
+  // put_text of Wine's MSXML frees the children it replaces even while they are referenced.
+  // An element's children therefore leave through removeChild first, which keeps them alive
+  // as any removal does; put_text then only adds the text.
+  DOMNodeType type = NODE_INVALID;
+  check_hr(node->get_nodeType(&type));
+  if (type == NODE_ELEMENT) {
+    for (;;) {
+      NodePtr child;
+      check_hr(node->get_firstChild(child.put()));
+      if (!child) break;
+      NodePtr removed;
+      check_hr(node->removeChild(child.get(), removed.put()));
+    }
+  }
   Bstr value(text);
   check_hr(node->put_text(value.get()));
 }
