@@ -71,7 +71,12 @@ STDMETHODIMP_(ULONG) ControlObject::AddRef() { return ++refs_; }
 
 STDMETHODIMP_(ULONG) ControlObject::Release() {
   ULONG left = --refs_;
-  if (left == 0) std::unique_ptr<ControlObject> last(this);
+  if (left == 0) {
+    // The destruction calls the container (the in-place site, the advise sinks), which may
+    // take and drop references again: they must not reach zero a second time.
+    refs_ = 1;
+    std::unique_ptr<ControlObject> last(this);
+  }
   return left;
 }
 

@@ -55,6 +55,7 @@ STDMETHODIMP ControlObject::GetWindow(HWND* window) {
 STDMETHODIMP ControlObject::ContextSensitiveHelp(BOOL) { return E_NOTIMPL; }
 
 STDMETHODIMP ControlObject::InPlaceDeactivate() {
+  ComPtr<IOleObject> hold(this);  // the site is told of it and may let go of the control
   in_place_deactivate();
   return S_OK;
 }

@@ -16,6 +16,8 @@ void ControlObject::release_site() {
 }
 
 STDMETHODIMP ControlObject::SetClientSite(IOleClientSite* site) {
+  // The container may let go of the control while it is told of the deactivation.
+  ComPtr<IOleObject> hold(this);
   in_place_deactivate();
   release_site();
   if (!site) {
@@ -36,6 +38,7 @@ STDMETHODIMP ControlObject::GetClientSite(IOleClientSite** site) {
 STDMETHODIMP ControlObject::SetHostNames(LPCOLESTR, LPCOLESTR) { return S_OK; }
 
 STDMETHODIMP ControlObject::Close(DWORD) {
+  ComPtr<IOleObject> hold(this);  // as in SetClientSite
   in_place_deactivate();
   if (advise_holder_) advise_holder_->SendOnClose();
   return S_OK;
@@ -59,6 +62,7 @@ STDMETHODIMP ControlObject::GetClipboardData(DWORD, IDataObject** data) {
 
 STDMETHODIMP ControlObject::DoVerb(LONG verb, LPMSG, IOleClientSite* active_site, LONG, HWND,
                                    LPCRECT position) {
+  ComPtr<IOleObject> hold(this);  // the site is called while the control activates
   switch (verb) {
     case OLEIVERB_PRIMARY:
     case OLEIVERB_SHOW:

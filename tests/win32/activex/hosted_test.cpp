@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue/list_ctrl_dlg.h"
@@ -301,6 +302,141 @@ TEST_F(HostedTest, OnlyPagesOfTheCafeServerOrOfThisMachineAreSafe) {
   safety->Release();
   ole->Release();
   control->Release();
+}
+
+// A container's site that lets the control activate in place in a window of its own and, on
+// the control's deactivation, does what containers do there: calls the control back through a
+// pointer it keeps without a reference, or lets go of the reference it holds.
+class InPlaceSite final : public IOleClientSite, public IOleInPlaceSite {
+ public:
+  InPlaceSite() {
+    parent_ = CreateWindowExW(0, L"STATIC", L"container", WS_POPUP, 0, 0, 400, 300, nullptr,
+                              nullptr, nullptr, nullptr);
+  }
+  ~InPlaceSite() {
+    if (parent_) DestroyWindow(parent_);
+  }
+  HWND parent() const { return parent_; }
+  long references() const { return refs_.load(); }
+  int deactivations() const { return deactivations_; }
+  // On deactivation: asks `object` for an interface and releases it again (no reference held).
+  void call_back_on_deactivate(IUnknown* object) { call_back_ = object; }
+  // On deactivation: releases this reference, which the site owns from now on.
+  void release_on_deactivate(IUnknown* object) { release_ = object; }
+
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOleClientSite)) {
+      *out = static_cast<IOleClientSite*>(this);
+    } else if (IsEqualIID(iid, IID_IOleWindow) || IsEqualIID(iid, IID_IOleInPlaceSite)) {
+      *out = static_cast<IOleInPlaceSite*>(this);
+    } else {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+  STDMETHODIMP_(ULONG) Release() override { return --refs_; }
+  // IOleClientSite
+  STDMETHODIMP SaveObject() override { return E_NOTIMPL; }
+  STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker** moniker) override {
+    *moniker = nullptr;
+    return E_FAIL;
+  }
+  STDMETHODIMP GetContainer(IOleContainer** container) override {
+    *container = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP ShowObject() override { return S_OK; }
+  STDMETHODIMP OnShowWindow(BOOL) override { return S_OK; }
+  STDMETHODIMP RequestNewObjectLayout() override { return S_OK; }
+  // IOleWindow, IOleInPlaceSite
+  STDMETHODIMP GetWindow(HWND* window) override {
+    *window = parent_;
+    return parent_ ? S_OK : E_FAIL;
+  }
+  STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+  STDMETHODIMP CanInPlaceActivate() override { return S_OK; }
+  STDMETHODIMP OnInPlaceActivate() override { return S_OK; }
+  STDMETHODIMP OnUIActivate() override { return S_OK; }
+  STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document,
+                                LPRECT position, LPRECT clip, LPOLEINPLACEFRAMEINFO) override {
+    *frame = nullptr;
+    *document = nullptr;
+    SetRect(position, 0, 0, 200, 100);
+    SetRect(clip, 0, 0, 200, 100);
+    return S_OK;
+  }
+  STDMETHODIMP Scroll(SIZE) override { return E_NOTIMPL; }
+  STDMETHODIMP OnUIDeactivate(BOOL) override { return S_OK; }
+  STDMETHODIMP OnInPlaceDeactivate() override {
+    ++deactivations_;
+    if (IUnknown* object = std::exchange(call_back_, nullptr)) {
+      IOleObject* ole = nullptr;
+      if (SUCCEEDED(object->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole)))) {
+        ole->Release();
+      }
+    }
+    if (IUnknown* object = std::exchange(release_, nullptr)) object->Release();
+    return S_OK;
+  }
+  STDMETHODIMP DiscardUndoState() override { return S_OK; }
+  STDMETHODIMP DeactivateAndUndo() override { return S_OK; }
+  STDMETHODIMP OnPosRectChange(LPCRECT) override { return S_OK; }
+
+ private:
+  HWND parent_ = nullptr;
+  std::atomic<long> refs_{0};
+  int deactivations_ = 0;
+  IUnknown* call_back_ = nullptr;
+  IUnknown* release_ = nullptr;
+};
+
+// A control made through COM, as a container makes it, sited and activated in a site's window.
+class InPlaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(CoCreateInstance(kControlClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
+                               reinterpret_cast<void**>(&ole_)),
+              S_OK);
+  }
+  void TearDown() override {
+    if (ole_) ole_->Release();
+    EXPECT_EQ(module_can_unload(), S_OK) << "the module's counts are off";
+  }
+  void activate(InPlaceSite& site) {
+    ASSERT_NE(site.parent(), nullptr) << "no display";
+    ASSERT_EQ(ole_->SetClientSite(&site), S_OK);
+    RECT position = {0, 0, 200, 100};
+    ASSERT_EQ(ole_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, site.parent(), &position),
+              S_OK);
+    ASSERT_NE(GetWindow(site.parent(), GW_CHILD), nullptr) << "the control's window";
+  }
+  IOleObject* ole_ = nullptr;
+};
+
+TEST_F(InPlaceTest, ASiteThatCallsBackWhileTheLastReferenceGoesDoesNotDestroyItTwice) {
+  InPlaceSite site;
+  activate(site);
+  site.call_back_on_deactivate(ole_);
+  // The container lets go of an active control: it deactivates itself on the way out.
+  std::exchange(ole_, nullptr)->Release();
+  EXPECT_EQ(site.deactivations(), 1);
+  EXPECT_EQ(GetWindow(site.parent(), GW_CHILD), nullptr);
+  EXPECT_EQ(site.references(), 0);
+}
+
+TEST_F(InPlaceTest, AContainerThatLetsGoOfTheControlInsideACallLeaksNothing) {
+  InPlaceSite old_site, new_site;
+  activate(old_site);
+  // The old site holds the only reference and gives it up when the control leaves it.
+  IOleObject* ole = std::exchange(ole_, nullptr);
+  old_site.release_on_deactivate(ole);
+  EXPECT_EQ(ole->SetClientSite(&new_site), S_OK);
+  EXPECT_EQ(old_site.deactivations(), 1);
+  EXPECT_EQ(old_site.references(), 0);
+  EXPECT_EQ(new_site.references(), 0) << "a reference kept by a control that is gone";
 }
 
 // The layer linked into this program, with its resources: the control's association dialog.
