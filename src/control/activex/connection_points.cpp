@@ -2,12 +2,19 @@
 #include <new>
 
 #include "control/activex/control_object.h"
+#include "control/activex/module.h"
 
 namespace vx::activex {
 namespace {
 
 class NoConnectionPoints final : public IEnumConnectionPoints {
  public:
+  // An object of the module: it keeps the module loaded while a client holds it.
+  NoConnectionPoints() { add_object(); }
+  ~NoConnectionPoints() { release_object(); }
+  NoConnectionPoints(const NoConnectionPoints&) = delete;
+  NoConnectionPoints& operator=(const NoConnectionPoints&) = delete;
+
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumConnectionPoints)) {

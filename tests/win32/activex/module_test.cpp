@@ -49,6 +49,27 @@ TEST_F(ModuleTest, ALiveObjectKeepsTheModule) {
   }
 }
 
+TEST_F(ModuleTest, AnEnumeratorOutlivingItsControlKeepsTheModule) {
+  // Its code is the module's: while a client holds one the module must stay loaded.
+  IDispatch* control = ocx_.create_control();
+  ASSERT_NE(control, nullptr);
+  IConnectionPointContainer* points = nullptr;
+  ASSERT_EQ(control->QueryInterface(IID_IConnectionPointContainer,
+                                    reinterpret_cast<void**>(&points)),
+            S_OK);
+  control->Release();
+  IEnumConnectionPoints* all = nullptr;
+  ASSERT_EQ(points->EnumConnectionPoints(&all), S_OK);
+  points->Release();
+  EXPECT_EQ(ocx_.can_unload_now(), S_FALSE);
+  IEnumConnectionPoints* copy = nullptr;
+  ASSERT_EQ(all->Clone(&copy), S_OK);
+  all->Release();
+  EXPECT_EQ(ocx_.can_unload_now(), S_FALSE);
+  copy->Release();
+  EXPECT_EQ(ocx_.can_unload_now(), S_OK);
+}
+
 TEST_F(ModuleTest, FactoriesGiveTheirClassAndRefuseWhatTheyCannotDo) {
   void* out = reinterpret_cast<void*>(1);
   EXPECT_EQ(ocx_.get_class_object(IID_IUnknown, IID_IClassFactory, &out),
