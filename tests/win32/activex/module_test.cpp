@@ -54,9 +54,9 @@ TEST_F(ModuleTest, AnEnumeratorOutlivingItsControlKeepsTheModule) {
   IDispatch* control = ocx_.create_control();
   ASSERT_NE(control, nullptr);
   IConnectionPointContainer* points = nullptr;
-  ASSERT_EQ(control->QueryInterface(IID_IConnectionPointContainer,
-                                    reinterpret_cast<void**>(&points)),
-            S_OK);
+  ASSERT_EQ(
+      control->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points)),
+      S_OK);
   control->Release();
   IEnumConnectionPoints* all = nullptr;
   ASSERT_EQ(points->EnumConnectionPoints(&all), S_OK);
