@@ -8,12 +8,33 @@
 
 namespace vx::xml {
 
+namespace {
+
+// A piece of a literal, to be followed by its closing quote. A lead byte at its end has no
+// trail byte: the ANSI conversion would pair it with the quote and the literal would run on
+// into the rest of the query. It goes in as '?', the character the conversion makes of it.
+void append_piece(std::string& out, std::string_view piece) {
+  std::size_t last = std::string_view::npos;
+  for (std::size_t i = 0; i < piece.size(); i += gbk::char_length(piece, i)) last = i;
+  out.append(piece);
+  if (last != std::string_view::npos && last + 1 == piece.size() &&
+      gbk::is_lead(static_cast<unsigned char>(piece[last]))) {
+    out.back() = '?';
+  }
+}
+
+}  // namespace
+
 std::string string_literal(std::string_view value) {
   if (value.find('\'') == std::string_view::npos) {
-    return "'" + std::string(value) + "'";
+    std::string out = "'";
+    append_piece(out, value);
+    return out + "'";
   }
   if (value.find('"') == std::string_view::npos) {
-    return "\"" + std::string(value) + "\"";
+    std::string out = "\"";
+    append_piece(out, value);
+    return out + "\"";
   }
   // XPath 1.0 literals have no escapes: the single quotes go in as "'" between pieces.
   std::string out = "concat(";
@@ -21,8 +42,8 @@ std::string string_literal(std::string_view value) {
   for (;;) {
     std::size_t quote = value.find('\'', start);
     out += "'";
-    out.append(value.substr(
-        start, quote == std::string_view::npos ? std::string_view::npos : quote - start));
+    append_piece(out, value.substr(start, quote == std::string_view::npos ? std::string_view::npos
+                                                                          : quote - start));
     out += "'";
     if (quote == std::string_view::npos) break;
     out += ",\"'\",";

@@ -8,7 +8,8 @@ namespace vx::xml {
 
 // The value as one XPath 1.0 string literal that reads back as exactly the value: in single
 // quotes, in double quotes when it holds a single quote, and as concat() of single-quoted
-// pieces and "'" when it holds both.
+// pieces and "'" when it holds both. A lead byte left without its trail byte at the end of a
+// piece goes in as '?', so that it cannot take the closing quote.
 std::string string_literal(std::string_view value);
 
 // The leading decimal integer of a text, as atol reads it: leading white space and a sign

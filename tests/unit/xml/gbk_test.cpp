@@ -66,6 +66,38 @@ TEST_F(XmlGbkValues, AttributesTextsAndSelections) {
   EXPECT_EQ(xml_.SelectSingleNode("Game", &cond, &found), 1);
 }
 
+TEST_F(XmlGbkValues, ALeadByteWithoutItsTrailNeverTakesTheClosingQuote) {
+  // Cut text can end in a lead byte. The ANSI conversion pairs a lead byte with whatever byte
+  // follows, so a literal written as it stands would lose its closing quote to it.
+  load("<Menu><List/></Menu>");
+  BXMLNode list = node("Menu/List");
+  const char* cut = "X\x81";
+  const char* cut_before_quote = "a\x81'b\"";  // written with concat()
+  for (const char* value : {cut, cut_before_quote}) {
+    BXMLNode record;
+    ASSERT_EQ(list.AddAttribute("Game", &record), 1);
+    ASSERT_EQ(record.SetAttributeVal("Name", value), 1);
+    ASSERT_EQ(record.SetAttributeVal("Kind", "k"), 1);
+  }
+  BXMLNodes found;
+  ASSERT_EQ(xml_.SelectNodes("Game", "Name", cut, &found), 1);
+  EXPECT_EQ(found.GetNodeCounts(), 1);
+  EXPECT_EQ(xml_.SelectSingleNode("Game", "Name", cut, nullptr), 1);
+  EXPECT_EQ(list.FindAttribute("Game", "Name", cut, &found), 1);
+  EXPECT_EQ(found.GetNodeCounts(), 1);
+  // The next predicate stays a predicate.
+  BCondition cond("//Game");
+  cond.AddCondition("Name", cut, OP_EQUAL);
+  cond.AddCondition("Kind", "none", OP_EQUAL);
+  ASSERT_EQ(xml_.SelectNodes("Game", &cond, &found), 1);
+  EXPECT_EQ(found.GetNodeCounts(), 0);
+  BCondition both("//Game");
+  both.AddCondition("Name", cut_before_quote, OP_NOT_EQUAL);
+  both.AddCondition("Kind", "k", OP_EQUAL);
+  ASSERT_EQ(xml_.SelectNodes("Game", &both, &found), 1);
+  EXPECT_GE(found.GetNodeCounts(), 1);
+}
+
 TEST(XmlGbkFiles, AGbkFileRoundTrips) {
   std::string folder = scratch_folder();
   std::string path = folder + "gbk.xml";
