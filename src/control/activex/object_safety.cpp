@@ -48,9 +48,9 @@ bool ControlObject::hosted_by_menu_page() {
 
 STDMETHODIMP ControlObject::GetInterfaceSafetyOptions(REFIID iid, DWORD* supported,
                                                       DWORD* enabled) {
+  if (supported) *supported = 0;
+  if (enabled) *enabled = 0;
   if (!supported || !enabled) return E_POINTER;
-  *supported = 0;
-  *enabled = 0;
   return guarded([&]() -> HRESULT {
     DWORD option = safety_option_of(iid);
     if (!option) return E_NOINTERFACE;

@@ -90,6 +90,7 @@ STDMETHODIMP ControlObject::DoVerb(LONG verb, LPMSG, IOleClientSite* active_site
 
 STDMETHODIMP ControlObject::EnumVerbs(IEnumOLEVERB** verbs) {
   if (!verbs) return E_POINTER;
+  *verbs = nullptr;
   return OleRegEnumVerbs(CLSID_VantoraOcx, verbs);
 }
 
@@ -133,6 +134,7 @@ STDMETHODIMP ControlObject::GetExtent(DWORD aspect, SIZEL* size) {
 }
 
 STDMETHODIMP ControlObject::Advise(IAdviseSink* sink, DWORD* connection) {
+  if (connection) *connection = 0;
   if (!sink || !connection) return E_POINTER;
   if (!advise_holder_) {
     HRESULT hr = CreateOleAdviseHolder(advise_holder_.put());

@@ -149,6 +149,24 @@ TEST_F(OleObjectTest, TheStreamHoldsTheVersionAndTheExtent) {
   stream->Release();
 }
 
+TEST_F(OleObjectTest, OutParametersAreClearedWhenACallFails) {
+  DWORD connection = 7;
+  EXPECT_EQ(ole_->Advise(nullptr, &connection), E_POINTER);
+  EXPECT_EQ(connection, 0u);
+  // The control registers no verbs of its own.
+  IEnumOLEVERB* verbs = reinterpret_cast<IEnumOLEVERB*>(1);
+  EXPECT_TRUE(FAILED(ole_->EnumVerbs(&verbs)));
+  EXPECT_EQ(verbs, nullptr);
+  IEnumSTATDATA* advises = reinterpret_cast<IEnumSTATDATA*>(1);
+  EXPECT_TRUE(FAILED(ole_->EnumAdvise(&advises)));
+  EXPECT_EQ(advises, nullptr);
+  IObjectSafety* safety = query<IObjectSafety>(control_, IID_IObjectSafety);
+  DWORD supported = 7;
+  EXPECT_EQ(safety->GetInterfaceSafetyOptions(IID_IDispatch, &supported, nullptr), E_POINTER);
+  EXPECT_EQ(supported, 0u);
+  safety->Release();
+}
+
 class ObjectSafetyTest : public OleObjectTest {
  protected:
   // The answers for scripting and for initialisation on a page of this URL.
