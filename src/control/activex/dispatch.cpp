@@ -169,7 +169,7 @@ STDMETHODIMP ControlObject::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
   if (!info) return E_POINTER;
   *info = nullptr;
   if (index != 0) return DISP_E_BADINDEX;
-  return module_type_info(DIID__DVantoraOcx, info);
+  return guarded([&] { return module_type_info(DIID__DVantoraOcx, info); });
 }
 
 STDMETHODIMP ControlObject::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,

@@ -77,10 +77,13 @@ bool started() {
 }
 
 HRESULT can_unload_now() {
-  std::lock_guard<std::mutex> hold(start_mutex());
-  if (g_objects.load() != 0 || g_locks.load() != 0) return S_FALSE;
-  stop_locked(ModuleStop::kCanUnload);
-  return S_OK;
+  // A stop that fails keeps the module loaded: any answer but S_OK does.
+  return guarded([]() -> HRESULT {
+    std::lock_guard<std::mutex> hold(start_mutex());
+    if (g_objects.load() != 0 || g_locks.load() != 0) return S_FALSE;
+    stop_locked(ModuleStop::kCanUnload);
+    return S_OK;
+  });
 }
 
 HRESULT get_class_object(REFCLSID clsid, REFIID iid, void** out) {
@@ -97,8 +100,12 @@ HRESULT get_class_object(REFCLSID clsid, REFIID iid, void** out) {
 }
 
 void detach_module() {
-  std::lock_guard<std::mutex> hold(start_mutex());
-  stop_locked(ModuleStop::kDetach);
+  // Nothing may leave DllMain by an exception.
+  guarded([]() -> HRESULT {
+    std::lock_guard<std::mutex> hold(start_mutex());
+    stop_locked(ModuleStop::kDetach);
+    return S_OK;
+  });
 }
 
 }  // namespace vx::activex
