@@ -207,7 +207,7 @@ TEST_F(XmlNode, AddChildForms) {
     EXPECT_EQ(root_.AddChild("bad name", nullptr), 0);
     EXPECT_EQ(root_.AddChild("1x", "t", nullptr), 0);
   }
-  EXPECT_EQ(child_kinds(root_).rfind("plain,text,none,long,short,int", 0), 0u);
+  EXPECT_EQ(child_kinds(root_), "plain,text,none,long,short,int");
 }
 
 TEST_F(XmlNode, RemoveChild) {
