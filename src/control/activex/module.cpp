@@ -66,16 +66,6 @@ void lock_module() { ++g_locks; }
 void unlock_module() { --g_locks; }
 long lock_count() { return g_locks.load(); }
 
-void ensure_started() {
-  std::lock_guard<std::mutex> hold(start_mutex());
-  start_locked();
-}
-
-bool started() {
-  std::lock_guard<std::mutex> hold(start_mutex());
-  return g_started;
-}
-
 HRESULT can_unload_now() {
   // A stop that fails keeps the module loaded: any answer but S_OK does.
   return guarded([]() -> HRESULT {
@@ -99,10 +89,16 @@ HRESULT get_class_object(REFCLSID clsid, REFIID iid, void** out) {
   });
 }
 
-void detach_module() {
+void detach_module(bool process_ending) {
   // Nothing may leave DllMain by an exception.
-  guarded([]() -> HRESULT {
-    std::lock_guard<std::mutex> hold(start_mutex());
+  guarded([process_ending]() -> HRESULT {
+    std::unique_lock<std::mutex> hold(start_mutex(), std::defer_lock);
+    if (process_ending) {
+      // The other threads are gone and one of them may have held the lock: never wait here.
+      if (!hold.try_lock()) return S_OK;
+    } else {
+      hold.lock();
+    }
     stop_locked(ModuleStop::kDetach);
     return S_OK;
   });

@@ -23,16 +23,13 @@ void lock_module();
 void unlock_module();
 long lock_count();
 
-// Starts the module once (again after a stop).
-void ensure_started();
-bool started();
-
 // DllGetClassObject: the factory of a class of the module; the first request starts it.
 HRESULT get_class_object(REFCLSID clsid, REFIID iid, void** out);
 // DllCanUnloadNow: S_OK when nothing holds the module; it then stops.
 HRESULT can_unload_now();
 // The module is detached from the process (under the loader lock): a stop that releases
-// nothing needing another module.
-void detach_module();
+// nothing needing another module. When the process is ending it never waits for the start
+// lock, which a thread that no longer runs may hold.
+void detach_module(bool process_ending);
 
 }  // namespace vx::activex

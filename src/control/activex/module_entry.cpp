@@ -4,11 +4,12 @@
 #include "control/activex/module.h"
 #include "control/activex/registration.h"
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
     DisableThreadLibraryCalls(instance);
   } else if (reason == DLL_PROCESS_DETACH) {
-    vx::activex::detach_module();
+    // A non-null reserved argument: the process is ending, not unloading the module.
+    vx::activex::detach_module(reserved != nullptr);
   }
   return TRUE;
 }
