@@ -1,6 +1,8 @@
 #include "platform/platform.h"
 
 #include <atomic>
+#include <deque>
+#include <mutex>
 
 namespace vx {
 namespace {
@@ -20,11 +22,15 @@ Platform merged(const Platform& ports) {
   return p;
 }
 
-// Ports are installed before the threads that use them start, and replaced only by tests
-// between cases; readers take the pointer once per use.
+// Every installed set stays where it is for the life of the process, so a thread that took
+// the pointer just before a replacement still reads a whole, unchanged set. Sets are
+// installed at start-up and by tests, a few each.
 std::atomic<const Platform*> g_current{nullptr};
-Platform g_slots[2];
-int g_slot = 0;
+std::mutex g_install_mutex;
+std::deque<Platform>& installed() {
+  static auto* sets = new std::deque<Platform>;  // never destroyed: threads may outlive exit
+  return *sets;
+}
 
 }  // namespace
 
@@ -34,9 +40,9 @@ const Platform& platform() {
 }
 
 void install_platform(const Platform& ports) {
-  g_slot ^= 1;
-  g_slots[g_slot] = merged(ports);
-  g_current.store(&g_slots[g_slot], std::memory_order_release);
+  std::lock_guard<std::mutex> lock(g_install_mutex);
+  installed().push_back(merged(ports));
+  g_current.store(&installed().back(), std::memory_order_release);
 }
 
 ScopedPlatform::ScopedPlatform(const Platform& ports) : previous_(platform()) {
