@@ -10,13 +10,7 @@ namespace vx::activex {
 HRESULT ControlObject::create(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  return guarded([&] {
-    std::unique_ptr<ControlObject> made(new ControlObject);
-    ControlObject* object = made.release();  // from here on its references own it
-    HRESULT hr = object->QueryInterface(iid, out);
-    object->Release();
-    return hr;
-  });
+  return guarded([&] { return hand_out_new(new ControlObject, iid, out); });
 }
 
 ControlObject::ControlObject() : ctrl_(std::make_unique<CVantoraOcxCtrl>()) {

@@ -19,4 +19,13 @@ HRESULT guarded(F&& work) noexcept {
   }
 }
 
+// Hands a newly made object (its count at 1) to the caller as the interface asked for; the
+// object goes again when it does not have that interface.
+template <class T>
+HRESULT hand_out_new(T* object, REFIID iid, void** out) {
+  HRESULT hr = object->QueryInterface(iid, out);
+  object->Release();
+  return hr;
+}
+
 }  // namespace vx::activex

@@ -37,13 +37,7 @@ std::wstring module_string(UINT id) {
 HRESULT CVantoraOcxPropPage::create(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  return guarded([&] {
-    std::unique_ptr<CVantoraOcxPropPage> made(new CVantoraOcxPropPage);
-    CVantoraOcxPropPage* page = made.release();  // from here on its references own it
-    HRESULT hr = page->QueryInterface(iid, out);
-    page->Release();
-    return hr;
-  });
+  return guarded([&] { return hand_out_new(new CVantoraOcxPropPage, iid, out); });
 }
 
 CVantoraOcxPropPage::CVantoraOcxPropPage() { add_object(); }

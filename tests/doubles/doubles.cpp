@@ -1,1 +1,0 @@
-// The doubles live in their own files of this folder.
