@@ -1,5 +1,6 @@
 #include "catalogue/path_helper.h"
 
+#include "platform/ascii.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/gbk.h"
@@ -106,16 +107,12 @@ std::string GetModuleFolder() {
 
 const char* LowercaseAscii(char* text) {
   if (!text) return "";
-  for (char* p = text; *p; ++p) {
-    if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
-  }
+  for (char* p = text; *p; ++p) *p = ascii_lower(*p);
   return text;
 }
 
 std::string& LowercaseAscii(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : text) c = ascii_lower(c);
   return text;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/bytes.h"
 #include "platform/gbk.h"
 #include "platform/kernel.h"
 #include "platform/platform.h"
@@ -45,19 +46,16 @@ long SendChannelRequest(const ChannelVariant& variant, short wCommand, const cha
 
   unsigned char* bytes = view.bytes();
   std::memset(bytes, 0, ManagerRequest::kViewSize);
-  bytes[ManagerRequest::kCommandOffset] = static_cast<unsigned char>(wCommand & 0xFF);
-  bytes[ManagerRequest::kCommandOffset + 1] = static_cast<unsigned char>((wCommand >> 8) & 0xFF);
-  if (szParam) copy_field(bytes + ManagerRequest::kParamOffset, ManagerRequest::kParamSize, szParam);
+  store_le16(bytes + ManagerRequest::kCommandOffset, static_cast<std::uint16_t>(wCommand));
+  if (szParam)
+    copy_field(bytes + ManagerRequest::kParamOffset, ManagerRequest::kParamSize, szParam);
   copy_field(bytes + ManagerRequest::kTextOffset, ManagerRequest::kTextSize, szText);
 
   kernel.set_event(request.get());
   if (kernel.wait(answer.get(), variant.wait_ms) == WaitResult::kFailed) return kernel.last_error();
   kernel.reset_event(answer.get());
 
-  const unsigned char* r = bytes + ManagerRequest::kResultOffset;
-  std::uint32_t u = static_cast<std::uint32_t>(r[0]) | (static_cast<std::uint32_t>(r[1]) << 8) |
-                    (static_cast<std::uint32_t>(r[2]) << 16) |
-                    (static_cast<std::uint32_t>(r[3]) << 24);
+  std::uint32_t u = load_le32(bytes + ManagerRequest::kResultOffset);
   return static_cast<long>(static_cast<std::int32_t>(u));
 }
 

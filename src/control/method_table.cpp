@@ -1,6 +1,7 @@
 #include "control/method_table.h"
 
 #include "control/VantoraOcxCtrl.h"
+#include "platform/ascii.h"
 
 namespace vx {
 namespace {
@@ -88,16 +89,6 @@ const std::array<MethodEntry, kMethodCount> kTable = {{
     {14, "KVCIO_ChangeIEName", R::kNone, 0, {}, {}, nullptr},
 }};
 
-char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 const std::array<MethodEntry, kMethodCount>& MethodTable() { return kTable; }
@@ -111,14 +102,14 @@ const MethodEntry* FindMethodById(long id) {
 
 const MethodEntry* FindMethodByName(std::string_view name) {
   for (const MethodEntry& m : kTable) {
-    if (same_name(m.name, name)) return &m;
+    if (ascii_iequal(m.name, name)) return &m;
   }
   return nullptr;
 }
 
 int FindArgumentByName(const MethodEntry& method, std::string_view name) {
   for (int i = 0; i < method.arg_count; ++i) {
-    if (same_name(method.arg_names[i], name)) return i;
+    if (ascii_iequal(method.arg_names[i], name)) return i;
   }
   return -1;
 }

@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "channel/manager_channel.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 
@@ -11,8 +10,8 @@ namespace {
 
 struct LockRegistry {
   std::mutex mutex;
-  std::weak_ptr<ChannelLocks> live;     // the pair in force, if any
-  std::shared_ptr<ChannelLocks> held;   // the control instances' reference
+  std::weak_ptr<ChannelLocks> live;    // the pair in force, if any
+  std::shared_ptr<ChannelLocks> held;  // the control instances' reference
   long instances = 0;
 };
 
@@ -122,41 +121,6 @@ bool RequestDebounce() {
   if (elapsed < 500) return false;
   g_dwLastCallTick = now();
   return true;
-}
-
-namespace {
-
-long locked_request(bool server, short wCommand, const char* szParam, const char* szText) {
-  std::shared_ptr<ChannelLocks> locks = AcquireChannelLocks();
-  CriticalSectionLock hold(server ? locks->server : locks->client);
-  return server ? SendServerRequest(wCommand, szParam, szText)
-                : SendClientRequest(wCommand, szParam, szText);
-}
-
-long debounced_request(bool server, short wCommand, const char* szParam, const char* szText,
-                       bool* sent) {
-  bool go = RequestDebounce();
-  if (sent) *sent = go;
-  if (!go) return 0;
-  return locked_request(server, wCommand, szParam, szText);
-}
-
-}  // namespace
-
-long DebouncedServerRequest(short wCommand, const char* szParam, const char* szText, bool* sent) {
-  return debounced_request(true, wCommand, szParam, szText, sent);
-}
-
-long DebouncedClientRequest(short wCommand, const char* szParam, const char* szText, bool* sent) {
-  return debounced_request(false, wCommand, szParam, szText, sent);
-}
-
-long LockedServerRequest(short wCommand, const char* szParam, const char* szText) {
-  return locked_request(true, wCommand, szParam, szText);
-}
-
-long LockedClientRequest(short wCommand, const char* szParam, const char* szText) {
-  return locked_request(false, wCommand, szParam, szText);
 }
 
 }  // namespace vx

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "channel/channel_requests.h"
 #include "control/VantoraOcxCtrl.h"
 #include "control/control_host.h"
 #include "control/module_state.h"

@@ -2,19 +2,13 @@
 
 #include <string>
 
+#include "platform/ascii.h"
+
 namespace vx {
 namespace {
 
-char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowered(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = lower_ascii(c);
-  return out;
-}
-
 bool starts_with_nocase(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && lowered(s.substr(0, prefix.size())) == prefix;
+  return s.size() >= prefix.size() && ascii_lowered(s.substr(0, prefix.size())) == prefix;
 }
 
 bool all_digits(std::string_view s) {
@@ -70,7 +64,7 @@ bool host_of(std::string_view rest, std::string* host) {
     if (!port.empty() && !all_digits(port)) return false;
   }
   if (name.empty()) return false;
-  *host = lowered(name);
+  *host = ascii_lowered(name);
   return true;
 }
 
@@ -86,7 +80,7 @@ std::string file_host(std::string_view rest) {
   rest.remove_prefix(n);
   std::size_t end = 0;
   while (end < rest.size() && !is_separator(rest[end])) ++end;
-  std::string host = lowered(rest.substr(0, end));
+  std::string host = ascii_lowered(rest.substr(0, end));
   if (host == "localhost") return {};
   if (host.size() == 2 && host[1] == ':') return {};  // a drive letter
   return host.empty() ? std::string("?") : host;
@@ -94,7 +88,7 @@ std::string file_host(std::string_view rest) {
 
 bool is_trusted_host(const std::string& host, std::string_view server_address) {
   if (host == "localhost" || host == "[::1]" || is_loopback_ipv4(host)) return true;
-  return !server_address.empty() && host == lowered(server_address);
+  return !server_address.empty() && host == ascii_lowered(server_address);
 }
 
 }  // namespace

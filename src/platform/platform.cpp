@@ -10,15 +10,10 @@ namespace {
 Platform merged(const Platform& ports) {
   const Platform& real = native_platform();
   Platform p = ports;
-  if (!p.registry) p.registry = real.registry;
-  if (!p.device) p.device = real.device;
-  if (!p.kernel) p.kernel = real.kernel;
-  if (!p.clock) p.clock = real.clock;
-  if (!p.ui) p.ui = real.ui;
-  if (!p.threads) p.threads = real.threads;
-  if (!p.com) p.com = real.com;
-  if (!p.files) p.files = real.files;
-  if (!p.modules) p.modules = real.modules;
+#define VX_MERGE_PORT(Type, member) \
+  if (!p.member) p.member = real.member;
+  VX_PORTS(VX_MERGE_PORT)
+#undef VX_MERGE_PORT
   return p;
 }
 
@@ -33,6 +28,15 @@ std::deque<Platform>& installed() {
 }
 
 }  // namespace
+
+const Platform& native_platform() {
+  static const Platform ports{
+#define VX_NATIVE_MEMBER(Type, member) &native::member(),
+      VX_PORTS(VX_NATIVE_MEMBER)
+#undef VX_NATIVE_MEMBER
+  };
+  return ports;
+}
 
 const Platform& platform() {
   const Platform* p = g_current.load(std::memory_order_acquire);

@@ -4,27 +4,37 @@
 
 namespace vx {
 
-class RegistryPort;
-class BootDevicePort;
-class KernelPort;
-class ClockPort;
-class UserInterfacePort;
-class ThreadPort;
-class ComPort;
-class FilePort;
-class ModulePort;
+// Every port, once: its interface and its member in Platform. A port is added here and
+// nowhere else in this header; each target then defines its real port in the native
+// namespace below, and a target that leaves one out does not link.
+#define VX_PORTS(X)         \
+  X(RegistryPort, registry) \
+  X(BootDevicePort, device) \
+  X(KernelPort, kernel)     \
+  X(ClockPort, clock)       \
+  X(UserInterfacePort, ui)  \
+  X(ThreadPort, threads)    \
+  X(ComPort, com)           \
+  X(FilePort, files)        \
+  X(ModulePort, modules)
+
+#define VX_DECLARE_PORT(Type, member) class Type;
+VX_PORTS(VX_DECLARE_PORT)
+#undef VX_DECLARE_PORT
 
 struct Platform {
-  RegistryPort* registry = nullptr;
-  BootDevicePort* device = nullptr;
-  KernelPort* kernel = nullptr;
-  ClockPort* clock = nullptr;
-  UserInterfacePort* ui = nullptr;
-  ThreadPort* threads = nullptr;
-  ComPort* com = nullptr;
-  FilePort* files = nullptr;
-  ModulePort* modules = nullptr;
+#define VX_PORT_MEMBER(Type, member) Type* member = nullptr;
+  VX_PORTS(VX_PORT_MEMBER)
+#undef VX_PORT_MEMBER
 };
+
+// The real ports of the target, one function per port, defined by the target's
+// native_platform.cpp. Each lives as long as the process.
+namespace native {
+#define VX_NATIVE_PORT(Type, member) Type& member();
+VX_PORTS(VX_NATIVE_PORT)
+#undef VX_NATIVE_PORT
+}  // namespace native
 
 // The ports in force. Until something is installed these are the target's real ports.
 const Platform& platform();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/bytes.h"
 #include "platform/device.h"
 #include "platform/gbk.h"
 #include "platform/platform.h"
@@ -28,23 +29,26 @@ constexpr std::uint32_t kServerAddressLimit = 16;
 // ERROR_INVALID_DATA: a "RegDrive" value that holds no drive letter.
 constexpr long kInvalidData = 13;
 
+// Every probe only reads, so every key is opened with read rights: a key opened with full
+// access rights cannot be opened by a user without the right to write it, and the probe would
+// then fail for a value it could read.
+
 // Reads "ClientFlag" into 4 bytes; false when the key or the value cannot be read so.
 bool read_client_flag(std::uint32_t* flag) {
   RegistryKey key;
-  if (key.open(kHalvdiskKey, RegAccess::kFull) != 0) return false;
+  if (key.open(kHalvdiskKey, RegAccess::kPlain) != 0) return false;
   unsigned char bytes[4] = {};
   std::uint32_t size = sizeof bytes;
   if (key.query("ClientFlag", bytes, &size) != 0) return false;
-  *flag = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-          static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+  *flag = load_le32(bytes);
   return true;
 }
 
-// Reads a value under HKEY_LOCAL_MACHINE with full access rights; *size is the limit on entry
-// and the bytes read on return.
+// Reads a value under HKEY_LOCAL_MACHINE; *size is the limit on entry and the bytes read on
+// return.
 long read_machine_value(const char* key_path, const char* value, void* data, std::uint32_t* size) {
   RegistryKey key;
-  if (long rc = key.open(key_path, RegAccess::kFull)) return rc;
+  if (long rc = key.open(key_path, RegAccess::kPlain)) return rc;
   return key.query(value, data, size);
 }
 

@@ -3,7 +3,7 @@
 //
 // Instance() makes the facade on first use, on the calling thread (whose COM it initialises);
 // Free() destroys it, and a later Instance() makes a new one. The facade lives in storage of
-// its own, so Instance() never fails. The module calls Free() when it unloads.
+// its own, so Instance() never fails.
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "doubles/fake_clock.h"
+#include "platform/bytes.h"
 #include "platform/errors.h"
 
 namespace vx::test {
@@ -151,7 +152,7 @@ bool FakeKernel::set_event(KernelHandle event) {
     answer = objects_[ch->second.answer_event];
     mapping = objects_[it->second->channel];
     const std::vector<unsigned char>& v = mapping->memory;
-    seen.command = static_cast<short>(v[0] | (v[1] << 8));
+    seen.command = static_cast<short>(load_le16(v.data()));
     seen.param = field(v, 8, 260);
     seen.text = field(v, 268, v.size() - 268);
     seen.view = v;
@@ -161,8 +162,7 @@ bool FakeKernel::set_event(KernelHandle event) {
   Answer a = manager(seen);
   if (a.answer) {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::uint32_t r = static_cast<std::uint32_t>(a.result);
-    for (int i = 0; i < 4; ++i) mapping->memory[4 + i] = static_cast<unsigned char>(r >> (8 * i));
+    store_le32(mapping->memory.data() + 4, static_cast<std::uint32_t>(a.result));
     answer->signaled = true;
   }
   return true;

@@ -2,17 +2,14 @@
 
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/errors.h"
 
 namespace vx::test {
 namespace {
 
-std::string folded(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+// Registry key and value names compare without regard to case.
+std::string folded(std::string_view s) { return ascii_lowered(s); }
 
 }  // namespace
 

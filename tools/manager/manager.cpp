@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/bytes.h"
+
 namespace {
 
 constexpr DWORD kViewSize = 0x100000;
@@ -112,8 +114,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "manager: cannot create the channel objects (%lu)\n", GetLastError());
     return 1;
   }
-  auto* view = static_cast<unsigned char*>(
-      MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, kViewSize));
+  auto* view =
+      static_cast<unsigned char*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, kViewSize));
   if (!view) return 1;
 
   log_line(o, "ready variant=" + o.variant);
@@ -129,7 +131,7 @@ int main(int argc, char** argv) {
     DWORD elapsed = GetTickCount() - start;
     if (elapsed >= o.lifetime) break;
     if (WaitForSingleObject(request, o.lifetime - elapsed) != WAIT_OBJECT_0) break;
-    short command = static_cast<short>(view[0] | (view[1] << 8));
+    short command = static_cast<short>(vx::load_le16(view));
     std::size_t param_len = 0, text_len = 0;
     std::string param = readable(view + 8, 260, &param_len);
     std::string text = readable(view + 268, kViewSize - 268, &text_len);
@@ -137,8 +139,7 @@ int main(int argc, char** argv) {
                     text + "\" text_bytes=" + std::to_string(text_len));
     if (o.silent) continue;
     if (o.delay) Sleep(o.delay);
-    std::uint32_t r = static_cast<std::uint32_t>(o.result);
-    std::memcpy(view + 4, &r, 4);
+    vx::store_le32(view + 4, static_cast<std::uint32_t>(o.result));
     SetEvent(answer);
   }
   UnmapViewOfFile(view);

@@ -6,14 +6,13 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/ascii.h"
 #include "platform/errors.h"
 #include "platform/gbk.h"
 #include "platform/posix/ports.h"
 
 namespace vx::posix {
 namespace {
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 long from_errno(int e) {
   switch (e) {
@@ -46,7 +45,7 @@ bool matches(const char* pat, const char* name) {
     }
   }
   if (*name == 0) return false;
-  if (*pat == '?' || upper(*pat) == upper(*name)) return matches(pat + 1, name + 1);
+  if (*pat == '?' || ascii_upper(*pat) == ascii_upper(*name)) return matches(pat + 1, name + 1);
   return false;
 }
 
@@ -54,15 +53,15 @@ bool matches(const char* pat, const char* name) {
 bool ntfs_less(const DirEntry& a, const DirEntry& b) {
   std::size_t n = std::min(a.name.size(), b.name.size());
   for (std::size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(upper(a.name[i]));
-    unsigned char y = static_cast<unsigned char>(upper(b.name[i]));
+    unsigned char x = static_cast<unsigned char>(ascii_upper(a.name[i]));
+    unsigned char y = static_cast<unsigned char>(ascii_upper(b.name[i]));
     if (x != y) return x < y;
   }
   return a.name.size() < b.name.size();
 }
 
 bool is_dir(const std::string& host) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -77,21 +76,22 @@ Files& files() {
 
 void Files::map_drive(char letter, const std::string& host_folder) {
   std::lock_guard<std::mutex> lock(mutex_);
-  drives_[upper(letter)] = host_folder;
+  drives_[ascii_upper(letter)] = host_folder;
 }
 
 void Files::unmap_drive(char letter) {
   std::lock_guard<std::mutex> lock(mutex_);
-  drives_.erase(upper(letter));
+  drives_.erase(ascii_upper(letter));
 }
 
 bool Files::to_host(const char* path, std::string* host) const {
   std::string p = path ? path : "";
   if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') return false;  // network path
   std::string rest;
-  if (p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
+  if (p.size() >= 2 && p[1] == ':' &&
+      ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = drives_.find(upper(p[0]));
+    auto it = drives_.find(ascii_upper(p[0]));
     if (it == drives_.end()) return false;
     rest = p.substr(2);
     gbk::replace_char(rest, '\\', '/');
@@ -115,7 +115,7 @@ std::string Files::to_windows(const std::string& host_path) {
 std::uint32_t Files::attributes(const char* path) {
   std::string host;
   if (!to_host(path, &host)) return fattr::kInvalid;
-  struct stat st{};
+  struct stat st {};
   if (::stat(host.c_str(), &st) != 0) return fattr::kInvalid;
   if (S_ISDIR(st.st_mode)) return fattr::kDirectory;
   std::uint32_t a = fattr::kArchive;
@@ -146,7 +146,7 @@ long Files::find(const char* pattern, std::vector<DirEntry>* entries) {
     DirEntry entry;
     entry.name = e->d_name;
     std::string full = host + (host.back() == '/' ? "" : "/") + entry.name;
-    struct stat st{};
+    struct stat st {};
     if (::stat(full.c_str(), &st) == 0) {
       entry.attributes = S_ISDIR(st.st_mode) ? fattr::kDirectory : fattr::kArchive;
       entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);

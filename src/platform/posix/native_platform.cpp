@@ -1,20 +1,42 @@
 #include "platform/platform.h"
 #include "platform/posix/ports.h"
 
-namespace vx {
+// The real ports of the native build; each holds no state of its own beyond what it needs and
+// lives as long as the process.
+namespace vx::native {
 
-const Platform& native_platform() {
-  static posix::AbsentRegistry registry;
-  static posix::AbsentDevice device;
-  static posix::AbsentKernel kernel;
-  static posix::Clock clock;
-  static posix::UserInterface ui;
-  static posix::Threads threads;
-  static posix::NoCom com;
-  static posix::Modules modules;
-  static const Platform ports{&registry, &device, &kernel,         &clock,  &ui,
-                              &threads,  &com,    &posix::files(), &modules};
-  return ports;
+RegistryPort& registry() {
+  static posix::AbsentRegistry port;
+  return port;
+}
+BootDevicePort& device() {
+  static posix::AbsentDevice port;
+  return port;
+}
+KernelPort& kernel() {
+  static posix::AbsentKernel port;
+  return port;
+}
+ClockPort& clock() {
+  static posix::Clock port;
+  return port;
+}
+UserInterfacePort& ui() {
+  static posix::UserInterface port;
+  return port;
+}
+ThreadPort& threads() {
+  static posix::Threads port;
+  return port;
+}
+ComPort& com() {
+  static posix::NoCom port;
+  return port;
+}
+FilePort& files() { return posix::files(); }
+ModulePort& modules() {
+  static posix::Modules port;
+  return port;
 }
 
-}  // namespace vx
+}  // namespace vx::native

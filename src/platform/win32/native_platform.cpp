@@ -1,22 +1,45 @@
 #include "platform/platform.h"
 #include "platform/win32/ports.h"
 
-namespace vx {
+// The real ports of the product: thin calls of the Win32 functions. They hold no state and
+// live as long as the module.
+namespace vx::native {
 
-const Platform& native_platform() {
-  // The ports hold no state; they live as long as the module.
-  static win32::Registry registry;
-  static win32::BootDevice device;
-  static win32::Kernel kernel;
-  static win32::Clock clock;
-  static win32::UserInterface ui;
-  static win32::Threads threads;
-  static win32::Com com;
-  static win32::Files files;
-  static win32::Modules modules;
-  static const Platform ports{&registry, &device, &kernel, &clock, &ui,
-                              &threads,  &com,    &files,  &modules};
-  return ports;
+RegistryPort& registry() {
+  static win32::Registry port;
+  return port;
+}
+BootDevicePort& device() {
+  static win32::BootDevice port;
+  return port;
+}
+KernelPort& kernel() {
+  static win32::Kernel port;
+  return port;
+}
+ClockPort& clock() {
+  static win32::Clock port;
+  return port;
+}
+UserInterfacePort& ui() {
+  static win32::UserInterface port;
+  return port;
+}
+ThreadPort& threads() {
+  static win32::Threads port;
+  return port;
+}
+ComPort& com() {
+  static win32::Com port;
+  return port;
+}
+FilePort& files() {
+  static win32::Files port;
+  return port;
+}
+ModulePort& modules() {
+  static win32::Modules port;
+  return port;
 }
 
-}  // namespace vx
+}  // namespace vx::native

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "channel/channel_requests.h"
 #include "channel/manager_channel.h"
 #include "control/module_state.h"
 #include "doubles/fake_clock.h"
@@ -19,8 +20,9 @@ class DebounceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const ChannelVariant* v : {&kServerChannel, &kClientChannel}) {
-      kernel_.start_manager(v->mapping, v->request_event, v->answer_event,
-                            [](const SeenRequest&) { return FakeKernel::Answer{7, true}; });
+      kernel_.start_manager(v->mapping, v->request_event, v->answer_event, [](const SeenRequest&) {
+        return FakeKernel::Answer{7, true};
+      });
     }
     load(1000);
   }

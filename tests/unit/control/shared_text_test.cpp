@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
-#include <memory>
 
+#include "channel/channel_requests.h"
 #include "channel/manager_channel.h"
 #include "control/VantoraOcxCtrl.h"
 #include "control/module_state.h"

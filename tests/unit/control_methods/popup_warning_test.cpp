@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "channel/channel_requests.h"
 #include "channel/manager_channel.h"
 #include "control/VantoraOcxCtrl.h"
 #include "control/module_lifetime.h"

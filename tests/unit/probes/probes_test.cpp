@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -78,8 +79,9 @@ const DisklessCase kDisklessCases[] = {
      true},
     {"8-byte value, device says server", Flag::kEightBytes, Dev::kAnswersZero, false, false, false,
      true},
-    {"marker, full access denied", Flag::kMarkedButFullAccessDenied, Dev::kAnswersOne, false, false,
-     true, true},
+    // Read rights are enough: the flag still decides.
+    {"marker, full access denied", Flag::kMarkedButFullAccessDenied, Dev::kAnswersZero, true, true,
+     true, false},
 };
 
 void script(FakeRegistry& reg, Flag flag) {
@@ -168,7 +170,7 @@ TEST_F(Probes, FailedDeviceRequestClosesTheDevice) {
 
 // --- access rights --------------------------------------------------------------------------
 
-TEST_F(Probes, EachProbeOpensItsKeyWithItsRights) {
+TEST_F(Probes, EachProbeOpensItsKeyWithReadRightsOnly) {
   registry_.set_dword(kHalvdisk, "ClientFlag", kMarker);
   registry_.set_string(kQel, "AppPath", "D:\\Menu");
   registry_.set_string(kQel, "RegDrive", "Z");
@@ -181,16 +183,16 @@ TEST_F(Probes, EachProbeOpensItsKeyWithItsRights) {
     const char* key;
     RegAccess access;
   } cases[] = {
-      {"HasClientFlag", [] { HasClientFlag(); }, kHalvdisk, RegAccess::kFull},
+      {"HasClientFlag", [] { HasClientFlag(); }, kHalvdisk, RegAccess::kPlain},
       {"ReadQelAppPath", [&] { ReadQelAppPath(path); }, kQel, RegAccess::kPlain},
       {"ReadTamrAppPath", [&] { ReadTamrAppPath(path); }, kTamr, RegAccess::kPlain},
-      {"ReadRegDrive", [&] { ReadRegDrive(&letter); }, kQel, RegAccess::kFull},
+      {"ReadRegDrive", [&] { ReadRegDrive(&letter); }, kQel, RegAccess::kPlain},
       {"ReadMachineValue",
        [] {
          char b[4];
          ReadMachineValue(kQel, "RegDrive", b, 4);
        },
-       kQel, RegAccess::kFull},
+       kQel, RegAccess::kPlain},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -204,27 +206,41 @@ TEST_F(Probes, EachProbeOpensItsKeyWithItsRights) {
   }
 }
 
-TEST_F(Probes, WithoutWriteRightsOnlyTheInstallRootsCanBeRead) {
+TEST_F(Probes, WithoutWriteRightsEveryProbeStillReads) {
   registry_.set_dword(kHalvdisk, "ClientFlag", kMarker);
+  registry_.set_string(kHalvdisk, "Server", "192.168.0.9");
   registry_.set_string(kQel, "AppPath", "D:\\Menu");
   registry_.set_string(kQel, "RegDrive", "Z");
   registry_.set_string(kQel, "ServerIp", "192.168.0.1");
+  registry_.set_string(kTamr, "AppPath", "C:\\Tamr");
   registry_.deny_full_access(kHalvdisk);
   registry_.deny_full_access(kQel);
+  registry_.deny_full_access(kTamr);
 
-  EXPECT_FALSE(HasClientFlag());
-  EXPECT_FALSE(ClientFlagIsMarked());
+  // The Tamr set-up: the flag is read, so the Tamr root, drive and server apply.
+  EXPECT_TRUE(HasClientFlag());
+  EXPECT_TRUE(ClientFlagIsMarked());
+  EXPECT_TRUE(IsDisklessClient());
   PathBuffer root;
+  EXPECT_EQ(GetInstallRoot(root), 0);
+  EXPECT_EQ(root.view(), "C:\\Tamr\\");
+  EXPECT_EQ(GetNetDriveRoot(root), 0);
+  EXPECT_EQ(root.view(), "c:\\TamrDir\\");
+  ServerAddressBuffer address;
+  EXPECT_EQ(GetServerAddress(address), 0);
+  EXPECT_EQ(address.view(), "192.168.0.9");
+
+  // The Qel set-up.
+  registry_.remove_value(kHalvdisk, "ClientFlag");
   EXPECT_EQ(GetInstallRoot(root), 0);
   EXPECT_EQ(root.view(), "D:\\Menu\\");
   char letter = '?';
-  EXPECT_EQ(ReadRegDrive(&letter), err::kAccessDenied);
-  EXPECT_EQ(letter, '?');
-  EXPECT_EQ(GetNetDriveRoot(root), err::kAccessDenied);
-  EXPECT_EQ(root.view(), "D:\\Menu\\");
-  ServerAddressBuffer address;
-  EXPECT_EQ(GetServerAddress(address), err::kAccessDenied);
-  EXPECT_TRUE(address.empty());
+  EXPECT_EQ(ReadRegDrive(&letter), 0);
+  EXPECT_EQ(letter, 'Z');
+  EXPECT_EQ(GetNetDriveRoot(root), 0);
+  EXPECT_EQ(root.view(), "Z:\\QelDir\\");
+  EXPECT_EQ(GetServerAddress(address), 0);
+  EXPECT_EQ(address.view(), "192.168.0.1");
 }
 
 // --- install root ---------------------------------------------------------------------------
@@ -408,8 +424,11 @@ TEST_F(Probes, MachineValueGivesTheOpensOrTheReadsError) {
   char fits[9] = {};
   EXPECT_EQ(ReadMachineValue(kQel, "ServerIp", fits, sizeof fits), 0);
   EXPECT_STREQ(fits, "10.1.1.1");
+  // The value is only read: a key the user may not write is still read.
   registry_.deny_full_access(kQel);
-  EXPECT_EQ(ReadMachineValue(kQel, "ServerIp", fits, sizeof fits), err::kAccessDenied);
+  std::fill(std::begin(fits), std::end(fits), 0);
+  EXPECT_EQ(ReadMachineValue(kQel, "ServerIp", fits, sizeof fits), 0);
+  EXPECT_STREQ(fits, "10.1.1.1");
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+# The library graph: every library of the system sits on a layer (the target property
+# VX_LAYER, set by vx_layer) and links only targets of lower layers; no target of the project
+# may take part in a cycle of links. vx_check_target_graph() runs after every folder is added
+# and stops the configuration at the first breach, so a build with a cycle never starts.
+
+# vx_layer(<layer> <target>...): puts each target on a layer (0 is the ports).
+function(vx_layer layer)
+  foreach(t ${ARGN})
+    set_property(TARGET ${t} PROPERTY VX_LAYER ${layer})
+  endforeach()
+endfunction()
+
+function(_vx_collect_targets dir out)
+  get_property(here DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    _vx_collect_targets(${sub} below)
+    list(APPEND here ${below})
+  endforeach()
+  set(${out} ${here} PARENT_SCOPE)
+endfunction()
+
+# The project's targets that `target` links directly (imported and outside targets left out).
+function(_vx_links target out)
+  set(links)
+  foreach(prop LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+    get_property(values TARGET ${target} PROPERTY ${prop})
+    foreach(v ${values})
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" v "${v}")
+      if(TARGET ${v} AND v IN_LIST _vx_graph_targets)
+        list(APPEND links ${v})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES links)
+  set(${out} ${links} PARENT_SCOPE)
+endfunction()
+
+# Depth-first walk; a target met again while it is still on the path closes a cycle.
+function(_vx_visit target path)
+  get_property(state GLOBAL PROPERTY _vx_graph_state_${target})
+  if(state STREQUAL "done")
+    return()
+  endif()
+  if(state STREQUAL "open")
+    list(FIND path ${target} at)
+    list(SUBLIST path ${at} -1 cycle)
+    list(APPEND cycle ${target})
+    list(JOIN cycle " -> " text)
+    message(FATAL_ERROR "The target graph has a cycle: ${text}")
+  endif()
+  set_property(GLOBAL PROPERTY _vx_graph_state_${target} open)
+  list(APPEND path ${target})
+  _vx_links(${target} links)
+  get_property(layer TARGET ${target} PROPERTY VX_LAYER)
+  foreach(dep ${links})
+    get_property(dep_layer TARGET ${dep} PROPERTY VX_LAYER)
+    if(NOT "${layer}" STREQUAL "" AND NOT "${dep_layer}" STREQUAL "" AND
+       NOT "${dep_layer}" LESS "${layer}")
+      message(FATAL_ERROR "${target} (layer ${layer}) links ${dep} (layer ${dep_layer}): a "
+                          "library may link only the layers below its own")
+    endif()
+    _vx_visit(${dep} "${path}")
+  endforeach()
+  set_property(GLOBAL PROPERTY _vx_graph_state_${target} done)
+endfunction()
+
+function(vx_check_target_graph)
+  _vx_collect_targets(${CMAKE_SOURCE_DIR} _vx_graph_targets)
+  foreach(t ${_vx_graph_targets})
+    set_property(GLOBAL PROPERTY _vx_graph_state_${t} "")
+  endforeach()
+  foreach(t ${_vx_graph_targets})
+    _vx_visit(${t} "")
+  endforeach()
+endfunction()

@@ -1,0 +1,45 @@
+// The process-wide platform object: every port is there, and installing some ports keeps the
+// real ones for the rest.
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/clock.h"
+
+namespace vx {
+namespace {
+
+TEST(PlatformTest, TheNativePlatformHasEveryPort) {
+  const Platform& real = native_platform();
+#define VX_EXPECT_PORT(Type, member) EXPECT_NE(real.member, nullptr) << #member;
+  VX_PORTS(VX_EXPECT_PORT)
+#undef VX_EXPECT_PORT
+}
+
+class StoppedClock final : public ClockPort {
+ public:
+  std::uint32_t tick() override { return 42; }
+  void sleep(std::uint32_t) override {}
+};
+
+TEST(PlatformTest, AnInstalledPortReplacesOnlyItsOwnAndGoesAtTheEndOfItsScope) {
+  StoppedClock clock;
+  {
+    Platform ports;
+    ports.clock = &clock;
+    ScopedPlatform scope(ports);
+    EXPECT_EQ(platform().clock, &clock);
+    EXPECT_EQ(platform().clock->tick(), 42u);
+#define VX_EXPECT_REAL(Type, member)   \
+  if (std::string(#member) != "clock") \
+    EXPECT_EQ(platform().member, native_platform().member) << #member;
+    VX_PORTS(VX_EXPECT_REAL)
+#undef VX_EXPECT_REAL
+  }
+  EXPECT_EQ(platform().clock, native_platform().clock);
+}
+
+}  // namespace
+}  // namespace vx
