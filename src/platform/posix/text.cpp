@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "platform/bytes.h"
+
 namespace vx::text {
 namespace {
 
@@ -47,8 +49,7 @@ std::u16string to_utf16(std::string_view gbk) {
   std::string bytes = convert("UTF-16LE", "GBK", gbk, 1, std::string("?\0", 2));
   std::u16string out(bytes.size() / 2, u'\0');
   for (std::size_t i = 0; i < out.size(); ++i) {
-    out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                   (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    out[i] = static_cast<char16_t>(load_le16(bytes.data() + 2 * i));
   }
   return out;
 }
@@ -56,8 +57,7 @@ std::u16string to_utf16(std::string_view gbk) {
 std::string from_utf16(std::u16string_view utf16) {
   std::string bytes(utf16.size() * 2, '\0');
   for (std::size_t i = 0; i < utf16.size(); ++i) {
-    bytes[2 * i] = static_cast<char>(utf16[i] & 0xFF);
-    bytes[2 * i + 1] = static_cast<char>(utf16[i] >> 8);
+    store_le16(bytes.data() + 2 * i, static_cast<std::uint16_t>(utf16[i]));
   }
   return convert("GBK", "UTF-16LE", bytes, 2, "?");
 }
