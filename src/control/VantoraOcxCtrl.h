@@ -28,6 +28,11 @@ class CVantoraOcxCtrl {
   // The program association dialog, constructed without a parent window.
   const CListCtrlDlg& association_dialog() const { return m_dlgListCtrl; }
 
+  // Left view and game list.
+  long KVCIO_LeftViewClick(const char* lpItemName);
+  long KVSIO_LeftViewClick(const char* lpOpreations, const char* lpName);
+  void KVSIO_ListItemClick(const char* lpName, bool bDefault);
+
   // Page fragments, warnings and test methods.
   std::string KVIO_GetHttpString(long dwType);
   void KVSIO_PopupWarning(const char* lpCaption, const char* lpText);

@@ -11,6 +11,12 @@ using R = ResultType;
 
 MethodResult none() { return MethodResult{}; }
 
+MethodResult number(long n) {
+  MethodResult r;
+  r.number = n;
+  return r;
+}
+
 MethodResult text(std::string s) {
   MethodResult r;
   r.text = std::move(s);
@@ -29,7 +35,15 @@ const std::array<MethodEntry, kMethodCount> kTable = {{
        c.AboutBox();
        return none();
      }},
-    {1, "KVCIO_LeftViewClick", R::kLong, 1, {A::kString}, {"lpItemName"}, nullptr},
+    {1,
+     "KVCIO_LeftViewClick",
+     R::kLong,
+     1,
+     {A::kString},
+     {"lpItemName"},
+     [](CVantoraOcxCtrl& c, const MethodArg* a) {
+       return number(c.KVCIO_LeftViewClick(a[0].text.c_str()));
+     }},
     {2, "KVCIO_TopPaneClick", R::kString, 1, {A::kString}, {"lpLableName"}, nullptr},
     {3,
      "KVCIO_ListItemClick",
@@ -54,7 +68,9 @@ const std::array<MethodEntry, kMethodCount> kTable = {{
      2,
      {A::kString, A::kString},
      {"lpOpreations", "lpName"},
-     nullptr},
+     [](CVantoraOcxCtrl& c, const MethodArg* a) {
+       return number(c.KVSIO_LeftViewClick(a[0].text.c_str(), a[1].text.c_str()));
+     }},
     {6, "KVSIO_TopPaneClick", R::kString, 1, {A::kString}, {"lpName"}, nullptr},
     {7,
      "KVSIO_ListItemClick",
@@ -62,7 +78,10 @@ const std::array<MethodEntry, kMethodCount> kTable = {{
      2,
      {A::kString, A::kBool},
      {"lpName", "bDefault"},
-     nullptr},
+     [](CVantoraOcxCtrl& c, const MethodArg* a) {
+       c.KVSIO_ListItemClick(a[0].text.c_str(), a[1].flag);
+       return none();
+     }},
     {8, "KVIO_ISServerOrClient", R::kString, 1, {A::kString}, {"lpSrvClntName"}, nullptr},
     {9,
      "KVIO_GetHttpString",
