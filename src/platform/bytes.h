@@ -3,6 +3,7 @@
 // machine's own byte order and alignment.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vx {
@@ -38,6 +39,20 @@ inline void store_le16(char* p, std::uint16_t v) {
 }
 inline void store_le32(char* p, std::uint32_t v) {
   store_le32(reinterpret_cast<unsigned char*>(p), v);
+}
+
+// The additive checksum of a record: the unsigned 32-bit sum of its 16-bit little-endian words,
+// an odd last byte added on its own. No folding, no complement; the caller zeroes the
+// checksum field first.
+inline std::uint32_t additive_checksum(const unsigned char* p, std::size_t size) {
+  std::uint32_t sum = 0;
+  std::size_t i = 0;
+  for (; i + 1 < size; i += 2) sum += load_le16(p + i);
+  if (i < size) sum += p[i];
+  return sum;
+}
+inline std::uint32_t additive_checksum(const char* p, std::size_t size) {
+  return additive_checksum(reinterpret_cast<const unsigned char*>(p), size);
 }
 
 }  // namespace vx

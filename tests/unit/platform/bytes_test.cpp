@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/ascii.h"
 
 namespace vx {
@@ -28,6 +30,19 @@ TEST(Bytes, FieldsAreLittleEndianWhateverTheByteType) {
   store_le16(field, 0xB19E);
   EXPECT_EQ(load_le16(field), 0xB19Eu);
   EXPECT_EQ(static_cast<unsigned char>(field[0]), 0x9E);
+}
+
+TEST(Bytes, TheAdditiveChecksumSumsWordsAndAnOddLastByteAlone) {
+  // A statistics query for serial 0x01020304, its checksum field at zero.
+  const unsigned char query[20] = {0x4A, 0x54, 0x4D, 0x47, 0x01, 0x10, 0x00, 0x02, 0, 0,
+                                   0,    0,    0x04, 0x03, 0x02, 0x01, 0,    0,    0, 0};
+  EXPECT_EQ(additive_checksum(query, sizeof query), 0x0000B19Eu);
+  const unsigned char odd[] = {0x01, 0x02, 0xFF};
+  EXPECT_EQ(additive_checksum(odd, 3), 0x0201u + 0xFFu);
+  EXPECT_EQ(additive_checksum(odd, 0), 0u);
+  // The sum wraps at 32 bits and is never folded.
+  std::string ones(0x20002 * 2, '\xFF');
+  EXPECT_EQ(additive_checksum(ones.data(), ones.size()), 0x20002u * 0xFFFFu);
 }
 
 TEST(Ascii, OnlyAsciiLettersFold) {
