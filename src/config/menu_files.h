@@ -13,9 +13,15 @@ extern const char kNoNetDriveMessage[];
 // The caption of the control's own messages.
 extern const char kMenuCaption[];
 
-// The full path of a file of the menu folder: the network drive root joined with "HalvMenu\"
-// and the file name. When the root cannot be found, shows the missing-drive message on the
-// owner window and answers false.
-bool MenuFilePath(const char* file_name, WindowHandle owner, std::string* path);
+// The menu folder: the network drive root joined with "HalvMenu\". When the root cannot be
+// found, shows the missing-drive message on the owner window and answers false.
+bool MenuFolder(WindowHandle owner, std::string* folder);
+
+// A file of the menu folder: the folder joined with the name.
+std::string MenuFile(const std::string& folder, const char* file_name);
+
+// The view configuration file and its package.
+extern const char kViewConfigFile[];
+extern const char kViewConfigPackage[];
 
 }  // namespace vx

@@ -8,8 +8,9 @@ namespace vx {
 
 bool LoadViewInfo(const char* lpViewName, VIEWINFO& info, WindowHandle owner) {
   if (!lpViewName || !*lpViewName) return false;
-  std::string path;
-  if (!MenuFilePath("VantoraConfig.xml", owner, &path)) return false;
+  std::string folder;
+  if (!MenuFolder(owner, &folder)) return false;
+  const std::string path = MenuFile(folder, kViewConfigFile);
 
   BXMLFacade& xml = BXMLFacade::Instance();
   if (!xml.Initialize() || !xml.Open(path.c_str())) return false;

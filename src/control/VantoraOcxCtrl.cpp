@@ -1,11 +1,14 @@
 #include "control/VantoraOcxCtrl.h"
 
+#include "control/control_host.h"
 #include "control/module_state.h"
 #include "platform/clock.h"
 #include "platform/com.h"
 #include "platform/platform.h"
 
 namespace vx {
+
+WindowHandle CVantoraOcxCtrl::owner_window() const { return host_ ? host_->control_window() : 0; }
 
 CVantoraOcxCtrl::CVantoraOcxCtrl() {
   // S_OK and S_FALSE both count as one initialisation to undo; a failure (another apartment

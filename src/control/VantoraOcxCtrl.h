@@ -5,6 +5,7 @@
 #include <string>
 
 #include "catalogue/list_ctrl_dlg.h"
+#include "platform/ui.h"
 
 namespace vx {
 
@@ -24,6 +25,8 @@ class CVantoraOcxCtrl {
   // The object that hosts the control (its window, size and dialogs); null when unsited.
   void set_host(ControlHost* host) { host_ = host; }
   ControlHost* host() const { return host_; }
+  // The owner of the control's message boxes: its window, or none while it has no host.
+  WindowHandle owner_window() const;
 
   // The program association dialog, constructed without a parent window.
   const CListCtrlDlg& association_dialog() const { return m_dlgListCtrl; }
@@ -32,6 +35,9 @@ class CVantoraOcxCtrl {
   long KVCIO_LeftViewClick(const char* lpItemName);
   long KVSIO_LeftViewClick(const char* lpOpreations, const char* lpName);
   void KVSIO_ListItemClick(const char* lpName, bool bDefault);
+
+  // The configuration package.
+  bool KVSIO_MakeXMLPak();
 
   // Page fragments, warnings and test methods.
   std::string KVIO_GetHttpString(long dwType);

@@ -1,6 +1,8 @@
-// The left-view and list-item methods: thin forwards into the configuration code.
+// The configuration methods: thin forwards into the configuration code.
+#include "config/config_pak.h"
 #include "config/menu_clicks.h"
 #include "control/VantoraOcxCtrl.h"
+#include "control/control_host.h"
 
 namespace vx {
 
@@ -15,5 +17,7 @@ long CVantoraOcxCtrl::KVSIO_LeftViewClick(const char* lpOpreations, const char* 
 void CVantoraOcxCtrl::KVSIO_ListItemClick(const char* lpName, bool bDefault) {
   config::KVSIO_ListItemClick(lpName, bDefault);
 }
+
+bool CVantoraOcxCtrl::KVSIO_MakeXMLPak() { return config::KVSIO_MakeXMLPak(owner_window()); }
 
 }  // namespace vx

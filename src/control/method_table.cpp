@@ -104,7 +104,17 @@ const std::array<MethodEntry, kMethodCount> kTable = {{
        return none();
      }},
     {12, "KVCIO_GameSortClick", R::kString, 1, {A::kString}, {"lpGameStr"}, nullptr},
-    {13, "KVSIO_MakeXMLPak", R::kBool, 0, {}, {}, nullptr},
+    {13,
+     "KVSIO_MakeXMLPak",
+     R::kBool,
+     0,
+     {},
+     {},
+     [](CVantoraOcxCtrl& c, const MethodArg*) {
+       MethodResult r;
+       r.flag = c.KVSIO_MakeXMLPak();
+       return r;
+     }},
     {14, "KVCIO_ChangeIEName", R::kNone, 0, {}, {}, nullptr},
 }};
 

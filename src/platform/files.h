@@ -40,8 +40,15 @@ class FilePort {
   virtual long delete_file(const char* path) = 0;
   // Reads a whole file; 0 or a system error code.
   virtual long read_file(const char* path, std::string* contents) = 0;
+  // Reads a whole file while other processes may go on reading it but not write it; a file
+  // that another process has open for writing cannot be opened (kSharingViolation). 0 or a
+  // system error code.
+  virtual long read_file_denying_writers(const char* path, std::string* contents) = 0;
   // Creates or replaces a file with the given contents; 0 or a system error code.
   virtual long write_file(const char* path, const std::string& contents) = 0;
+  // Gives a file another name, replacing a file of that name in one step: a reader finds the
+  // old file or the new one, never a part of either. 0 or a system error code.
+  virtual long replace_file(const char* from, const char* to) = 0;
 };
 
 }  // namespace vx

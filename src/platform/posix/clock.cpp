@@ -19,4 +19,13 @@ void Clock::sleep(std::uint32_t milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+std::uint64_t Clock::system_file_time() {
+  // 11,644,473,600 seconds lie between 1 January 1601 and 1 January 1970.
+  constexpr std::uint64_t kEpochDifference = 11644473600ull;
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return (static_cast<std::uint64_t>(ts.tv_sec) + kEpochDifference) * 10000000ull +
+         static_cast<std::uint64_t>(ts.tv_nsec) / 100u;
+}
+
 }  // namespace vx::posix

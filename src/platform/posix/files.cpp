@@ -216,4 +216,16 @@ long Files::write_file(const char* path, const std::string& contents) {
   return 0;
 }
 
+// POSIX knows no share modes: the file is read as it is.
+long Files::read_file_denying_writers(const char* path, std::string* contents) {
+  return read_file(path, contents);
+}
+
+long Files::replace_file(const char* from, const char* to) {
+  std::string src, dst;
+  if (!to_host(from, &src) || !to_host(to, &dst)) return err::kPathNotFound;
+  if (is_dir(src) || is_dir(dst)) return err::kAccessDenied;
+  return ::rename(src.c_str(), dst.c_str()) == 0 ? 0 : from_errno(errno);
+}
+
 }  // namespace vx::posix

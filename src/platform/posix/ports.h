@@ -38,7 +38,9 @@ class Files final : public FilePort {
   long copy_file(const char* from, const char* to, bool fail_if_exists) override;
   long delete_file(const char* path) override;
   long read_file(const char* path, std::string* contents) override;
+  long read_file_denying_writers(const char* path, std::string* contents) override;
   long write_file(const char* path, const std::string& contents) override;
+  long replace_file(const char* from, const char* to) override;
 
  private:
   mutable std::mutex mutex_;
@@ -51,6 +53,7 @@ class Clock final : public ClockPort {
  public:
   std::uint32_t tick() override;
   void sleep(std::uint32_t milliseconds) override;
+  std::uint64_t system_file_time() override;
 };
 
 // Debugger output goes to stderr; a message box is written there too and answers 0, as a

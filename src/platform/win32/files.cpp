@@ -38,9 +38,11 @@ long Files::delete_file(const char* path) {
   return DeleteFileA(path) ? 0 : static_cast<long>(GetLastError());
 }
 
-long Files::read_file(const char* path, std::string* contents) {
-  Handle h(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+namespace {
+
+long read_whole_file(const char* path, DWORD share, std::string* contents) {
+  Handle h(CreateFileA(path, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr));
   if (!h.valid()) return static_cast<long>(GetLastError());
   contents->clear();
   char buf[65536];
@@ -52,9 +54,19 @@ long Files::read_file(const char* path, std::string* contents) {
   }
 }
 
+}  // namespace
+
+long Files::read_file(const char* path, std::string* contents) {
+  return read_whole_file(path, FILE_SHARE_READ | FILE_SHARE_WRITE, contents);
+}
+
+long Files::read_file_denying_writers(const char* path, std::string* contents) {
+  return read_whole_file(path, FILE_SHARE_READ, contents);
+}
+
 long Files::write_file(const char* path, const std::string& contents) {
-  Handle h(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                       nullptr));
+  Handle h(
+      CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.valid()) return static_cast<long>(GetLastError());
   std::size_t done = 0;
   while (done < contents.size()) {
@@ -65,6 +77,12 @@ long Files::write_file(const char* path, const std::string& contents) {
     done += n;
   }
   return 0;
+}
+
+long Files::replace_file(const char* from, const char* to) {
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? 0
+             : static_cast<long>(GetLastError());
 }
 
 }  // namespace vx::win32

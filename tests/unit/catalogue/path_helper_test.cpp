@@ -193,8 +193,14 @@ class RecordingFiles final : public FilePort {
   long read_file(const char* path, std::string* contents) override {
     return real_->read_file(path, contents);
   }
+  long read_file_denying_writers(const char* path, std::string* contents) override {
+    return real_->read_file_denying_writers(path, contents);
+  }
   long write_file(const char* path, const std::string& contents) override {
     return real_->write_file(path, contents);
+  }
+  long replace_file(const char* from, const char* to) override {
+    return real_->replace_file(from, to);
   }
 
  private:

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/clock.h"
+#include "doubles/fake_clock.h"
 
 namespace vx {
 namespace {
@@ -18,14 +18,8 @@ TEST(PlatformTest, TheNativePlatformHasEveryPort) {
 #undef VX_EXPECT_PORT
 }
 
-class StoppedClock final : public ClockPort {
- public:
-  std::uint32_t tick() override { return 42; }
-  void sleep(std::uint32_t) override {}
-};
-
 TEST(PlatformTest, AnInstalledPortReplacesOnlyItsOwnAndGoesAtTheEndOfItsScope) {
-  StoppedClock clock;
+  test::FakeClock clock(42);
   {
     Platform ports;
     ports.clock = &clock;

@@ -1,0 +1,64 @@
+#include "config/config_pak.h"
+
+#include <limits>
+#include <new>
+
+#include "config/menu_files.h"
+#include "platform/bytes.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+
+namespace vx {
+
+std::string BuildConfigPak(std::string_view data, std::uint64_t packed) {
+  std::string pak(PAKHEADER::kSize, '\0');
+  pak.append(data);
+  char* h = pak.data();
+  store_le32(h + PAKHEADER::kMagicOffset, PAKHEADER::kMagic);
+  store_le32(h + PAKHEADER::kVersionOffset, PAKHEADER::kVersion);
+  store_le32(h + PAKHEADER::kDataLenOffset, static_cast<std::uint32_t>(data.size()));
+  store_le32(h + PAKHEADER::kPackedOffset, static_cast<std::uint32_t>(packed & 0xFFFFFFFFu));
+  store_le32(h + PAKHEADER::kPackedOffset + 4, static_cast<std::uint32_t>(packed >> 32));
+  store_le32(h + PAKHEADER::kCheckSumOffset, additive_checksum(pak.data(), pak.size()));
+  return pak;
+}
+
+CConfigPak& CConfigPak::Instance() {
+  static CConfigPak* instance = new CConfigPak;  // no data: nothing to destroy at unload
+  return *instance;
+}
+
+int CConfigPak::MakeConfigPak(const char* lpSrc, const char* lpDst) {
+  if (!lpSrc || !lpDst || !*lpDst) return 0;
+  FilePort& files = *platform().files;
+  try {
+    std::string data;
+    if (files.read_file_denying_writers(lpSrc, &data) != 0) return 0;
+    // The length field holds 32 bits.
+    if (data.size() > std::numeric_limits<std::uint32_t>::max() - PAKHEADER::kSize) return 0;
+    const std::string pak = BuildConfigPak(data, platform().clock->system_file_time());
+
+    const std::string staged = std::string(lpDst) + ".tmp";
+    if (files.write_file(staged.c_str(), pak) != 0 ||
+        files.replace_file(staged.c_str(), lpDst) != 0) {
+      files.delete_file(staged.c_str());
+      return 0;
+    }
+    return 1;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
+namespace config {
+
+bool KVSIO_MakeXMLPak(WindowHandle owner) {
+  std::string folder;
+  if (!MenuFolder(owner, &folder)) return false;
+  return CConfigPak::Instance().MakeConfigPak(MenuFile(folder, kViewConfigFile).c_str(),
+                                              MenuFile(folder, kViewConfigPackage).c_str()) == 1;
+}
+
+}  // namespace config
+}  // namespace vx
