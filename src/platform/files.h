@@ -42,6 +42,10 @@ class FilePort {
   virtual long read_file(const char* path, std::string* contents) = 0;
   // Creates or replaces a file with the given contents; 0 or a system error code.
   virtual long write_file(const char* path, const std::string& contents) = 0;
+  // The path under which the system's module loader finds the file a path names (where
+  // Windows paths are native, the path itself); 0 or a system error code (kPathNotFound when
+  // the path leads to no place the loader can reach).
+  virtual long loader_path(const char* path, std::string* loader) = 0;
 };
 
 }  // namespace vx

@@ -62,7 +62,7 @@ bool ntfs_less(const DirEntry& a, const DirEntry& b) {
 }
 
 bool is_dir(const std::string& host) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -89,7 +89,8 @@ bool Files::to_host(const char* path, std::string* host) const {
   std::string p = path ? path : "";
   if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') return false;  // network path
   std::string rest;
-  if (p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
+  if (p.size() >= 2 && p[1] == ':' &&
+      ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = drives_.find(upper(p[0]));
     if (it == drives_.end()) return false;
@@ -115,7 +116,7 @@ std::string Files::to_windows(const std::string& host_path) {
 std::uint32_t Files::attributes(const char* path) {
   std::string host;
   if (!to_host(path, &host)) return fattr::kInvalid;
-  struct stat st{};
+  struct stat st {};
   if (::stat(host.c_str(), &st) != 0) return fattr::kInvalid;
   if (S_ISDIR(st.st_mode)) return fattr::kDirectory;
   std::uint32_t a = fattr::kArchive;
@@ -146,7 +147,7 @@ long Files::find(const char* pattern, std::vector<DirEntry>* entries) {
     DirEntry entry;
     entry.name = e->d_name;
     std::string full = host + (host.back() == '/' ? "" : "/") + entry.name;
-    struct stat st{};
+    struct stat st {};
     if (::stat(full.c_str(), &st) == 0) {
       entry.attributes = S_ISDIR(st.st_mode) ? fattr::kDirectory : fattr::kArchive;
       entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
@@ -214,6 +215,10 @@ long Files::write_file(const char* path, const std::string& contents) {
   }
   ::close(fd);
   return 0;
+}
+
+long Files::loader_path(const char* path, std::string* loader) {
+  return to_host(path, loader) ? 0 : err::kPathNotFound;
 }
 
 }  // namespace vx::posix

@@ -39,6 +39,8 @@ class Files final : public FilePort {
   long delete_file(const char* path) override;
   long read_file(const char* path, std::string* contents) override;
   long write_file(const char* path, const std::string& contents) override;
+  // The host path: the loader takes host paths only.
+  long loader_path(const char* path, std::string* loader) override;
 
  private:
   mutable std::mutex mutex_;

@@ -53,8 +53,8 @@ long Files::read_file(const char* path, std::string* contents) {
 }
 
 long Files::write_file(const char* path, const std::string& contents) {
-  Handle h(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                       nullptr));
+  Handle h(
+      CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.valid()) return static_cast<long>(GetLastError());
   std::size_t done = 0;
   while (done < contents.size()) {
@@ -64,6 +64,11 @@ long Files::write_file(const char* path, const std::string& contents) {
       return static_cast<long>(GetLastError());
     done += n;
   }
+  return 0;
+}
+
+long Files::loader_path(const char* path, std::string* loader) {
+  loader->assign(path ? path : "");
   return 0;
 }
 

@@ -74,6 +74,7 @@ class Files final : public FilePort {
   long delete_file(const char* path) override;
   long read_file(const char* path, std::string* contents) override;
   long write_file(const char* path, const std::string& contents) override;
+  long loader_path(const char* path, std::string* loader) override;
 };
 
 class Modules final : public ModulePort {
