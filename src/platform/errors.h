@@ -17,5 +17,7 @@ constexpr long kMoreData = 234;
 constexpr long kNoMoreFiles = 18;
 constexpr long kBadNetPath = 53;
 constexpr long kInvalidName = 123;
+constexpr long kModNotFound = 126;
+constexpr long kProcNotFound = 127;
 
 }  // namespace vx::err

@@ -49,6 +49,10 @@ class FilePort {
   // Gives a file another name, replacing a file of that name in one step: a reader finds the
   // old file or the new one, never a part of either. 0 or a system error code.
   virtual long replace_file(const char* from, const char* to) = 0;
+  // The path under which the system's module loader finds the file a path names (where
+  // Windows paths are native, the path itself); 0 or a system error code (kPathNotFound when
+  // the path leads to no place the loader can reach).
+  virtual long loader_path(const char* path, std::string* loader) = 0;
 };
 
 }  // namespace vx

@@ -228,4 +228,8 @@ long Files::replace_file(const char* from, const char* to) {
   return ::rename(src.c_str(), dst.c_str()) == 0 ? 0 : from_errno(errno);
 }
 
+long Files::loader_path(const char* path, std::string* loader) {
+  return to_host(path, loader) ? 0 : err::kPathNotFound;
+}
+
 }  // namespace vx::posix

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/posix/ports.h"
 
@@ -28,9 +29,11 @@ std::string Modules::own_module_path() {
 }
 
 ModuleHandle Modules::load(const char* path) {
+  // The installed file port says where the path leads, so a module sits on whatever drive
+  // that port maps.
   std::string host;
-  if (!files().to_host(path, &host)) {
-    t_last_error = err::kPathNotFound;
+  if (long rc = platform().files->loader_path(path, &host)) {
+    t_last_error = rc;
     return 0;
   }
   void* h = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);

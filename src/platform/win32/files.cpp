@@ -85,4 +85,9 @@ long Files::replace_file(const char* from, const char* to) {
              : static_cast<long>(GetLastError());
 }
 
+long Files::loader_path(const char* path, std::string* loader) {
+  loader->assign(path ? path : "");
+  return 0;
+}
+
 }  // namespace vx::win32

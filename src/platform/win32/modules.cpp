@@ -2,22 +2,30 @@
 
 #include <windows.h>
 
+#include "platform/files.h"
+#include "platform/platform.h"
 #include "platform/win32/ports.h"
 
 namespace vx::win32 {
 
 std::string Modules::own_module_path() {
   HMODULE self = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                         GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCSTR>(&native_platform), &self);
+  GetModuleHandleExA(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCSTR>(&native_platform), &self);
   char path[MAX_PATH] = {};
   DWORD n = GetModuleFileNameA(self, path, MAX_PATH);
   return std::string(path, n < MAX_PATH ? n : MAX_PATH - 1);
 }
 
 ModuleHandle Modules::load(const char* path) {
-  return reinterpret_cast<ModuleHandle>(LoadLibraryA(path));
+  // The installed file port names the file, as it does for every other file operation.
+  std::string file;
+  if (long rc = platform().files->loader_path(path, &file)) {
+    SetLastError(static_cast<DWORD>(rc));
+    return 0;
+  }
+  return reinterpret_cast<ModuleHandle>(LoadLibraryA(file.c_str()));
 }
 
 void* Modules::find_export(ModuleHandle module, const char* name) {

@@ -77,6 +77,7 @@ class Files final : public FilePort {
   long read_file_denying_writers(const char* path, std::string* contents) override;
   long write_file(const char* path, const std::string& contents) override;
   long replace_file(const char* from, const char* to) override;
+  long loader_path(const char* path, std::string* loader) override;
 };
 
 class Modules final : public ModulePort {

@@ -1,5 +1,6 @@
 // The path and folder helpers: the text rules on their own, the folder operations on real
-// folders under a mapped drive letter.
+// folders under a mapped drive letter, and their failures through a file port that fails on
+// demand.
 #include "catalogue/path_helper.h"
 
 #include <gtest/gtest.h>
@@ -7,15 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "doubles/fake_modules.h"
+#include "doubles/faulty_files.h"
+#include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/modules.h"
 #include "platform/platform.h"
-#include "unit/catalogue/test_drive.h"
+#include "support/paths.h"
+#include "support/test_drive.h"
 
 namespace vx {
 namespace {
 
 using Paths = std::vector<std::string>;
+using test::FileOp;
 
 // 淺 (9C 5C): its trail byte equals a backslash. 游戏 is an ordinary double-byte name.
 const std::string kShallow = "\x9C\x5C";
@@ -103,20 +108,6 @@ TEST(PathText, LowercaseAsciiChangesOnlyTheBytesAToZ) {
   EXPECT_STREQ(LowercaseAscii(static_cast<char*>(nullptr)), "");
 }
 
-// A module port that reports a given module path.
-class FixedModulePath final : public ModulePort {
- public:
-  explicit FixedModulePath(std::string path) : path_(std::move(path)) {}
-  std::string own_module_path() override { return path_; }
-  ModuleHandle load(const char*) override { return 0; }
-  void* find_export(ModuleHandle, const char*) override { return nullptr; }
-  void unload(ModuleHandle) override {}
-  long last_error() override { return 0; }
-
- private:
-  std::string path_;
-};
-
 TEST(PathText, ModuleFolderIsTheModulePathWithoutItsFileName) {
   struct {
     std::string module, folder;
@@ -129,7 +120,8 @@ TEST(PathText, ModuleFolderIsTheModulePathWithoutItsFileName) {
       {"D:\\Menu\\" + kShallow + ".ocx", "D:\\Menu\\"},
   };
   for (const auto& c : cases) {
-    FixedModulePath modules(c.module);
+    test::FakeModules modules;
+    modules.set_own_module_path(c.module);
     ScopedPlatform ports(Platform{.modules = &modules});
     EXPECT_EQ(GetModuleFolder(), c.folder) << c.module;
   }
@@ -170,43 +162,6 @@ TEST(ModuleFolder, OfThisProgramIsARealFolder) {
 
 // --- folders --------------------------------------------------------------------------------
 
-// The real file port, with a record of the folders created and the attribute queries.
-class RecordingFiles final : public FilePort {
- public:
-  explicit RecordingFiles(FilePort* real) : real_(real) {}
-  Paths created;  // successful creations, in order
-  Paths attempted;
-  std::uint32_t attributes(const char* path) override { return real_->attributes(path); }
-  long create_directory(const char* path) override {
-    attempted.push_back(path);
-    long rc = real_->create_directory(path);
-    if (rc == 0) created.push_back(path);
-    return rc;
-  }
-  long find(const char* pattern, std::vector<DirEntry>* entries) override {
-    return real_->find(pattern, entries);
-  }
-  long copy_file(const char* from, const char* to, bool fail_if_exists) override {
-    return real_->copy_file(from, to, fail_if_exists);
-  }
-  long delete_file(const char* path) override { return real_->delete_file(path); }
-  long read_file(const char* path, std::string* contents) override {
-    return real_->read_file(path, contents);
-  }
-  long read_file_denying_writers(const char* path, std::string* contents) override {
-    return real_->read_file_denying_writers(path, contents);
-  }
-  long write_file(const char* path, const std::string& contents) override {
-    return real_->write_file(path, contents);
-  }
-  long replace_file(const char* from, const char* to) override {
-    return real_->replace_file(from, to);
-  }
-
- private:
-  FilePort* real_;
-};
-
 class PathFolders : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(drive_.ready()) << drive_.error(); }
@@ -216,7 +171,7 @@ class PathFolders : public ::testing::Test {
   bool host_stores_gbk_names() {
     const std::string probe = on_drive("probe" + kShallow);
     if (real_->create_directory(probe.c_str()) != 0) return false;
-    const std::string host = drive_.host_path(probe);
+    const std::string host = test::host_path(probe);
     return host.size() >= 2 && host.compare(host.size() - 2, 2, kShallow) == 0;
   }
 
@@ -242,24 +197,25 @@ class PathFolders : public ::testing::Test {
   }
 
   test::TestDrive drive_;
-  FilePort* real_ = platform().files;
-  RecordingFiles files_{real_};
+  FilePort* real_ = platform().files;  // past the faults and the record
+  test::FaultyFiles files_{real_};
   ScopedPlatform ports_{Platform{.files = &files_}};
 };
 
 TEST_F(PathFolders, ChainIsCreatedFromTheOutsideIn) {
   const std::string path = on_drive("a\\b\\c");
   EXPECT_TRUE(helper().CreateFolderChain(path));
-  EXPECT_EQ(files_.created, (Paths{on_drive("a"), on_drive("a\\b"), on_drive("a\\b\\c")}));
+  EXPECT_EQ(files_.succeeded(FileOp::kCreateDirectory),
+            (Paths{on_drive("a"), on_drive("a\\b"), on_drive("a\\b\\c")}));
   EXPECT_TRUE(is_folder(path));
 
-  files_.created.clear();
+  files_.clear_calls();
   EXPECT_TRUE(helper().CreateFolderChain(path + "\\"));
   EXPECT_TRUE(helper().CreateFolderChain(drive_.root()));
-  EXPECT_TRUE(files_.created.empty()) << "nothing is created twice";
+  EXPECT_TRUE(files_.paths(FileOp::kCreateDirectory).empty()) << "nothing is created twice";
 
   EXPECT_TRUE(helper().CreateFolderChain(on_drive("a\\d\\")));
-  EXPECT_EQ(files_.created, (Paths{on_drive("a\\d")}));
+  EXPECT_EQ(files_.succeeded(FileOp::kCreateDirectory), (Paths{on_drive("a\\d")}));
 }
 
 TEST_F(PathFolders, ChainFailsWithoutADriveAndCreatesNothing) {
@@ -273,7 +229,7 @@ TEST_F(PathFolders, ChainFailsWithoutADriveAndCreatesNothing) {
   for (const std::string& path : cases) {
     EXPECT_FALSE(helper().CreateFolderChain(path)) << path;
   }
-  EXPECT_TRUE(files_.attempted.empty());
+  EXPECT_TRUE(files_.paths(FileOp::kCreateDirectory).empty());
 }
 
 TEST_F(PathFolders, ChainThroughAFileFails) {
@@ -282,17 +238,60 @@ TEST_F(PathFolders, ChainThroughAFileFails) {
   EXPECT_FALSE(is_folder(on_drive("f\\b")));
 }
 
+TEST_F(PathFolders, ChainStopsAtTheFirstFolderThatCannotBeCreated) {
+  for (std::size_t failing = 0; failing < 3; ++failing) {
+    const std::string top = on_drive("stop" + std::to_string(failing));
+    const Paths chain{top, top + "\\b", top + "\\b\\c"};
+    files_.clear_calls();
+    files_.fail(FileOp::kCreateDirectory, chain[failing], err::kAccessDenied);
+    EXPECT_FALSE(helper().CreateFolderChain(chain.back())) << chain[failing];
+    EXPECT_EQ(files_.paths(FileOp::kCreateDirectory),
+              Paths(chain.begin(), chain.begin() + failing + 1))
+        << "nothing is tried after the failure";
+    for (std::size_t i = 0; i < chain.size(); ++i)
+      EXPECT_EQ(is_folder(chain[i]), i < failing) << chain[i];
+  }
+}
+
+TEST_F(PathFolders, ChainTakesAFolderThatAppearedWhileItWasBeingMade) {
+  // Another program makes the middle folder (or a file of its name) between the check that
+  // finds it missing and the creation, which then fails because it is there.
+  struct {
+    const char* top;
+    bool folder_appears;
+  } cases[] = {{"race1", true}, {"race2", false}};
+  for (const auto& c : cases) {
+    const std::string middle = on_drive(std::string(c.top) + "\\b");
+    const std::string path = middle + "\\c";
+    make_folder(on_drive(c.top));
+    if (c.folder_appears) {
+      make_folder(middle);
+    } else {
+      make_file(middle);
+    }
+    files_.fail(FileOp::kAttributes, middle, err::kFileNotFound).on_call(1);
+    files_.clear_calls();
+    EXPECT_EQ(helper().CreateFolderChain(path), c.folder_appears) << c.top;
+    EXPECT_EQ(is_folder(path), c.folder_appears) << c.top;
+    const Paths tried = files_.paths(FileOp::kCreateDirectory);
+    ASSERT_FALSE(tried.empty()) << c.top;
+    EXPECT_EQ(tried.front(), middle);
+    EXPECT_EQ(tried.size(), c.folder_appears ? 2u : 1u) << c.top;
+  }
+}
+
 TEST_F(PathFolders, ChainOfDoubleByteNamesSplitsOnlyAtBackslashCharacters) {
   if (!host_stores_gbk_names())
     GTEST_SKIP() << "the host cannot store GBK names (under Wine: no zh_CN.GBK locale; "
                     "localedef -i zh_CN -f GBK zh_CN.GBK makes one)";
   const std::string path = on_drive("c\\" + kShallow + "\\" + kGame);
   EXPECT_TRUE(helper().CreateFolderChain(path));
-  EXPECT_EQ(files_.created, (Paths{on_drive("c"), on_drive("c\\" + kShallow), path}));
+  EXPECT_EQ(files_.succeeded(FileOp::kCreateDirectory),
+            (Paths{on_drive("c"), on_drive("c\\" + kShallow), path}));
   EXPECT_EQ(names_in(on_drive("c")), (Paths{kShallow}));
   EXPECT_EQ(names_in(on_drive("c\\" + kShallow)), (Paths{kGame}));
   // On disk the names are GBK bytes.
-  const std::string host = drive_.host_path(path);
+  const std::string host = test::host_path(path);
   const std::string tail = kShallow + "/" + kGame;
   ASSERT_GE(host.size(), tail.size()) << host;
   EXPECT_EQ(host.substr(host.size() - tail.size()), tail) << host;
@@ -342,7 +341,7 @@ TEST_F(PathFolders, ListingsOfDoubleByteNames) {
   EXPECT_EQ(programs, (Paths{folder + "\\" + kGame + ".exe"}));
   EXPECT_EQ(base_name(icons[0]), kShallow);
 
-  const std::string host = drive_.host_path(icons[0]);
+  const std::string host = test::host_path(icons[0]);
   const std::string tail = kShallow + "/" + kShallow + ".ico";
   ASSERT_GE(host.size(), tail.size()) << host;
   EXPECT_EQ(host.substr(host.size() - tail.size()), tail) << host;
@@ -366,6 +365,35 @@ TEST_F(PathFolders, ListingFailures) {
   list = {"kept"};
   EXPECT_TRUE(helper().ListProgramFiles(list, on_drive("empty")));
   EXPECT_TRUE(list.empty());
+}
+
+TEST_F(PathFolders, AListingThatFailsAfterAGoodOneGivesFalseAndAnEmptyList) {
+  const std::string folder = on_drive("Shared");
+  make_folder(folder);
+  for (const char* name : {"a.ico", "b.ico", "Game.exe", "Tool.lnk"})
+    make_file(folder + "\\" + name);
+  struct {
+    const char* what;
+    long error;
+    std::size_t entries_left;  // what the failed listing still put in its output
+  } cases[] = {
+      {"refused", err::kAccessDenied, 0},
+      {"nothing matches (an empty drive root has no entries at all)", err::kFileNotFound, 0},
+      {"broke off after three entries", err::kBadNetPath, 3},
+  };
+  using List = bool (CPathHelper::*)(Paths&, std::string_view) const;
+  for (List listing : {&CPathHelper::ListProgramFiles, &CPathHelper::ListIconFiles}) {
+    for (const auto& c : cases) {
+      files_.clear_faults();
+      files_.fail(FileOp::kFind, folder + "\\*.*", c.error).on_call(2).keep_entries(c.entries_left);
+      Paths list;
+      ASSERT_TRUE((helper().*listing)(list, folder)) << c.what;
+      ASSERT_EQ(list.size(), 2u) << c.what;
+      EXPECT_FALSE((helper().*listing)(list, folder)) << c.what;
+      EXPECT_TRUE(list.empty()) << c.what;
+      EXPECT_TRUE((helper().*listing)(list, folder)) << c.what << ": only the second listing fails";
+    }
+  }
 }
 
 TEST_F(PathFolders, JoinedPathsNameRealFolders) {

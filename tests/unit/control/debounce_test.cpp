@@ -5,25 +5,17 @@
 #include "channel/channel_requests.h"
 #include "channel/manager_channel.h"
 #include "control/module_state.h"
-#include "doubles/fake_clock.h"
-#include "doubles/fake_kernel.h"
-#include "platform/platform.h"
+#include "support/control_fixture.h"
 
 namespace vx {
 namespace {
 
-using test::FakeKernel;
-using test::SeenRequest;
 
 // Both managers answer 7 at once; the clock starts at the module's load.
-class DebounceTest : public ::testing::Test {
+class DebounceTest : public test::ControlTest {
  protected:
   void SetUp() override {
-    for (const ChannelVariant* v : {&kServerChannel, &kClientChannel}) {
-      kernel_.start_manager(v->mapping, v->request_event, v->answer_event, [](const SeenRequest&) {
-        return FakeKernel::Answer{7, true};
-      });
-    }
+    start_managers(7);
     load(1000);
   }
   void load(std::uint32_t t) {
@@ -31,10 +23,6 @@ class DebounceTest : public ::testing::Test {
     ResetLastCallTick();
   }
   std::size_t sent() const { return kernel_.requests().size(); }
-
-  test::FakeClock clock_;
-  FakeKernel kernel_{&clock_};
-  ScopedPlatform ports_{Platform{.kernel = &kernel_, .clock = &clock_}};
 };
 
 TEST_F(DebounceTest, ClicksCloserThan500msAfterTheLastSentOneAreDropped) {

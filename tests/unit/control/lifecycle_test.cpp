@@ -2,24 +2,19 @@
 
 #include <memory>
 
-#include "control/VantoraOcxCtrl.h"
 #include "control/module_state.h"
-#include "doubles/fake_clock.h"
-#include "doubles/fake_com.h"
-#include "platform/platform.h"
+#include "support/control_fixture.h"
 
 namespace vx {
 namespace {
 
-class LifecycleTest : public ::testing::Test {
+// These tests make and end their controls themselves and step the clock as each case needs.
+class LifecycleTest : public test::ControlTest {
  protected:
   void SetUp() override {
     clock_.set(50000);
     ResetLastCallTick();
   }
-  test::FakeClock clock_;
-  test::FakeCom com_;
-  ScopedPlatform ports_{Platform{.clock = &clock_, .com = &com_}};
 };
 
 TEST_F(LifecycleTest, ConstructionInitialisesComAndHoldsTheLocks) {
@@ -62,7 +57,8 @@ TEST_F(LifecycleTest, DestructionRightAfterModuleLoadKeepsTheLocks) {
 }
 
 TEST_F(LifecycleTest, FailedComInitialisationIsNotUndone) {
-  com_.set_result(static_cast<std::int32_t>(0x80010106u));  // another apartment model on this thread
+  // Another apartment model is already in force on this thread.
+  com_.set_result(static_cast<std::int32_t>(0x80010106u));
   auto ctrl = std::make_unique<CVantoraOcxCtrl>();
   clock_.advance(5000);
   ctrl.reset();

@@ -8,12 +8,8 @@
 
 #include "channel/channel_requests.h"
 #include "channel/manager_channel.h"
-#include "control/VantoraOcxCtrl.h"
 #include "control/module_state.h"
-#include "doubles/fake_clock.h"
-#include "doubles/fake_com.h"
-#include "doubles/fake_kernel.h"
-#include "platform/platform.h"
+#include "support/control_fixture.h"
 
 namespace vx {
 namespace {
@@ -58,15 +54,13 @@ TEST(SharedText, LongNamesAreCutTo259BytesOnACharacterBoundary) {
 
 // Requests on other threads keep running while control instances come and go: the locks they
 // hold are never deleted under them.
-TEST(ChannelLocks, RequestsOutliveTheInstancesThatCreatedTheLocks) {
-  test::FakeClock clock;
-  test::FakeCom com;
-  test::FakeKernel kernel;
-  kernel.start_manager(kClientChannel.mapping, kClientChannel.request_event,
-                       kClientChannel.answer_event, [](const test::SeenRequest&) {
-                         return test::FakeKernel::Answer{1, true};
-                       });
-  ScopedPlatform ports(Platform{.kernel = &kernel, .clock = &clock, .com = &com});
+using ChannelLocksTest = test::ControlTest;
+
+TEST_F(ChannelLocksTest, RequestsOutliveTheInstancesThatCreatedTheLocks) {
+  kernel_.start_manager(kClientChannel.mapping, kClientChannel.request_event,
+                        kClientChannel.answer_event, [](const test::SeenRequest&) {
+                          return test::FakeKernel::Answer{1, true};
+                        });
   std::atomic<bool> stop{false};
   std::atomic<long> answered{0};
   std::vector<std::thread> senders;
@@ -78,15 +72,13 @@ TEST(ChannelLocks, RequestsOutliveTheInstancesThatCreatedTheLocks) {
   // Instances come and go until the senders have got well under way (threads start slowly
   // under Wine).
   for (int i = 0; i < 300 || (answered < 20 && i < 200000); ++i) {
-    clock.advance(5000);
     auto ctrl = std::make_unique<CVantoraOcxCtrl>();
-    clock.advance(5000);
-    ctrl.reset();
+    release(ctrl);
   }
   stop = true;
   for (std::thread& t : senders) t.join();
   EXPECT_GT(answered.load(), 0);
-  EXPECT_EQ(static_cast<long>(kernel.requests().size()), answered.load());
+  EXPECT_EQ(static_cast<long>(kernel_.requests().size()), answered.load());
 }
 
 }  // namespace

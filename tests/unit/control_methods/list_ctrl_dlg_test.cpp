@@ -5,23 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "control/VantoraOcxCtrl.h"
-#include "doubles/fake_clock.h"
-#include "doubles/fake_com.h"
-#include "doubles/fake_ui.h"
-#include "platform/platform.h"
+#include "support/control_fixture.h"
 
 namespace vx {
 namespace {
 
-class ListCtrlDlgTest : public ::testing::Test {
- protected:
-  void TearDown() override { clock_.advance(5000); }
-  test::FakeClock clock_;
-  test::FakeCom com_;
-  test::FakeUi ui_;
-  ScopedPlatform ports_{Platform{.clock = &clock_, .ui = &ui_, .com = &com_}};
-};
+using ListCtrlDlgTest = test::ControlTest;
 
 TEST_F(ListCtrlDlgTest, EachControlHoldsOneDialogWithoutAWindow) {
   int before = CListCtrlDlg::live_count();
@@ -32,8 +21,7 @@ TEST_F(ListCtrlDlgTest, EachControlHoldsOneDialogWithoutAWindow) {
   for (const DialogItem* item : {&dlg.upper_list(), &dlg.lower_list(), &dlg.associate_button()}) {
     EXPECT_EQ(item->window(), 0u) << item->id();
   }
-  clock_.advance(5000);
-  ctrl.reset();
+  release(ctrl);
   EXPECT_EQ(CListCtrlDlg::live_count(), before);
   EXPECT_TRUE(ui_.debug_lines().empty());
 }

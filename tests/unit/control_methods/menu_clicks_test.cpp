@@ -8,31 +8,18 @@
 #include "control/VantoraOcxCtrl.h"
 #include "control/method_table.h"
 #include "control/module_state.h"
-#include "doubles/fake_clock.h"
-#include "doubles/fake_com.h"
-#include "doubles/fake_kernel.h"
-#include "platform/platform.h"
+#include "support/control_fixture.h"
 
 namespace vx {
 namespace {
 
-using test::FakeKernel;
-using test::SeenRequest;
-
 // Both managers answer every request with 7; the module loaded a while ago.
-class MenuClicksTest : public ::testing::Test {
+class MenuClicksTest : public test::ControlTest {
  protected:
   void SetUp() override {
-    for (const ChannelVariant* v : {&kServerChannel, &kClientChannel}) {
-      kernel_.start_manager(v->mapping, v->request_event, v->answer_event, [](const SeenRequest&) {
-        return FakeKernel::Answer{7, true};
-      });
-    }
-    clock_.set(20000);
-    ResetLastCallTick();
-    clock_.advance(1000);
+    start_managers(7);
+    module_loaded_a_second_ago();
   }
-  void TearDown() override { clock_.advance(5000); }
 
   MethodResult call(long id, const std::string& a, const std::string& b = {}, long n = 0,
                     bool flag = false) {
@@ -41,14 +28,8 @@ class MenuClicksTest : public ::testing::Test {
     args[1].text = b;
     args[1].number = n;
     args[1].flag = flag;
-    return FindMethodById(id)->body(ctrl_, args);
+    return FindMethodById(id)->body(ctrl(), args);
   }
-
-  test::FakeClock clock_;
-  FakeKernel kernel_{&clock_};
-  test::FakeCom com_;
-  ScopedPlatform ports_{Platform{.kernel = &kernel_, .clock = &clock_, .com = &com_}};
-  CVantoraOcxCtrl ctrl_;
 };
 
 TEST_F(MenuClicksTest, EachMethodSendsItsCommandAndClearsThePendingGameName) {
@@ -83,26 +64,26 @@ TEST_F(MenuClicksTest, EachMethodSendsItsCommandAndClearsThePendingGameName) {
 }
 
 TEST_F(MenuClicksTest, ADroppedClickSendsNothingAnswersZeroAndStillClearsTheName) {
-  ctrl_.KVSIO_ListItemClick("first", false);
+  ctrl().KVSIO_ListItemClick("first", false);
   clock_.advance(499);
   StoreLastGameName("pending");
-  EXPECT_EQ(ctrl_.KVCIO_LeftViewClick("view"), 0);
+  EXPECT_EQ(ctrl().KVCIO_LeftViewClick("view"), 0);
   EXPECT_TRUE(LoadLastGameName().empty());
   StoreLastGameName("pending");
-  EXPECT_EQ(ctrl_.KVSIO_LeftViewClick("op", "view"), 0);
+  EXPECT_EQ(ctrl().KVSIO_LeftViewClick("op", "view"), 0);
   EXPECT_TRUE(LoadLastGameName().empty());
   ASSERT_EQ(kernel_.requests().size(), 1u);
   EXPECT_EQ(kernel_.requests()[0].text, "first");
   // 500 ms after the one that went, the next goes and its answer comes back.
   clock_.advance(1);
-  EXPECT_EQ(ctrl_.KVSIO_LeftViewClick("op", "view"), 7);
+  EXPECT_EQ(ctrl().KVSIO_LeftViewClick("op", "view"), 7);
   EXPECT_EQ(kernel_.requests().size(), 2u);
 }
 
 TEST_F(MenuClicksTest, TheServerViewClickAnswersWhatTheChannelGives) {
   kernel_.stop_manager(kServerChannel.mapping);
   // No manager: the failure value of the channel (the system's error of the open).
-  EXPECT_NE(ctrl_.KVSIO_LeftViewClick("op", "view"), 0);
+  EXPECT_NE(ctrl().KVSIO_LeftViewClick("op", "view"), 0);
   EXPECT_TRUE(kernel_.requests().empty());
 }
 

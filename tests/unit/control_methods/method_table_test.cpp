@@ -5,11 +5,8 @@
 #include <set>
 #include <string>
 
-#include "control/VantoraOcxCtrl.h"
-#include "doubles/fake_clock.h"
-#include "doubles/fake_com.h"
 #include "doubles/fake_control_host.h"
-#include "platform/platform.h"
+#include "support/control_fixture.h"
 
 namespace vx {
 namespace {
@@ -109,25 +106,24 @@ TEST(MethodTable, ParameterNamesGiveTheirPositions) {
   EXPECT_EQ(FindArgumentByName(*FindMethodByName("TestFunc"), "lpText"), -1);
 }
 
-TEST(MethodTable, ACallThroughTheTableReachesTheBody) {
-  test::FakeClock clock;
-  test::FakeCom com;
-  ScopedPlatform ports{Platform{.clock = &clock, .com = &com}};
-  test::FakeControlHost host;
-  CVantoraOcxCtrl ctrl;
-  ctrl.set_host(&host);
+class MethodTableCall : public test::ControlTest {
+ protected:
+  test::FakeControlHost host_;
+};
+
+TEST_F(MethodTableCall, ACallThroughTheTableReachesTheBody) {
+  ctrl().set_host(&host_);
 
   MethodArg args[kMaxMethodArgs];
   args[0].number = 2;
-  MethodResult r = FindMethodById(9)->body(ctrl, args);
-  EXPECT_EQ(r.text, ctrl.KVIO_GetHttpString(2));
+  MethodResult r = FindMethodById(9)->body(ctrl(), args);
+  EXPECT_EQ(r.text, ctrl().KVIO_GetHttpString(2));
   EXPECT_FALSE(r.null_text);
 
-  FindMethodById(4)->body(ctrl, args);
-  FindMethodById(kDispidAboutBox)->body(ctrl, args);
-  EXPECT_EQ(host.sizes().size(), 1u);
-  EXPECT_EQ(host.dialogs().size(), 1u);
-  clock.advance(5000);
+  FindMethodById(4)->body(ctrl(), args);
+  FindMethodById(kDispidAboutBox)->body(ctrl(), args);
+  EXPECT_EQ(host_.sizes().size(), 1u);
+  EXPECT_EQ(host_.dialogs().size(), 1u);
 }
 
 }  // namespace

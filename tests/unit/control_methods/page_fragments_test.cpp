@@ -3,22 +3,12 @@
 #include <regex>
 #include <string>
 
-#include "control/VantoraOcxCtrl.h"
-#include "doubles/fake_clock.h"
-#include "doubles/fake_com.h"
-#include "platform/platform.h"
+#include "support/control_fixture.h"
 
 namespace vx {
 namespace {
 
-class PageFragmentsTest : public ::testing::Test {
- protected:
-  void TearDown() override { clock_.advance(5000); }
-  test::FakeClock clock_;
-  test::FakeCom com_;
-  ScopedPlatform ports_{Platform{.clock = &clock_, .com = &com_}};
-  CVantoraOcxCtrl ctrl_;
-};
+using PageFragmentsTest = test::ControlTest;
 
 const char* const kDeclarations[] = {"background-color: #0A67A0;", "margin-left: 0px;",
                                      "margin-top: 0px;", "margin-right: 0px;",
@@ -35,7 +25,7 @@ TEST_F(PageFragmentsTest, BannerIsTheStyleBlockThenAFlashObject) {
   std::string style = "<style type='text/css'>\t<!--\tbody {";
   for (const char* d : kDeclarations) style += std::string("\t\t") + d;
   style += "\t}\t-->\t</style>\t";
-  std::string s = ctrl_.KVIO_GetHttpString(0);
+  std::string s = ctrl().KVIO_GetHttpString(0);
   ASSERT_TRUE(starts_with(s, style)) << s;
   std::string body = s.substr(style.size());
   // One object, its two parameters and the embed, separated by single blanks, single quotes.
@@ -56,7 +46,7 @@ TEST_F(PageFragmentsTest, PicturesAreTheElevenStylePiecesEachWithItsGap) {
   for (const char* piece : {"<style type='text/css'>", "<!--", "body {"}) style += piece + gap;
   for (const char* d : kDeclarations) style += d + gap;
   for (const char* piece : {"}", "-->", "</style>"}) style += piece + gap;
-  std::string s = ctrl_.KVIO_GetHttpString(1);
+  std::string s = ctrl().KVIO_GetHttpString(1);
   ASSERT_TRUE(starts_with(s, style)) << s;
   std::regex shape(
       "<a href='[^']+'><img src='[^']+' width='140' height='140' border='0' /></a> "
@@ -66,7 +56,7 @@ TEST_F(PageFragmentsTest, PicturesAreTheElevenStylePiecesEachWithItsGap) {
 }
 
 TEST_F(PageFragmentsTest, CaptionScrollsAPlaceNameAndTheMenuName) {
-  std::string s = ctrl_.KVIO_GetHttpString(2);
+  std::string s = ctrl().KVIO_GetHttpString(2);
   EXPECT_TRUE(starts_with(s, "<marquee scrollamount='2'>")) << s;
   EXPECT_TRUE(ends_with(s, "Halv游戏菜单</marquee>")) << s;
   EXPECT_GT(s.size(), std::string("<marquee scrollamount='2'>Halv游戏菜单</marquee>").size());
@@ -75,18 +65,18 @@ TEST_F(PageFragmentsTest, CaptionScrollsAPlaceNameAndTheMenuName) {
 
 TEST_F(PageFragmentsTest, OtherTypesGiveTheEmptyString) {
   for (long type : {3L, -1L, 100L, -2147483647L - 1, 2147483647L}) {
-    EXPECT_EQ(ctrl_.KVIO_GetHttpString(type), "") << type;
+    EXPECT_EQ(ctrl().KVIO_GetHttpString(type), "") << type;
   }
 }
 
 TEST_F(PageFragmentsTest, EveryCallGivesTheSameTextInAFreshCopy) {
-  std::string first = ctrl_.KVIO_GetHttpString(0);
+  std::string first = ctrl().KVIO_GetHttpString(0);
   first[0] = 'X';  // the page may change its copy
-  std::string second = ctrl_.KVIO_GetHttpString(0);
+  std::string second = ctrl().KVIO_GetHttpString(0);
   EXPECT_EQ(second[0], '<');
   CVantoraOcxCtrl other;
   EXPECT_EQ(other.KVIO_GetHttpString(0), second);
-  EXPECT_EQ(other.KVIO_GetHttpString(1), ctrl_.KVIO_GetHttpString(1));
+  EXPECT_EQ(other.KVIO_GetHttpString(1), ctrl().KVIO_GetHttpString(1));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/gbk.h"
+#include "support/paths.h"
 #include "xml/BXML.h"
 #include "xml/BXMLNode.h"
 #include "xml/BXMLNodes.h"
@@ -32,9 +32,7 @@ const Record kRecords[] = {
 };
 
 std::string data_file(const std::string& backend) {
-  std::string host = std::string(VX_XML_DATA) + "/exchange_" + backend + ".xml";
-  gbk::replace_char(host, '/', '\\');
-  return "Z:" + host;
+  return windows_path(std::string(VX_XML_DATA) + "/exchange_" + backend + ".xml");
 }
 
 // The exchange document: a GBK declaration, the version element and the records.

@@ -4,8 +4,8 @@
 
 #include "platform/com.h"
 #include "platform/files.h"
-#include "platform/gbk.h"
 #include "platform/platform.h"
+#include "support/paths.h"
 #include "xml/dom/dom.h"
 
 namespace vx::test {
@@ -19,11 +19,6 @@ class ComEnvironment : public ::testing::Environment {
 };
 
 const ::testing::Environment* const kCom = ::testing::AddGlobalTestEnvironment(new ComEnvironment);
-
-std::string windows_path(std::string host) {
-  gbk::replace_char(host, '/', '\\');
-  return "Z:" + host;
-}
 
 void make_folder(const std::string& path) {
   long rc = platform().files->create_directory(path.c_str());

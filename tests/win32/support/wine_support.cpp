@@ -6,54 +6,9 @@
 
 namespace vx::test {
 
-std::string wine_path(const std::string& host_path) {
-  std::string p = "Z:" + host_path;
-  for (char& c : p)
-    if (c == '/') c = '\\';
-  return p;
-}
-
 std::string built_binary(const std::string& name) {
-  return wine_path(std::string(VX_BINARY_DIR) + "/bin/" + name);
+  return windows_path(std::string(VX_BINARY_DIR) + "/bin/" + name);
 }
-
-void remove_tree(const std::string& path) {
-  const std::string folder = path.empty() || path.back() == '\\' ? path : path + "\\";
-  WIN32_FIND_DATAA data;
-  HANDLE h = FindFirstFileA((folder + "*").c_str(), &data);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = data.cFileName;
-      if (name == "." || name == "..") continue;
-      std::string full = folder + name;
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        remove_tree(full + "\\");
-      } else {
-        SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(full.c_str());
-      }
-    } while (FindNextFileA(h, &data));
-    FindClose(h);
-  }
-  RemoveDirectoryA(folder.c_str());
-}
-
-TempFolder::TempFolder() {
-  char base[MAX_PATH];
-  GetTempPathA(MAX_PATH, base);
-  static LONG counter = 0;
-  for (;;) {
-    char name[MAX_PATH];
-    std::snprintf(name, sizeof name, "%svx-%lu-%ld\\", base, GetCurrentProcessId(),
-                  InterlockedIncrement(&counter));
-    if (CreateDirectoryA(name, nullptr)) {
-      path_ = name;
-      return;
-    }
-  }
-}
-
-TempFolder::~TempFolder() { remove_tree(path_); }
 
 std::string read_text_file(const std::string& path) {
   std::string out;

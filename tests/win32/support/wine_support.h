@@ -1,33 +1,18 @@
-// Support for Win32 tests that run under Wine: paths of build outputs and tool processes.
+// Support for Win32 tests that run under Wine: paths of build outputs and tool processes. The
+// support of both targets (paths, temporary folders) comes with it.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
-namespace vx::test {
+#include "support/paths.h"
+#include "support/temp_folder.h"
 
-// The Windows path (drive Z:) of a path of the Linux side.
-std::string wine_path(const std::string& host_path);
+namespace vx::test {
 
 // The Windows path of a program or module built into <build>/bin.
 std::string built_binary(const std::string& name);
-
-// Removes a folder with everything in it (the path may end in a backslash or not).
-void remove_tree(const std::string& folder);
-
-// A fresh, empty temporary folder (ending in a backslash), removed with its files at the end.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // Reads a whole file; empty when it cannot be read.
 std::string read_text_file(const std::string& path);

@@ -1,12 +1,10 @@
 #include <windows.h>
 #include <winioctl.h>
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "unit/catalogue/test_drive.h"
-#include "win32/support/wine_support.h"
+#include "support/test_drive.h"
 
 namespace vx::test {
 namespace {
@@ -28,31 +26,9 @@ struct UnixDriveRequest {
 constexpr DWORD kDefineUnixDrive =
     CTL_CODE('m', 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS);
 
-using UnixFileName = char*(__cdecl*)(const WCHAR*);
-
-UnixFileName wine_unix_file_name() {
+bool under_wine() {
   HMODULE kernel = GetModuleHandleA("kernel32.dll");
-  return kernel ? reinterpret_cast<UnixFileName>(
-                      reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")))
-                : nullptr;
-}
-
-std::wstring wide(const std::string& s) {
-  int n = MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, nullptr, 0);
-  std::wstring w(n > 0 ? n : 1, L'\0');
-  MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, &w[0], n);
-  w.resize(n > 0 ? n - 1 : 0);
-  return w;
-}
-
-std::string unix_name(const std::string& windows_path) {
-  UnixFileName get = wine_unix_file_name();
-  if (!get) return {};
-  char* name = get(wide(windows_path).c_str());
-  if (!name) return {};
-  std::string out = name;
-  HeapFree(GetProcessHeap(), 0, name);
-  return out;
+  return kernel && GetProcAddress(kernel, "wine_get_unix_file_name");
 }
 
 bool mount_unix_drive(char letter, const std::string& unix_folder) {
@@ -83,51 +59,41 @@ bool drive_exists(char letter) { return GetLogicalDrives() & (1u << (letter - 'A
 }  // namespace
 
 TestDrive::TestDrive() {
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  static LONG counter = 0;
-  for (int attempt = 0; attempt < 100 && folder_.empty(); ++attempt) {
-    char name[MAX_PATH];
-    std::snprintf(name, sizeof name, "%svx-catalogue-%lu-%ld", temp, GetCurrentProcessId(),
-                  InterlockedIncrement(&counter));
-    if (CreateDirectoryA(name, nullptr)) folder_ = name;
-  }
-  if (folder_.empty()) {
+  if (folder_.path().empty()) {
     error_ = "no temporary folder";
     return;
   }
-  const std::string unix_folder = unix_name(folder_);
+  const bool wine = under_wine();
+  if (wine && folder_.host().empty()) {
+    error_ = "Wine names no host folder for " + folder_.path();
+    return;
+  }
+  // DefineDosDevice takes the folder without its final backslash.
+  const std::string target = folder_.path().substr(0, folder_.path().size() - 1);
   for (char letter = 'X'; letter >= 'D' && !letter_; --letter) {
     if (drive_exists(letter)) continue;
-    bool mapped = unix_folder.empty()
-                      ? DefineDosDeviceA(0, std::string{letter, ':'}.c_str(), folder_.c_str())
-                      : mount_unix_drive(letter, unix_folder);
+    const std::string device{letter, ':'};
+    bool mapped = wine ? mount_unix_drive(letter, folder_.host())
+                       : DefineDosDeviceA(0, device.c_str(), target.c_str());
     if (!mapped) continue;
-    if (GetFileAttributesA((std::string{letter, ':', '\\'}).c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (GetFileAttributesA((device + "\\").c_str()) != INVALID_FILE_ATTRIBUTES) {
       letter_ = letter;
-    } else if (unix_folder.empty()) {
-      DefineDosDeviceA(DDD_REMOVE_DEFINITION, std::string{letter, ':'}.c_str(), nullptr);
-    } else {
+    } else if (wine) {
       mount_unix_drive(letter, std::string());
+    } else {
+      DefineDosDeviceA(DDD_REMOVE_DEFINITION, device.c_str(), nullptr);
     }
   }
-  if (!letter_) error_ = "no drive letter could be mapped to " + folder_;
+  if (!letter_) error_ = "no drive letter could be mapped to " + folder_.path();
 }
 
 TestDrive::~TestDrive() {
-  if (letter_) {
-    if (wine_unix_file_name()) {
-      mount_unix_drive(letter_, std::string());
-    } else {
-      DefineDosDeviceA(DDD_REMOVE_DEFINITION, std::string{letter_, ':'}.c_str(), nullptr);
-    }
+  if (!letter_) return;
+  if (under_wine()) {
+    mount_unix_drive(letter_, std::string());
+  } else {
+    DefineDosDeviceA(DDD_REMOVE_DEFINITION, std::string{letter_, ':'}.c_str(), nullptr);
   }
-  if (!folder_.empty()) remove_tree(folder_);
-}
-
-std::string TestDrive::host_path(const std::string& windows_path) const {
-  // On Windows itself the name on disk is the Windows name.
-  return wine_unix_file_name() ? unix_name(windows_path) : windows_path;
 }
 
 char missing_drive_letter() {

@@ -1,9 +1,11 @@
-// A drive letter mapped to a fresh, empty temporary folder for the life of the object, so the
-// path helpers run on real folders under a real drive root. Natively the POSIX file port maps
+// A drive letter mapped to a fresh, empty temporary folder for the life of the object, so code
+// under test runs on real folders under a real drive root. Natively the POSIX file port maps
 // the letter; under Wine the mount manager defines the drive; on Windows DefineDosDevice does.
 #pragma once
 
 #include <string>
+
+#include "support/temp_folder.h"
 
 namespace vx::test {
 
@@ -20,12 +22,10 @@ class TestDrive {
   char letter() const { return letter_; }
   // "X:\"
   std::string root() const { return std::string(1, letter_) + ":\\"; }
-  // The name that a path on the drive has on the host file system (bytes as stored).
-  std::string host_path(const std::string& windows_path) const;
 
  private:
+  TempFolder folder_;
   char letter_ = 0;
-  std::string folder_;  // the temporary folder, in the target's own path form
   std::string error_;
 };
 

@@ -1,0 +1,19 @@
+// Paths between the host file system and the Windows side of a test, for both targets: natively
+// the POSIX file port gives the drive letters (Z: is the host's root, as under Wine); under
+// Wine the Windows paths are real and Wine knows where each lies on the host.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vx::test {
+
+// The Windows path (drive Z:) of an absolute host path: "/a/b" gives "Z:\a\b".
+std::string windows_path(std::string_view host_path);
+
+// The name a Windows path has on the host file system (bytes as stored, GBK under Wine with
+// the zh_CN.GBK locale); on Windows itself, the path unchanged. Empty when the path leads
+// nowhere on the host (an unmapped drive).
+std::string host_path(std::string_view windows_path);
+
+}  // namespace vx::test
