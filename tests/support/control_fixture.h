@@ -18,6 +18,7 @@
 #include "doubles/fake_clock.h"
 #include "doubles/fake_com.h"
 #include "doubles/fake_kernel.h"
+#include "doubles/fake_registry.h"
 #include "doubles/fake_ui.h"
 #include "doubles/faulty_files.h"
 #include "platform/platform.h"
@@ -48,8 +49,13 @@ class ControlTest : public ::testing::Test {
   FakeUi ui_;                   // message boxes and debugger output are recorded, never shown
   FakeKernel kernel_{&clock_};  // no manager runs until a test starts one
   FaultyFiles files_;           // the real files, failing where a test says
-  ScopedPlatform ports_{
-      Platform{.kernel = &kernel_, .clock = &clock_, .ui = &ui_, .com = &com_, .files = &files_}};
+  FakeRegistry registry_;       // no boot product is set up until a test writes its values
+  ScopedPlatform ports_{Platform{.registry = &registry_,
+                                 .kernel = &kernel_,
+                                 .clock = &clock_,
+                                 .ui = &ui_,
+                                 .com = &com_,
+                                 .files = &files_}};
 
  private:
   std::unique_ptr<CVantoraOcxCtrl> ctrl_;  // ends before the ports above are put back
