@@ -136,6 +136,8 @@ template <class T>
 class CoTaskPtr {
  public:
   CoTaskPtr() = default;
+  // Takes over memory the caller was handed.
+  explicit CoTaskPtr(T* p) : p_(p) {}
   CoTaskPtr(CoTaskPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
   CoTaskPtr& operator=(CoTaskPtr&& o) noexcept {
     std::swap(p_, o.p_);
