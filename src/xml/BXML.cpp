@@ -47,11 +47,14 @@ bool for_each_line(const std::string& path, F f) {
 
 }  // namespace
 
-BXML::BXML() : m_bInitialized(0) { vx::platform().com->initialize_apartment(); }
+// S_OK and S_FALSE both count as one initialisation to undo; a failure (the thread is in
+// another apartment) made none.
+BXML::BXML()
+    : m_bInitialized(0), m_bComInitialized(vx::platform().com->initialize_apartment() >= 0) {}
 
 BXML::~BXML() {
   m_pDoc.reset();
-  vx::platform().com->uninitialize();
+  if (m_bComInitialized) vx::platform().com->uninitialize();
 }
 
 BXML::BXML(const BXML& other)
@@ -59,9 +62,8 @@ BXML::BXML(const BXML& other)
       m_bInitialized(other.m_bInitialized),
       m_strSavePath(other.m_strSavePath),
       m_strRootName(other.m_strRootName),
-      m_strVersion(other.m_strVersion) {
-  vx::platform().com->initialize_apartment();
-}
+      m_strVersion(other.m_strVersion),
+      m_bComInitialized(vx::platform().com->initialize_apartment() >= 0) {}
 
 BXML& BXML::operator=(const BXML& other) {
   if (this != &other) {

@@ -6,8 +6,10 @@
 // vx::dom::DomError with the DOM's result code. Each has a try_ form that returns the code
 // instead.
 //
-// An object is used on the thread that made it; it holds one COM initialisation of that thread
-// (CoInitialize) for its lifetime, as every copy does.
+// An object is used on the thread that made it. Each object, copies included, asks for one COM
+// initialisation of that thread (a single-threaded apartment) when it is made and undoes it when
+// it goes, if it was given one: on a thread of another apartment the request fails and nothing
+// is undone. An assignment keeps each object's own.
 #pragma once
 
 #include <cstdint>
@@ -128,6 +130,9 @@ class VX_XML_API BXML {
   std::string m_strVersion;
 
  private:
+  // Whether this object's COM initialisation succeeded, to be undone at destruction.
+  bool m_bComInitialized;
+
   // The guarded part of the three-argument Open, after the reading settings.
   int open_or_create(const char* path, const char* root, const char* version) noexcept;
   int select_single(const std::string& query, BXMLNode* node) noexcept;

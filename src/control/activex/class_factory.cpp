@@ -1,10 +1,10 @@
 #include "control/activex/class_factory.h"
 
 #include "control/activex/control_object.h"
-#include "control/activex/guard.h"
 #include "control/activex/guids.h"
 #include "control/activex/module.h"
 #include "control/activex/property_page.h"
+#include "platform/win32/com_owners.h"
 
 namespace vx::activex {
 
@@ -34,7 +34,7 @@ STDMETHODIMP ClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** ou
   if (!out) return E_POINTER;
   *out = nullptr;
   if (outer) return CLASS_E_NOAGGREGATION;
-  return guarded([&] { return create_(iid, out); });
+  return win32::guarded([&] { return create_(iid, out); });
 }
 
 STDMETHODIMP ClassFactory::LockServer(BOOL lock) {

@@ -1,16 +1,16 @@
 // IProvideClassInfo2: the control class's description from the module's type library, and
 // the identifier of its (empty) event interface.
 #include "control/activex/control_object.h"
-#include "control/activex/guard.h"
 #include "control/activex/guids.h"
 #include "control/activex/type_library.h"
+#include "platform/win32/com_owners.h"
 
 namespace vx::activex {
 
 STDMETHODIMP ControlObject::GetClassInfo(ITypeInfo** info) {
   if (!info) return E_POINTER;
   *info = nullptr;
-  return guarded([&] { return module_type_info(CLSID_VantoraOcx, info); });
+  return win32::guarded([&] { return module_type_info(CLSID_VantoraOcx, info); });
 }
 
 STDMETHODIMP ControlObject::GetGUID(DWORD kind, GUID* guid) {

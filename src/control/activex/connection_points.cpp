@@ -3,18 +3,16 @@
 
 #include "control/activex/control_object.h"
 #include "control/activex/module.h"
+#include "platform/win32/com_object.h"
 
 namespace vx::activex {
 namespace {
 
-class NoConnectionPoints final : public IEnumConnectionPoints {
+// An object of the module: it keeps the module loaded while a client holds it.
+class NoConnectionPoints final
+    : private ModuleObject,
+      public win32::ComObject<NoConnectionPoints, IEnumConnectionPoints> {
  public:
-  // An object of the module: it keeps the module loaded while a client holds it.
-  NoConnectionPoints() { add_object(); }
-  ~NoConnectionPoints() { release_object(); }
-  NoConnectionPoints(const NoConnectionPoints&) = delete;
-  NoConnectionPoints& operator=(const NoConnectionPoints&) = delete;
-
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumConnectionPoints)) {
@@ -24,12 +22,6 @@ class NoConnectionPoints final : public IEnumConnectionPoints {
     }
     *out = nullptr;
     return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG left = --refs_;
-    if (left == 0) std::unique_ptr<NoConnectionPoints> last(this);
-    return left;
   }
   STDMETHODIMP Next(ULONG count, IConnectionPoint** points, ULONG* fetched) override {
     if (count > 0 && !points) return E_POINTER;
@@ -44,9 +36,6 @@ class NoConnectionPoints final : public IEnumConnectionPoints {
     *copy = new (std::nothrow) NoConnectionPoints;
     return *copy ? S_OK : E_OUTOFMEMORY;
   }
-
- private:
-  std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace

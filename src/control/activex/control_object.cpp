@@ -1,21 +1,20 @@
 #include "control/activex/control_object.h"
 
 #include "control/activex/dialogs.h"
-#include "control/activex/guard.h"
 #include "control/activex/guids.h"
 #include "control/activex/module.h"
+#include "platform/win32/com_owners.h"
 
 namespace vx::activex {
 
 HRESULT ControlObject::create(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  return guarded([&] { return hand_out_new(new ControlObject, iid, out); });
+  return win32::guarded([&] { return win32::hand_out_new(new ControlObject, iid, out); });
 }
 
 ControlObject::ControlObject() : ctrl_(std::make_unique<CVantoraOcxCtrl>()) {
   ctrl_->set_host(this);
-  add_object();
 }
 
 ControlObject::~ControlObject() {
@@ -25,7 +24,6 @@ ControlObject::~ControlObject() {
   view_sink_.reset();
   // The plain control goes last: its destruction may undo the thread's COM initialisation.
   ctrl_.reset();
-  release_object();
 }
 
 STDMETHODIMP ControlObject::QueryInterface(REFIID iid, void** out) {
@@ -59,19 +57,6 @@ STDMETHODIMP ControlObject::QueryInterface(REFIID iid, void** out) {
   }
   AddRef();
   return S_OK;
-}
-
-STDMETHODIMP_(ULONG) ControlObject::AddRef() { return ++refs_; }
-
-STDMETHODIMP_(ULONG) ControlObject::Release() {
-  ULONG left = --refs_;
-  if (left == 0) {
-    // The destruction calls the container (the in-place site, the advise sinks), which may
-    // take and drop references again: they must not reach zero a second time.
-    refs_ = 1;
-    std::unique_ptr<ControlObject> last(this);
-  }
-  return left;
 }
 
 WindowHandle ControlObject::control_window() { return reinterpret_cast<WindowHandle>(window_); }

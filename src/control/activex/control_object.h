@@ -9,35 +9,28 @@
 #include <olectl.h>
 #include <windows.h>
 
-#include <atomic>
 #include <memory>
 
 #include "control/VantoraOcxCtrl.h"
-#include "control/activex/com_ptr.h"
+#include "control/activex/module.h"
 #include "control/control_host.h"
+#include "platform/win32/com_object.h"
 
 namespace vx::activex {
 
-class ControlObject final : public IDispatch,
-                            public IProvideClassInfo2,
-                            public IOleObject,
-                            public IOleControl,
-                            public IOleInPlaceObject,
-                            public IViewObject2,
-                            public IPersistStreamInit,
-                            public IPersistPropertyBag,
-                            public IConnectionPointContainer,
-                            public ISpecifyPropertyPages,
-                            public IObjectSafety,
-                            public ControlHost {
+class ControlObject final
+    : private ModuleObject,
+      public win32::ComObject<ControlObject, IDispatch, IProvideClassInfo2, IOleObject, IOleControl,
+                              IOleInPlaceObject, IViewObject2, IPersistStreamInit,
+                              IPersistPropertyBag, IConnectionPointContainer, ISpecifyPropertyPages,
+                              IObjectSafety>,
+      public ControlHost {
  public:
   // Makes a control and asks it for `iid`.
   static HRESULT create(REFIID iid, void** out);
 
-  // IUnknown
+  // IUnknown (the count is the base's)
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-  STDMETHODIMP_(ULONG) AddRef() override;
-  STDMETHODIMP_(ULONG) Release() override;
 
   // IDispatch (dispatch.cpp)
   STDMETHODIMP GetTypeInfoCount(UINT* count) override;
@@ -128,7 +121,7 @@ class ControlObject final : public IDispatch,
   bool run_modal_dialog(int template_id) override;
 
  private:
-  friend struct std::default_delete<ControlObject>;
+  friend ComObject;  // deletes the object with its last reference
   ControlObject();
   ~ControlObject();
 
@@ -138,12 +131,11 @@ class ControlObject final : public IDispatch,
   // Whether the page that hosts the control is one of the menu's own (object_safety.cpp).
   bool hosted_by_menu_page();
 
-  std::atomic<ULONG> refs_{1};
   std::unique_ptr<CVantoraOcxCtrl> ctrl_;
-  ComPtr<IOleClientSite> client_site_;
-  ComPtr<IOleInPlaceSite> in_place_site_;
-  ComPtr<IOleAdviseHolder> advise_holder_;
-  ComPtr<IAdviseSink> view_sink_;
+  win32::ComPtr<IOleClientSite> client_site_;
+  win32::ComPtr<IOleInPlaceSite> in_place_site_;
+  win32::ComPtr<IOleAdviseHolder> advise_holder_;
+  win32::ComPtr<IAdviseSink> view_sink_;
   DWORD view_sink_aspects_ = 0;
   DWORD view_sink_flags_ = 0;
   HWND window_ = nullptr;

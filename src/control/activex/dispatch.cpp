@@ -2,14 +2,14 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
-#include "control/activex/com_ptr.h"
 #include "control/activex/control_object.h"
-#include "control/activex/guard.h"
 #include "control/activex/guids.h"
 #include "control/activex/type_library.h"
 #include "control/method_table.h"
 #include "platform/text.h"
+#include "platform/win32/com_owners.h"
 
 namespace vx::activex {
 namespace {
@@ -34,7 +34,7 @@ std::string narrow(BSTR s) {
 }
 
 HRESULT convert(const VARIANT& in, ArgType type, MethodArg* out) {
-  ScopedVariant value;
+  win32::Variant value;
   if (FAILED(VariantCopyInd(value.get(), const_cast<VARIANT*>(&in)))) return DISP_E_TYPEMISMATCH;
   VARTYPE vt = value->vt;
   if (vt == VT_ERROR && value->scode == DISP_E_PARAMNOTFOUND) return DISP_E_PARAMNOTOPTIONAL;
@@ -43,7 +43,7 @@ HRESULT convert(const VARIANT& in, ArgType type, MethodArg* out) {
     return DISP_E_TYPEMISMATCH;
   }
   VARTYPE target = type == ArgType::kString ? VT_BSTR : type == ArgType::kLong ? VT_I4 : VT_BOOL;
-  ScopedVariant converted;
+  win32::Variant converted;
   if (FAILED(VariantChangeType(converted.get(), value.get(), 0, target))) {
     return DISP_E_TYPEMISMATCH;
   }
@@ -62,16 +62,15 @@ HRESULT convert(const VARIANT& in, ArgType type, MethodArg* out) {
 }
 
 HRESULT make_string(const MethodResult& r, VARIANT* result) {
-  result->vt = VT_BSTR;
-  result->bstrVal = nullptr;
-  if (r.null_text) return S_OK;
-  std::u16string wide = text::to_utf16(r.text);
-  result->bstrVal = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(wide.data()),
-                                      static_cast<UINT>(wide.size()));
-  if (!result->bstrVal) {
-    result->vt = VT_EMPTY;
-    return E_OUTOFMEMORY;
+  win32::Bstr text;
+  if (!r.null_text) {
+    std::u16string wide = text::to_utf16(r.text);
+    text =
+        win32::Bstr(std::wstring_view(reinterpret_cast<const wchar_t*>(wide.data()), wide.size()));
+    if (!text) return E_OUTOFMEMORY;
   }
+  result->vt = VT_BSTR;
+  result->bstrVal = text.detach();  // the caller's
   return S_OK;
 }
 
@@ -80,7 +79,7 @@ HRESULT make_string(const MethodResult& r, VARIANT* result) {
 HRESULT dispatch_ids_of_names(LPOLESTR* names, UINT count, DISPID* ids) {
   if (count == 0) return S_OK;
   if (!names || !ids) return E_POINTER;
-  return guarded([&]() -> HRESULT {
+  return win32::guarded([&]() -> HRESULT {
     for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
     std::string name;
     const MethodEntry* method = ascii_name(names[0], &name) ? FindMethodByName(name) : nullptr;
@@ -101,7 +100,7 @@ HRESULT dispatch_ids_of_names(LPOLESTR* names, UINT count, DISPID* ids) {
 
 HRESULT dispatch_invoke(CVantoraOcxCtrl& ctrl, DISPID id, WORD flags, DISPPARAMS* params,
                         VARIANT* result, UINT* arg_error) {
-  return guarded([&]() -> HRESULT {
+  return win32::guarded([&]() -> HRESULT {
     if (result) VariantInit(result);
     const MethodEntry* method = FindMethodById(id);
     if (!method) return DISP_E_MEMBERNOTFOUND;
@@ -169,7 +168,7 @@ STDMETHODIMP ControlObject::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
   if (!info) return E_POINTER;
   *info = nullptr;
   if (index != 0) return DISP_E_BADINDEX;
-  return guarded([&] { return module_type_info(DIID__DVantoraOcx, info); });
+  return win32::guarded([&] { return module_type_info(DIID__DVantoraOcx, info); });
 }
 
 STDMETHODIMP ControlObject::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
@@ -182,7 +181,7 @@ STDMETHODIMP ControlObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISP
                                    VARIANT* result, EXCEPINFO*, UINT* arg_error) {
   if (!IsEqualIID(iid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
   // The page may release the control from inside a call; it stays alive until the call ends.
-  ComPtr<IDispatch> self(static_cast<IDispatch*>(this));
+  win32::ComPtr<IDispatch> self(static_cast<IDispatch*>(this));
   return dispatch_invoke(*ctrl_, id, flags, params, result, arg_error);
 }
 

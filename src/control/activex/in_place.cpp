@@ -18,8 +18,8 @@ HRESULT ControlObject::in_place_activate() {
   if (FAILED(hr)) return hr;
 
   HWND parent = nullptr;
-  ComPtr<IOleInPlaceFrame> frame;
-  ComPtr<IOleInPlaceUIWindow> document;
+  win32::ComPtr<IOleInPlaceFrame> frame;
+  win32::ComPtr<IOleInPlaceUIWindow> document;
   RECT position = {}, clip = {};
   OLEINPLACEFRAMEINFO frame_info = {};
   frame_info.cb = sizeof frame_info;
@@ -43,7 +43,7 @@ void ControlObject::in_place_deactivate() {
     DestroyWindow(window_);
     window_ = nullptr;
   }
-  if (ComPtr<IOleInPlaceSite> site = std::move(in_place_site_)) site->OnInPlaceDeactivate();
+  if (win32::ComPtr<IOleInPlaceSite> site = std::move(in_place_site_)) site->OnInPlaceDeactivate();
 }
 
 STDMETHODIMP ControlObject::GetWindow(HWND* window) {
@@ -55,7 +55,7 @@ STDMETHODIMP ControlObject::GetWindow(HWND* window) {
 STDMETHODIMP ControlObject::ContextSensitiveHelp(BOOL) { return E_NOTIMPL; }
 
 STDMETHODIMP ControlObject::InPlaceDeactivate() {
-  ComPtr<IOleObject> hold(this);  // the site is told of it and may let go of the control
+  win32::ComPtr<IOleObject> hold(this);  // the site is told of it and may let go of the control
   in_place_deactivate();
   return S_OK;
 }

@@ -7,9 +7,9 @@
 
 #include "control/activex/class_factory.h"
 #include "control/activex/control_window.h"
-#include "control/activex/guard.h"
 #include "control/activex/type_library.h"
 #include "control/module_lifetime.h"
+#include "platform/win32/com_owners.h"
 
 namespace vx::activex {
 namespace {
@@ -58,6 +58,14 @@ std::wstring module_path() {
   return std::wstring(path, n < std::size(path) ? n : 0);
 }
 
+std::wstring module_string(UINT id) {
+  // With no buffer size, LoadStringW gives a pointer to the resource's text, which is not
+  // zero-terminated, and its length.
+  const wchar_t* text = nullptr;
+  int n = LoadStringW(module_instance(), id, reinterpret_cast<LPWSTR>(&text), 0);
+  return n > 0 && text ? std::wstring(text, n) : std::wstring();
+}
+
 void add_object() { ++g_objects; }
 void release_object() { --g_objects; }
 long object_count() { return g_objects.load(); }
@@ -68,7 +76,7 @@ long lock_count() { return g_locks.load(); }
 
 HRESULT can_unload_now() {
   // A stop that fails keeps the module loaded: any answer but S_OK does.
-  return guarded([]() -> HRESULT {
+  return win32::guarded([]() -> HRESULT {
     std::lock_guard<std::mutex> hold(start_mutex());
     if (g_objects.load() != 0 || g_locks.load() != 0) return S_FALSE;
     stop_locked(ModuleStop::kCanUnload);
@@ -79,7 +87,7 @@ HRESULT can_unload_now() {
 HRESULT get_class_object(REFCLSID clsid, REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  return guarded([&]() -> HRESULT {
+  return win32::guarded([&]() -> HRESULT {
     IClassFactory* factory = find_class_factory(clsid);
     if (!factory) return CLASS_E_CLASSNOTAVAILABLE;
     // The reference is taken under the start lock, so no stop can come between the two.
@@ -91,7 +99,7 @@ HRESULT get_class_object(REFCLSID clsid, REFIID iid, void** out) {
 
 void detach_module(bool process_ending) {
   // Nothing may leave DllMain by an exception.
-  guarded([process_ending]() -> HRESULT {
+  win32::guarded([process_ending]() -> HRESULT {
     std::unique_lock<std::mutex> hold(start_mutex(), std::defer_lock);
     if (process_ending) {
       // The other threads are gone and one of them may have held the lock: never wait here.

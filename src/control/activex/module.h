@@ -12,11 +12,23 @@ namespace vx::activex {
 // The module that holds this code (the .ocx; a test program that links the layer itself).
 HINSTANCE module_instance();
 std::wstring module_path();
+// A string of the module's string table; empty when there is none of that number.
+std::wstring module_string(UINT id);
 
-// Live COM objects of the module (controls, property pages).
+// Live COM objects of the module (controls, property pages, enumerators).
 void add_object();
 void release_object();
 long object_count();
+
+// A base of every COM object of the module: it counts as a live object from its construction
+// to the end of its destruction, so the module stays loaded while its code may still run.
+class ModuleObject {
+ protected:
+  ModuleObject() { add_object(); }
+  ~ModuleObject() { release_object(); }
+  ModuleObject(const ModuleObject&) = delete;
+  ModuleObject& operator=(const ModuleObject&) = delete;
+};
 
 // Locks on the module: IClassFactory::LockServer and references to the class factories.
 void lock_module();

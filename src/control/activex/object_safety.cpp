@@ -6,10 +6,10 @@
 #include <string>
 
 #include "control/activex/control_object.h"
-#include "control/activex/guard.h"
 #include "control/activex/guids.h"
 #include "control/activex/site_url.h"
 #include "control/page_url.h"
+#include "platform/win32/com_owners.h"
 #include "probes/probes.h"
 
 namespace vx::activex {
@@ -51,7 +51,7 @@ STDMETHODIMP ControlObject::GetInterfaceSafetyOptions(REFIID iid, DWORD* support
   if (supported) *supported = 0;
   if (enabled) *enabled = 0;
   if (!supported || !enabled) return E_POINTER;
-  return guarded([&]() -> HRESULT {
+  return win32::guarded([&]() -> HRESULT {
     DWORD option = safety_option_of(iid);
     if (!option) return E_NOINTERFACE;
     if (!hosted_by_menu_page()) return E_FAIL;
@@ -62,7 +62,7 @@ STDMETHODIMP ControlObject::GetInterfaceSafetyOptions(REFIID iid, DWORD* support
 }
 
 STDMETHODIMP ControlObject::SetInterfaceSafetyOptions(REFIID iid, DWORD mask, DWORD enabled) {
-  return guarded([&]() -> HRESULT {
+  return win32::guarded([&]() -> HRESULT {
     DWORD option = safety_option_of(iid);
     if (!option) return E_NOINTERFACE;
     if (mask & ~option) return E_FAIL;  // an option this interface cannot give

@@ -6,6 +6,7 @@
 #include "control/activex/control_object.h"
 #include "control/activex/guids.h"
 #include "control/activex/module.h"
+#include "platform/win32/com_owners.h"
 #include "resources/resource.h"
 
 namespace vx::activex {
@@ -17,7 +18,7 @@ void ControlObject::release_site() {
 
 STDMETHODIMP ControlObject::SetClientSite(IOleClientSite* site) {
   // The container may let go of the control while it is told of the deactivation.
-  ComPtr<IOleObject> hold(this);
+  win32::ComPtr<IOleObject> hold(this);
   in_place_deactivate();
   release_site();
   if (!site) {
@@ -25,20 +26,20 @@ STDMETHODIMP ControlObject::SetClientSite(IOleClientSite* site) {
     advise_holder_.reset();
     view_sink_.reset();
   }
-  client_site_ = ComPtr<IOleClientSite>(site);
+  client_site_ = win32::ComPtr<IOleClientSite>(site);
   return S_OK;
 }
 
 STDMETHODIMP ControlObject::GetClientSite(IOleClientSite** site) {
   if (!site) return E_POINTER;
-  *site = ComPtr<IOleClientSite>(client_site_).detach();
+  *site = win32::ComPtr<IOleClientSite>(client_site_).detach();
   return S_OK;
 }
 
 STDMETHODIMP ControlObject::SetHostNames(LPCOLESTR, LPCOLESTR) { return S_OK; }
 
 STDMETHODIMP ControlObject::Close(DWORD) {
-  ComPtr<IOleObject> hold(this);  // as in SetClientSite
+  win32::ComPtr<IOleObject> hold(this);  // as in SetClientSite
   in_place_deactivate();
   if (advise_holder_) advise_holder_->SendOnClose();
   return S_OK;
@@ -62,13 +63,13 @@ STDMETHODIMP ControlObject::GetClipboardData(DWORD, IDataObject** data) {
 
 STDMETHODIMP ControlObject::DoVerb(LONG verb, LPMSG, IOleClientSite* active_site, LONG, HWND,
                                    LPCRECT position) {
-  ComPtr<IOleObject> hold(this);  // the site is called while the control activates
+  win32::ComPtr<IOleObject> hold(this);  // the site is called while the control activates
   switch (verb) {
     case OLEIVERB_PRIMARY:
     case OLEIVERB_SHOW:
     case OLEIVERB_INPLACEACTIVATE:
     case OLEIVERB_UIACTIVATE: {
-      if (!client_site_ && active_site) client_site_ = ComPtr<IOleClientSite>(active_site);
+      if (!client_site_ && active_site) client_site_ = win32::ComPtr<IOleClientSite>(active_site);
       HRESULT hr = in_place_activate();
       if (SUCCEEDED(hr) && position) SetObjectRects(position, position);
       return hr;
@@ -107,16 +108,13 @@ STDMETHODIMP ControlObject::GetUserClassID(CLSID* clsid) {
 STDMETHODIMP ControlObject::GetUserType(DWORD, LPOLESTR* type) {
   if (!type) return E_POINTER;
   *type = nullptr;
-  // String 1 of the module: the control's type name.
-  const wchar_t* text = nullptr;
-  int n = LoadStringW(module_instance(), IDS_VANTORAOCX, reinterpret_cast<LPWSTR>(&text), 0);
-  if (n <= 0 || !text) return OleRegGetUserType(CLSID_VantoraOcx, USERCLASSTYPE_FULL, type);
-  auto* copy = static_cast<LPOLESTR>(CoTaskMemAlloc((n + 1) * sizeof(wchar_t)));
-  if (!copy) return E_OUTOFMEMORY;
-  std::char_traits<wchar_t>::copy(copy, text, n);
-  copy[n] = 0;
-  *type = copy;
-  return S_OK;
+  return win32::guarded([&]() -> HRESULT {
+    // String 1 of the module: the control's type name.
+    std::wstring name = module_string(IDS_VANTORAOCX);
+    if (name.empty()) return OleRegGetUserType(CLSID_VantoraOcx, USERCLASSTYPE_FULL, type);
+    *type = win32::task_string(name).detach();
+    return *type ? S_OK : E_OUTOFMEMORY;
+  });
 }
 
 STDMETHODIMP ControlObject::SetExtent(DWORD aspect, SIZEL* size) {

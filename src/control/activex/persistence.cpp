@@ -14,7 +14,7 @@ struct StreamRecord {
 };
 
 HRESULT read_long(IPropertyBag* bag, IErrorLog* log, const wchar_t* name, LONG* value) {
-  ScopedVariant v;
+  win32::Variant v;
   v->vt = VT_I4;
   HRESULT hr = bag->Read(name, v.get(), log);
   if (FAILED(hr)) return hr;
@@ -26,7 +26,7 @@ HRESULT read_long(IPropertyBag* bag, IErrorLog* log, const wchar_t* name, LONG* 
 }
 
 HRESULT write_long(IPropertyBag* bag, const wchar_t* name, LONG value) {
-  ScopedVariant v;
+  win32::Variant v;
   v->vt = VT_I4;
   v->lVal = value;
   return bag->Write(name, v.get());

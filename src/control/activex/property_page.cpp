@@ -1,10 +1,7 @@
 #include "control/activex/property_page.h"
 
-#include <memory>
-#include <string>
-
-#include "control/activex/guard.h"
 #include "control/activex/module.h"
+#include "platform/win32/com_owners.h"
 #include "resources/resource.h"
 
 namespace vx::activex {
@@ -20,33 +17,18 @@ HWND create_page_window(HWND parent) {
                             page_proc, 0);
 }
 
-LPOLESTR task_copy(const std::wstring& s) {
-  auto* copy = static_cast<LPOLESTR>(CoTaskMemAlloc((s.size() + 1) * sizeof(wchar_t)));
-  if (copy) std::char_traits<wchar_t>::copy(copy, s.c_str(), s.size() + 1);
-  return copy;
-}
-
-std::wstring module_string(UINT id) {
-  const wchar_t* text = nullptr;
-  int n = LoadStringW(module_instance(), id, reinterpret_cast<LPWSTR>(&text), 0);
-  return n > 0 && text ? std::wstring(text, n) : std::wstring();
-}
-
 }  // namespace
 
 HRESULT CVantoraOcxPropPage::create(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  return guarded([&] { return hand_out_new(new CVantoraOcxPropPage, iid, out); });
+  return win32::guarded([&] { return win32::hand_out_new(new CVantoraOcxPropPage, iid, out); });
 }
-
-CVantoraOcxPropPage::CVantoraOcxPropPage() { add_object(); }
 
 CVantoraOcxPropPage::~CVantoraOcxPropPage() {
   if (window_) DestroyWindow(window_);
   objects_.clear();
   site_.reset();
-  release_object();
 }
 
 STDMETHODIMP CVantoraOcxPropPage::QueryInterface(REFIID iid, void** out) {
@@ -60,16 +42,8 @@ STDMETHODIMP CVantoraOcxPropPage::QueryInterface(REFIID iid, void** out) {
   return E_NOINTERFACE;
 }
 
-STDMETHODIMP_(ULONG) CVantoraOcxPropPage::AddRef() { return ++refs_; }
-
-STDMETHODIMP_(ULONG) CVantoraOcxPropPage::Release() {
-  ULONG left = --refs_;
-  if (left == 0) std::unique_ptr<CVantoraOcxPropPage> last(this);
-  return left;
-}
-
 STDMETHODIMP CVantoraOcxPropPage::SetPageSite(IPropertyPageSite* site) {
-  site_ = ComPtr<IPropertyPageSite>(site);
+  site_ = win32::ComPtr<IPropertyPageSite>(site);
   return S_OK;
 }
 
@@ -91,7 +65,7 @@ STDMETHODIMP CVantoraOcxPropPage::Deactivate() {
 
 STDMETHODIMP CVantoraOcxPropPage::GetPageInfo(PROPPAGEINFO* info) {
   if (!info) return E_POINTER;
-  return guarded([&]() -> HRESULT {
+  return win32::guarded([&]() -> HRESULT {
     // The size is the dialog's in pixels, measured on a hidden window when the page has none.
     HWND measured = window_ ? window_ : create_page_window(GetDesktopWindow());
     if (!measured) return E_FAIL;
@@ -99,7 +73,7 @@ STDMETHODIMP CVantoraOcxPropPage::GetPageInfo(PROPPAGEINFO* info) {
     GetWindowRect(measured, &r);
     if (measured != window_) DestroyWindow(measured);
     info->cb = sizeof *info;
-    info->pszTitle = task_copy(module_string(IDS_VANTORAOCX_PPG_CAPTION));
+    info->pszTitle = win32::task_string(module_string(IDS_VANTORAOCX_PPG_CAPTION)).detach();
     if (!info->pszTitle) return E_OUTOFMEMORY;
     info->size = {r.right - r.left, r.bottom - r.top};
     info->pszDocString = nullptr;
@@ -111,7 +85,7 @@ STDMETHODIMP CVantoraOcxPropPage::GetPageInfo(PROPPAGEINFO* info) {
 
 STDMETHODIMP CVantoraOcxPropPage::SetObjects(ULONG count, IUnknown** objects) {
   if (count > 0 && !objects) return E_POINTER;
-  return guarded([&] {
+  return win32::guarded([&] {
     objects_.clear();
     for (ULONG i = 0; i < count; ++i) objects_.emplace_back(objects[i]);
     return S_OK;

@@ -5,21 +5,19 @@
 #include <ocidl.h>
 #include <windows.h>
 
-#include <atomic>
-#include <memory>
 #include <vector>
 
-#include "control/activex/com_ptr.h"
+#include "control/activex/module.h"
+#include "platform/win32/com_object.h"
 
 namespace vx::activex {
 
-class CVantoraOcxPropPage final : public IPropertyPage {
+class CVantoraOcxPropPage final : private ModuleObject,
+                                  public win32::ComObject<CVantoraOcxPropPage, IPropertyPage> {
  public:
   static HRESULT create(REFIID iid, void** out);
 
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-  STDMETHODIMP_(ULONG) AddRef() override;
-  STDMETHODIMP_(ULONG) Release() override;
 
   STDMETHODIMP SetPageSite(IPropertyPageSite* site) override;
   STDMETHODIMP Activate(HWND parent, LPCRECT rect, BOOL modal) override;
@@ -34,13 +32,12 @@ class CVantoraOcxPropPage final : public IPropertyPage {
   STDMETHODIMP TranslateAccelerator(MSG* msg) override;
 
  private:
-  friend struct std::default_delete<CVantoraOcxPropPage>;
-  CVantoraOcxPropPage();
+  friend ComObject;  // deletes the page with its last reference
+  CVantoraOcxPropPage() = default;
   ~CVantoraOcxPropPage();
 
-  std::atomic<ULONG> refs_{1};
-  ComPtr<IPropertyPageSite> site_;
-  std::vector<ComPtr<IUnknown>> objects_;
+  win32::ComPtr<IPropertyPageSite> site_;
+  std::vector<win32::ComPtr<IUnknown>> objects_;
   HWND window_ = nullptr;
 };
 

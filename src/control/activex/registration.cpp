@@ -4,11 +4,10 @@
 
 #include <string>
 
-#include "control/activex/com_ptr.h"
-#include "control/activex/guard.h"
 #include "control/activex/guids.h"
 #include "control/activex/module.h"
 #include "control/activex/registry_key.h"
+#include "platform/win32/com_owners.h"
 #include "resources/resource.h"
 
 namespace vx::activex {
@@ -24,33 +23,13 @@ constexpr const wchar_t* kSafeForInitializingText =
     L"Controls   safely   initializable   from   persistent   data";
 constexpr LCID kCategoryLocale = 0x409;
 
-// COM for the calling thread for the length of a registration; undone only if it was done.
-class ComScope {
- public:
-  ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~ComScope() {
-    if (SUCCEEDED(hr_)) CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-
- private:
-  HRESULT hr_;
-};
-
 std::wstring guid_text(REFGUID guid) {
   wchar_t text[40] = {};
   StringFromGUID2(guid, text, static_cast<int>(std::size(text)));
   return text;
 }
 
-std::wstring module_string(UINT id) {
-  const wchar_t* text = nullptr;
-  int n = LoadStringW(module_instance(), id, reinterpret_cast<LPWSTR>(&text), 0);
-  return n > 0 && text ? std::wstring(text, n) : std::wstring();
-}
-
-HRESULT category_manager(ComPtr<ICatRegister>* out) {
+HRESULT category_manager(win32::ComPtr<ICatRegister>* out) {
   return CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER,
                           IID_ICatRegister, out->put_void());
 }
@@ -124,9 +103,10 @@ LONG remove_class(REFCLSID clsid, const wchar_t* prog_id) {
 }  // namespace
 
 HRESULT update_control_registry(bool register_class) {
-  return guarded([&]() -> HRESULT {
-    ComScope com;
-    ComPtr<ICatRegister> categories;
+  return win32::guarded([&]() -> HRESULT {
+    // COM for the length of the call, undone only if it was done.
+    win32::ComInitialization com;
+    win32::ComPtr<ICatRegister> categories;
     HRESULT hr = category_manager(&categories);
     if (FAILED(hr)) return hr;
     if (register_class) {
@@ -148,7 +128,7 @@ HRESULT update_control_registry(bool register_class) {
 }
 
 HRESULT update_property_page_registry(bool register_class) {
-  return guarded([&]() -> HRESULT {
+  return win32::guarded([&]() -> HRESULT {
     if (register_class) {
       return from_win32(write_inproc_class(L"CLSID\\" + guid_text(CLSID_VantoraOcxPropPage),
                                            module_string(IDS_VANTORAOCX_PPG), kPropPageProgId));
@@ -158,12 +138,12 @@ HRESULT update_property_page_registry(bool register_class) {
 }
 
 HRESULT register_server() {
-  return guarded([]() -> HRESULT {
-    ComScope com;
+  return win32::guarded([]() -> HRESULT {
+    win32::ComInitialization com;
     // The type library from the module's own resources, with the module's folder for help.
     std::wstring path = module_path();
     std::wstring folder = path.substr(0, path.find_last_of(L'\\') + 1);
-    ComPtr<ITypeLib> library;
+    win32::ComPtr<ITypeLib> library;
     if (path.empty() || FAILED(LoadTypeLibEx(path.c_str(), REGKIND_NONE, library.put())) ||
         FAILED(RegisterTypeLib(library.get(), path.data(), folder.data()))) {
       return kRegisterTypeLibFailed;
@@ -176,8 +156,8 @@ HRESULT register_server() {
 }
 
 HRESULT unregister_server() {
-  return guarded([]() -> HRESULT {
-    ComScope com;
+  return win32::guarded([]() -> HRESULT {
+    win32::ComInitialization com;
     if (FAILED(UnRegisterTypeLib(LIBID_VantoraOcxLib, kTypeLibMajor, kTypeLibMinor, kTypeLibLocale,
                                  SYS_WIN32))) {
       return kRegisterTypeLibFailed;

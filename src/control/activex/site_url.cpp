@@ -1,19 +1,19 @@
 #include "control/activex/site_url.h"
 
-#include "control/activex/com_ptr.h"
+#include "platform/win32/com_owners.h"
 
 namespace vx::activex {
 namespace {
 
 std::wstring moniker_url(IOleClientSite* site) {
-  ComPtr<IMoniker> moniker;
+  win32::ComPtr<IMoniker> moniker;
   if (FAILED(site->GetMoniker(OLEGETMONIKER_ONLYIFTHERE, OLEWHICHMK_CONTAINER, moniker.put())) ||
       !moniker) {
     return std::wstring();
   }
-  ComPtr<IBindCtx> context;
+  win32::ComPtr<IBindCtx> context;
   if (FAILED(CreateBindCtx(0, context.put()))) return std::wstring();
-  CoTaskPtr<wchar_t> name;
+  win32::CoTaskPtr<wchar_t> name;
   if (FAILED(moniker->GetDisplayName(context.get(), nullptr, name.put())) || !name.get()) {
     return std::wstring();
   }
@@ -21,7 +21,7 @@ std::wstring moniker_url(IOleClientSite* site) {
 }
 
 std::wstring document_url(IOleClientSite* site) {
-  ComPtr<IOleContainer> container;
+  win32::ComPtr<IOleContainer> container;
   if (FAILED(site->GetContainer(container.put())) || !container) return std::wstring();
   auto document = container.query<IDispatch>(IID_IDispatch);
   if (!document) return std::wstring();
@@ -31,7 +31,7 @@ std::wstring document_url(IOleClientSite* site) {
     return std::wstring();
   }
   DISPPARAMS none = {};
-  ScopedVariant url;
+  win32::Variant url;
   if (FAILED(document->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none,
                               url.get(), nullptr, nullptr)) ||
       url->vt != VT_BSTR || !url->bstrVal) {

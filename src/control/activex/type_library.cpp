@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "control/activex/com_ptr.h"
 #include "control/activex/module.h"
+#include "platform/win32/com_owners.h"
 
 namespace vx::activex {
 namespace {
@@ -11,13 +11,13 @@ namespace {
 // A library still held when the process ends is left to the process: oleaut32 may be gone
 // by the time static objects are destroyed.
 struct LibraryHolder {
-  ComPtr<ITypeLib> library;
+  win32::ComPtr<ITypeLib> library;
   ~LibraryHolder() { library.detach(); }
 };
 
 std::mutex g_mutex;
 LibraryHolder g_holder;
-ComPtr<ITypeLib>& g_library = g_holder.library;
+win32::ComPtr<ITypeLib>& g_library = g_holder.library;
 
 }  // namespace
 
@@ -31,21 +31,21 @@ HRESULT module_type_library(ITypeLib** out) {
     HRESULT hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, g_library.put());
     if (FAILED(hr)) return hr;
   }
-  *out = ComPtr<ITypeLib>(g_library).detach();
+  *out = win32::ComPtr<ITypeLib>(g_library).detach();
   return S_OK;
 }
 
 HRESULT module_type_info(REFGUID guid, ITypeInfo** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  ComPtr<ITypeLib> library;
+  win32::ComPtr<ITypeLib> library;
   HRESULT hr = module_type_library(library.put());
   if (FAILED(hr)) return hr;
   return library->GetTypeInfoOfGuid(guid, out);
 }
 
 void release_type_library() {
-  ComPtr<ITypeLib> last;  // released outside the lock
+  win32::ComPtr<ITypeLib> last;  // released outside the lock
   std::lock_guard<std::mutex> hold(g_mutex);
   std::swap(last, g_library);
 }

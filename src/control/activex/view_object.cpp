@@ -26,7 +26,7 @@ STDMETHODIMP ControlObject::Freeze(DWORD, LONG, void*, DWORD* freeze) {
 STDMETHODIMP ControlObject::Unfreeze(DWORD) { return E_NOTIMPL; }
 
 STDMETHODIMP ControlObject::SetAdvise(DWORD aspects, DWORD flags, IAdviseSink* sink) {
-  view_sink_ = ComPtr<IAdviseSink>(sink);
+  view_sink_ = win32::ComPtr<IAdviseSink>(sink);
   view_sink_aspects_ = aspects;
   view_sink_flags_ = flags;
   return S_OK;
@@ -35,7 +35,7 @@ STDMETHODIMP ControlObject::SetAdvise(DWORD aspects, DWORD flags, IAdviseSink* s
 STDMETHODIMP ControlObject::GetAdvise(DWORD* aspects, DWORD* flags, IAdviseSink** sink) {
   if (aspects) *aspects = view_sink_aspects_;
   if (flags) *flags = view_sink_flags_;
-  if (sink) *sink = ComPtr<IAdviseSink>(view_sink_).detach();
+  if (sink) *sink = win32::ComPtr<IAdviseSink>(view_sink_).detach();
   return S_OK;
 }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/win32/com_owners.h"
 #include "win32/support/wine_support.h"
 
 namespace {
@@ -95,18 +96,16 @@ TEST(Registered, TheTypeLibraryAndCreationByProgId) {
   std::wstring t = std::wstring(L"TypeLib\\") + kLibrary + L"\\1.0";
   EXPECT_EQ(value(t), L"VantoraOcx ActiveX 控件模块");
   EXPECT_TRUE(same_path(value(t + L"\\409\\win32"), module_path())) << value(t + L"\\409\\win32");
-  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-  ITypeLib* library = nullptr;
-  EXPECT_EQ(LoadRegTypeLib(kLibraryId, 1, 0, 0x409, &library), S_OK);
-  if (library) library->Release();
+  vx::win32::ComInitialization com;
+  ASSERT_TRUE(SUCCEEDED(com.result()));
+  vx::win32::ComPtr<ITypeLib> library;
+  EXPECT_EQ(LoadRegTypeLib(kLibraryId, 1, 0, 0x409, library.put()), S_OK);
   CLSID clsid = GUID_NULL;
   ASSERT_EQ(CLSIDFromProgID(L"VANTORAOCX.VantoraOcxCtrl.1", &clsid), S_OK);
-  IDispatch* control = nullptr;
-  EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
-                             reinterpret_cast<void**>(&control)),
-            S_OK);
-  if (control) control->Release();
-  CoUninitialize();
+  vx::win32::ComPtr<IDispatch> control;
+  EXPECT_EQ(
+      CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, control.put_void()),
+      S_OK);
 }
 
 TEST(Unregistered, TheClassesProgIdsAndTypeLibraryAreGone) {

@@ -2,6 +2,7 @@
 // readers and the normalisers.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "doubles/fake_com.h"
@@ -66,22 +67,61 @@ TEST(XmlDocument, CloseAndDiscardDropTheDocumentAndInitializeMakesANewOne) {
   }
 }
 
-TEST(XmlDocument, EveryObjectHoldsOneComInitialisation) {
+constexpr std::int32_t kChangedMode = static_cast<std::int32_t>(0x80010106u);  // other apartment
+
+// Every object, copies included, asks for one COM initialisation of its thread and undoes it
+// when it goes, but only one that was made: on a thread of another apartment the request
+// fails, and undoing it would remove one of the thread's own initialisations.
+TEST(XmlDocument, EachObjectUndoesTheComInitialisationItMadeAndNoOther) {
+  struct Case {
+    const char* what;
+    std::int32_t result;
+    int undone_per_object;
+  } cases[] = {
+      {"first on the thread", dom::hr::kOk, 1},
+      {"thread already initialised", dom::hr::kFalse, 1},
+      {"thread of another apartment", kChangedMode, 0},
+  };
+  for (const Case& c : cases) {
+    FakeCom com;
+    com.set_result(c.result);
+    Platform ports;
+    ports.com = &com;
+    ScopedPlatform scope(ports);
+    {
+      BXML a;
+      EXPECT_EQ(com.initialized(), 1) << c.what;
+      BXML b(a);
+      EXPECT_EQ(com.initialized(), 2) << c.what;
+      BXML d;
+      d = a;  // an assignment asks for none
+      EXPECT_EQ(com.initialized(), 3) << c.what;
+      EXPECT_EQ(com.uninitialized(), 0) << c.what;
+    }
+    EXPECT_EQ(com.uninitialized(), 3 * c.undone_per_object) << c.what;
+  }
+}
+
+// What an object undoes is its own: neither a copy nor an assignment takes it from the source.
+TEST(XmlDocument, CopiesAndAssignmentsKeepTheirOwnComInitialisation) {
   FakeCom com;
   Platform ports;
   ports.com = &com;
   ScopedPlatform scope(ports);
   {
-    BXML a;
-    EXPECT_EQ(com.initialized(), 1);
-    BXML b(a);
-    EXPECT_EQ(com.initialized(), 2);
-    BXML c;
-    c = a;  // an assignment adds none
-    EXPECT_EQ(com.initialized(), 3);
+    com.set_result(kChangedMode);
+    BXML refused;
+    com.set_result(dom::hr::kOk);
+    BXML made;
+    BXML copy_of_refused(refused);  // asks again, and is given one
+    com.set_result(kChangedMode);
+    BXML copy_of_made(made);  // asks again, and is refused
+    made = refused;
+    refused = copy_of_refused;
+    EXPECT_EQ(com.initialized(), 4);
     EXPECT_EQ(com.uninitialized(), 0);
   }
-  EXPECT_EQ(com.uninitialized(), 3);
+  EXPECT_EQ(com.uninitialized(), 2);  // made and copy_of_refused
 }
 
 TEST(XmlDocument, CopiesShareTheDocumentAndCarryTheTexts) {

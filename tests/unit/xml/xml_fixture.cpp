@@ -11,11 +11,18 @@
 namespace vx::test {
 namespace {
 
-// The DOM needs COM on the thread that uses it (a no-op natively).
+// The DOM needs COM on the thread that uses it (a no-op natively). Only an initialisation that
+// was made is undone.
 class ComEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { platform().com->initialize_apartment(); }
-  void TearDown() override { platform().com->uninitialize(); }
+  void SetUp() override { initialized_ = platform().com->initialize_apartment() >= 0; }
+  void TearDown() override {
+    if (initialized_) platform().com->uninitialize();
+    initialized_ = false;
+  }
+
+ private:
+  bool initialized_ = false;
 };
 
 const ::testing::Environment* const kCom = ::testing::AddGlobalTestEnvironment(new ComEnvironment);

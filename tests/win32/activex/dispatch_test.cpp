@@ -13,17 +13,14 @@ class DispatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     control_ = OcxModule::get().create_control();
-    ASSERT_NE(control_, nullptr);
+    ASSERT_TRUE(control_);
   }
-  void TearDown() override {
-    if (control_) control_->Release();
-  }
-  IDispatch* control_ = nullptr;
+  win32::ComPtr<IDispatch> control_;
 };
 
 std::wstring text_of(const CallResult& r) {
-  if (r.value.v.vt != VT_BSTR || !r.value.v.bstrVal) return L"<not a string>";
-  return std::wstring(r.value.v.bstrVal, SysStringLen(r.value.v.bstrVal));
+  if (r.value->vt != VT_BSTR || !r.value->bstrVal) return L"<not a string>";
+  return std::wstring(r.value->bstrVal, SysStringLen(r.value->bstrVal));
 }
 
 TEST_F(DispatchTest, NamesAreFoundWithoutRegardToCase) {
@@ -74,68 +71,67 @@ TEST_F(DispatchTest, NamesAreFoundWithoutRegardToCase) {
 }
 
 TEST_F(DispatchTest, FragmentsComeBackAsFreshStringsInTheAnsiCodePage) {
-  CallResult caption = call(control_, L"KVIO_GetHttpString", {2});
+  CallResult caption = call(control_.get(), L"KVIO_GetHttpString", {2});
   ASSERT_EQ(caption.hr, S_OK);
   EXPECT_EQ(text_of(caption), L"<marquee scrollamount='2'>星海网吧Halv游戏菜单</marquee>");
 
-  CallResult again = call(control_, L"KVIO_GetHttpString", {2});
-  EXPECT_NE(again.value.v.bstrVal, caption.value.v.bstrVal);  // a new BSTR per call
+  CallResult again = call(control_.get(), L"KVIO_GetHttpString", {2});
+  EXPECT_NE(again.value->bstrVal, caption.value->bstrVal);  // a new BSTR per call
   EXPECT_EQ(text_of(again), text_of(caption));
 
   for (long type : {0L, 1L}) {
-    CallResult r = call(control_, L"KVIO_GetHttpString", {type});
+    CallResult r = call(control_.get(), L"KVIO_GetHttpString", {type});
     ASSERT_EQ(r.hr, S_OK);
     EXPECT_EQ(text_of(r).rfind(L"<style type='text/css'>", 0), 0u) << type;
   }
   // Other types: an empty string, not a missing one.
   for (long type : {3L, -1L}) {
-    CallResult r = call(control_, L"KVIO_GetHttpString", {type});
+    CallResult r = call(control_.get(), L"KVIO_GetHttpString", {type});
     ASSERT_EQ(r.hr, S_OK);
-    ASSERT_EQ(r.value.v.vt, VT_BSTR);
-    EXPECT_NE(r.value.v.bstrVal, nullptr);
-    EXPECT_EQ(SysStringLen(r.value.v.bstrVal), 0u);
+    ASSERT_EQ(r.value->vt, VT_BSTR);
+    EXPECT_NE(r.value->bstrVal, nullptr);
+    EXPECT_EQ(SysStringLen(r.value->bstrVal), 0u);
   }
 }
 
 TEST_F(DispatchTest, ArgumentsAreConvertedAsScriptsPassThem) {
-  std::wstring two = text_of(call(control_, L"KVIO_GetHttpString", {2}));
+  std::wstring two = text_of(call(control_.get(), L"KVIO_GetHttpString", {2}));
   Arg as_text(L"2");
   Arg as_double;
-  as_double.v.vt = VT_R8;
-  as_double.v.dblVal = 2.0;
+  as_double->vt = VT_R8;
+  as_double->dblVal = 2.0;
   Arg by_reference;  // what VBScript passes for a variable
   Arg target(2);
-  by_reference.v.vt = VT_BYREF | VT_VARIANT;
-  by_reference.v.pvarVal = &target.v;
+  by_reference->vt = VT_BYREF | VT_VARIANT;
+  by_reference->pvarVal = target.get();
   for (const Arg& a : {as_text, as_double}) {
-    CallResult r = call(control_, L"KVIO_GetHttpString", {a});
+    CallResult r = call(control_.get(), L"KVIO_GetHttpString", {a});
     EXPECT_EQ(r.hr, S_OK);
     EXPECT_EQ(text_of(r), two);
   }
-  CallResult r = call(control_, L"KVIO_GetHttpString", {by_reference});
+  CallResult r = call(control_.get(), L"KVIO_GetHttpString", {by_reference});
   EXPECT_EQ(r.hr, S_OK);
   EXPECT_EQ(text_of(r), two);
-  by_reference.v.vt = VT_EMPTY;  // the target owns nothing of it
+  by_reference->vt = VT_EMPTY;  // the target owns nothing of it
 
   // A property get is accepted as well as a method call, and so is a named argument.
-  EXPECT_EQ(call(control_, L"KVIO_GetHttpString", {2}, DISPATCH_PROPERTYGET).hr, S_OK);
-  CallResult named = call_id(control_, 9, {Arg(2)}, DISPATCH_METHOD, {0});
+  EXPECT_EQ(call(control_.get(), L"KVIO_GetHttpString", {2}, DISPATCH_PROPERTYGET).hr, S_OK);
+  CallResult named = call_id(control_.get(), 9, {Arg(2)}, DISPATCH_METHOD, {0});
   EXPECT_EQ(named.hr, S_OK);
   EXPECT_EQ(text_of(named), two);
 }
 
 TEST_F(DispatchTest, BadCallsGetTheStandardAnswers) {
   Arg missing;
-  missing.v.vt = VT_ERROR;
-  missing.v.scode = DISP_E_PARAMNOTFOUND;
+  missing->vt = VT_ERROR;
+  missing->scode = DISP_E_PARAMNOTFOUND;
   Arg null_value;
-  null_value.v.vt = VT_NULL;
+  null_value->vt = VT_NULL;
   // An object would convert through its default value; the methods take plain values only.
-  ValueObject value_object;
+  auto value_object = win32::make_com_object<ValueObject>();
   Arg an_object;
-  an_object.v.vt = VT_DISPATCH;
-  an_object.v.pdispVal = &value_object;
-  value_object.AddRef();
+  an_object->vt = VT_DISPATCH;
+  an_object->pdispVal = win32::ComPtr<IDispatch>(value_object.get()).detach();
   struct Case {
     const char* what;
     DISPID id;
@@ -163,18 +159,17 @@ TEST_F(DispatchTest, BadCallsGetTheStandardAnswers) {
       {"property put", 9, {Arg(1)}, DISPATCH_PROPERTYPUT, DISP_E_MEMBERNOTFOUND, 0xFFFFFFFF},
   };
   for (Case& c : cases) {
-    CallResult r = call_id(control_, c.id, c.args, c.flags);
+    CallResult r = call_id(control_.get(), c.id, c.args, c.flags);
     EXPECT_EQ(r.hr, c.hr) << c.what;
     EXPECT_EQ(r.arg_error, c.arg_error) << c.what;
-    EXPECT_EQ(r.value.v.vt, VT_EMPTY) << c.what;
+    EXPECT_EQ(r.value->vt, VT_EMPTY) << c.what;
   }
-  CallResult bad_name = call_id(control_, 9, {Arg(1)}, DISPATCH_METHOD, {5});
+  CallResult bad_name = call_id(control_.get(), 9, {Arg(1)}, DISPATCH_METHOD, {5});
   EXPECT_EQ(bad_name.hr, DISP_E_PARAMNOTFOUND);
-  VARIANT result;
-  VariantInit(&result);
+  win32::Variant result;
   DISPPARAMS none = {};
   EXPECT_EQ(
-      control_->Invoke(9, IID_IDispatch, 0, DISPATCH_METHOD, &none, &result, nullptr, nullptr),
+      control_->Invoke(9, IID_IDispatch, 0, DISPATCH_METHOD, &none, result.get(), nullptr, nullptr),
       DISP_E_UNKNOWNINTERFACE);
 }
 
@@ -187,10 +182,10 @@ TEST_F(DispatchTest, MethodsNotYetInTheModuleAnswerNotImplemented) {
                      : m.args[i] == ArgType::kLong ? Arg(0)
                                                    : Arg(false));
     }
-    EXPECT_EQ(call_id(control_, m.id, args).hr, E_NOTIMPL) << m.name;
+    EXPECT_EQ(call_id(control_.get(), m.id, args).hr, E_NOTIMPL) << m.name;
     // Their arguments are still checked first.
     args.push_back(Arg(0));
-    EXPECT_EQ(call_id(control_, m.id, args).hr, DISP_E_BADPARAMCOUNT) << m.name;
+    EXPECT_EQ(call_id(control_.get(), m.id, args).hr, DISP_E_BADPARAMCOUNT) << m.name;
   }
 }
 
@@ -198,15 +193,14 @@ TEST_F(DispatchTest, TheTypeDescriptionIsTheDispatchInterface) {
   UINT count = 0;
   EXPECT_EQ(control_->GetTypeInfoCount(&count), S_OK);
   EXPECT_EQ(count, 1u);
-  ITypeInfo* info = nullptr;
-  ASSERT_EQ(control_->GetTypeInfo(0, 0, &info), S_OK);
+  win32::ComPtr<ITypeInfo> info;
+  ASSERT_EQ(control_->GetTypeInfo(0, 0, info.put()), S_OK);
   TYPEATTR* attr = nullptr;
   ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
   EXPECT_TRUE(IsEqualIID(attr->guid, kDispatchIid));
   EXPECT_EQ(attr->typekind, TKIND_DISPATCH);
   info->ReleaseTypeAttr(attr);
-  info->Release();
-  EXPECT_EQ(control_->GetTypeInfo(1, 0, &info), DISP_E_BADINDEX);
+  EXPECT_EQ(control_->GetTypeInfo(1, 0, info.put()), DISP_E_BADINDEX);
 }
 
 }  // namespace

@@ -29,13 +29,6 @@ namespace {
 
 constexpr const wchar_t* kServerAddress = L"192.168.0.10";  // set by hosted.sh
 
-template <class T>
-T* query(IUnknown* object, REFIID iid) {
-  T* out = nullptr;
-  if (object) object->QueryInterface(iid, reinterpret_cast<void**>(&out));
-  return out;
-}
-
 std::wstring window_text(HWND window) {
   wchar_t text[256] = {};
   GetWindowTextW(window, text, 256);
@@ -142,12 +135,12 @@ class HostedTest : public ::testing::Test {
     ASSERT_TRUE(registered);
   }
   // An ATL container window that creates the control by its ProgID.
-  HWND host(IUnknown** control) {
+  HWND host(win32::ComPtr<IUnknown>* control) {
     HWND window =
         CreateWindowExW(0, L"AtlAxWin", L"VANTORAOCX.VantoraOcxCtrl.1", WS_CHILD | WS_VISIBLE, 10,
                         10, 300, 200, frame_.get(), nullptr, nullptr, nullptr);
-    *control = nullptr;
-    if (window) get_control_(window, control);
+    control->reset();
+    if (window) get_control_(window, control->put());
     pump();
     return window;
   }
@@ -158,88 +151,84 @@ class HostedTest : public ::testing::Test {
 };
 
 TEST_F(HostedTest, AnOleContainerSitesActivatesCallsAndReleasesTheControl) {
-  IUnknown* control = nullptr;
+  win32::ComPtr<IUnknown> control;
   HWND container = host(&control);
   ASSERT_NE(container, nullptr);
-  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(control);
 
   // Sited and in-place active: the control's window is a child of the container's.
-  IOleObject* ole = query<IOleObject>(control, IID_IOleObject);
-  IOleClientSite* site = nullptr;
-  ASSERT_EQ(ole->GetClientSite(&site), S_OK);
-  EXPECT_NE(site, nullptr);
-  if (site) site->Release();
-  IOleInPlaceObject* in_place = query<IOleInPlaceObject>(control, IID_IOleInPlaceObject);
   HWND own = nullptr;
-  ASSERT_EQ(in_place->GetWindow(&own), S_OK);
-  EXPECT_EQ(GetParent(own), container);
-  in_place->Release();
-  ole->Release();
+  {
+    auto ole = query<IOleObject>(control.get(), IID_IOleObject);
+    win32::ComPtr<IOleClientSite> site;
+    ASSERT_EQ(ole->GetClientSite(site.put()), S_OK);
+    EXPECT_TRUE(site);
+    auto in_place = query<IOleInPlaceObject>(control.get(), IID_IOleInPlaceObject);
+    ASSERT_EQ(in_place->GetWindow(&own), S_OK);
+    EXPECT_EQ(GetParent(own), container);
+  }
 
-  IDispatch* script = query<IDispatch>(control, IID_IDispatch);
-  CallResult caption = call(script, L"KVIO_GetHttpString", {2});
+  auto script = query<IDispatch>(control.get(), IID_IDispatch);
+  CallResult caption = call(script.get(), L"KVIO_GetHttpString", {2});
   EXPECT_EQ(caption.hr, S_OK);
-  ASSERT_EQ(caption.value.v.vt, VT_BSTR);
-  EXPECT_STREQ(caption.value.v.bstrVal,
-               L"<marquee scrollamount='2'>星海网吧Halv游戏菜单</marquee>");
-  EXPECT_EQ(call(script, L"TestFunc", {}).hr, S_OK);
+  ASSERT_EQ(caption.value->vt, VT_BSTR);
+  EXPECT_STREQ(caption.value->bstrVal, L"<marquee scrollamount='2'>星海网吧Halv游戏菜单</marquee>");
+  EXPECT_EQ(call(script.get(), L"TestFunc", {}).hr, S_OK);
 
   // The about box, modal and owned by the page's window.
   {
     DialogCloser closer;
-    EXPECT_EQ(call(script, L"AboutBox", {}).hr, S_OK);
+    EXPECT_EQ(call(script.get(), L"AboutBox", {}).hr, S_OK);
     ASSERT_TRUE(closer.seen);
     EXPECT_EQ(closer.caption, L"关于 VantoraOcx 控件");
     EXPECT_EQ(closer.owner, frame_.get());
     EXPECT_TRUE(closer.holds(L"VantoraOcx 控件，版本 1.0"));
   }
-  script->Release();
+  script.reset();
 
   EXPECT_EQ(module_can_unload(), S_FALSE);  // the container and this test hold it
   DestroyWindow(container);
   pump();
   EXPECT_FALSE(IsWindow(own));
   EXPECT_EQ(module_can_unload(), S_FALSE);  // this test's reference
-  control->Release();
+  control.reset();
   EXPECT_EQ(module_can_unload(), S_OK) << "a reference to the control was left behind";
 }
 
 TEST_F(HostedTest, ThePropertiesVerbShowsTheOnePage) {
-  IUnknown* control = nullptr;
+  win32::ComPtr<IUnknown> control;
   HWND container = host(&control);
-  ASSERT_NE(control, nullptr);
-  IOleObject* ole = query<IOleObject>(control, IID_IOleObject);
-  IOleClientSite* site = nullptr;
-  ole->GetClientSite(&site);
+  ASSERT_TRUE(control);
   {
+    auto ole = query<IOleObject>(control.get(), IID_IOleObject);
+    win32::ComPtr<IOleClientSite> site;
+    ole->GetClientSite(site.put());
     DialogCloser closer;
-    EXPECT_EQ(ole->DoVerb(OLEIVERB_PROPERTIES, nullptr, site, 0, frame_.get(), nullptr), S_OK);
+    EXPECT_EQ(ole->DoVerb(OLEIVERB_PROPERTIES, nullptr, site.get(), 0, frame_.get(), nullptr),
+              S_OK);
     ASSERT_TRUE(closer.seen);
     EXPECT_NE(closer.caption.find(L"VantoraOcx Control"), std::wstring::npos) << closer.caption;
     EXPECT_TRUE(closer.holds(L"Test"));  // the page's button inside the frame
   }
-  if (site) site->Release();
-  ole->Release();
   DestroyWindow(container);
   pump();
-  control->Release();
+  control.reset();
   EXPECT_EQ(module_can_unload(), S_OK);
 }
 
 TEST_F(HostedTest, ThePropertyPageIsDialog200WithItsTestButton) {
-  IClassFactory* factory = nullptr;
+  win32::ComPtr<IClassFactory> factory;
   ASSERT_EQ(CoGetClassObject(kPropPageClsid, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
-                             reinterpret_cast<void**>(&factory)),
+                             factory.put_void()),
             S_OK);
-  IPropertyPage* page = nullptr;
-  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPropertyPage, reinterpret_cast<void**>(&page)),
-            S_OK);
-  factory->Release();
+  win32::ComPtr<IPropertyPage> page;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPropertyPage, page.put_void()), S_OK);
+  factory.reset();
 
   PROPPAGEINFO info = {};
   ASSERT_EQ(page->GetPageInfo(&info), S_OK);
-  EXPECT_STREQ(info.pszTitle, L"常规");
-  CoTaskMemFree(info.pszTitle);
+  win32::CoTaskPtr<wchar_t> title(info.pszTitle);
+  EXPECT_STREQ(title.get(), L"常规");
 
   RECT area = {5, 5, 5 + info.size.cx, 5 + info.size.cy};
   ASSERT_EQ(page->Activate(frame_.get(), &area, FALSE), S_OK);
@@ -270,7 +259,6 @@ TEST_F(HostedTest, ThePropertyPageIsDialog200WithItsTestButton) {
   EXPECT_EQ(page->Apply(), S_OK);
   EXPECT_EQ(page->Deactivate(), S_OK);
   EXPECT_FALSE(IsWindow(dialog));
-  page->Release();
 }
 
 TEST_F(HostedTest, OnlyPagesOfTheCafeServerOrOfThisMachineAreSafe) {
@@ -285,29 +273,27 @@ TEST_F(HostedTest, OnlyPagesOfTheCafeServerOrOfThisMachineAreSafe) {
       {std::wstring(L"http://") + kServerAddress + L".example.com/", E_FAIL},
       {L"http://www.example.com/", E_FAIL},
   };
-  IUnknown* control = nullptr;
+  win32::ComPtr<IUnknown> control;
   ASSERT_EQ(CoCreateInstance(kControlClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                             reinterpret_cast<void**>(&control)),
+                             control.put_void()),
             S_OK);
-  IOleObject* ole = query<IOleObject>(control, IID_IOleObject);
-  IObjectSafety* safety = query<IObjectSafety>(control, IID_IObjectSafety);
+  auto ole = query<IOleObject>(control.get(), IID_IOleObject);
+  auto safety = query<IObjectSafety>(control.get(), IID_IObjectSafety);
   for (const Case& c : cases) {
-    TestClientSite site(c.url.c_str(), TestClientSite::Source::kMoniker);
-    ole->SetClientSite(&site);
+    auto site =
+        win32::make_com_object<TestClientSite>(c.url.c_str(), TestClientSite::Source::kMoniker);
+    ole->SetClientSite(site.get());
     EXPECT_EQ(safety->SetInterfaceSafetyOptions(IID_IDispatch, INTERFACESAFE_FOR_UNTRUSTED_CALLER,
                                                 INTERFACESAFE_FOR_UNTRUSTED_CALLER),
               c.expected);
     ole->SetClientSite(nullptr);
   }
-  safety->Release();
-  ole->Release();
-  control->Release();
 }
 
 // A container's site that lets the control activate in place in a window of its own and, on
 // the control's deactivation, does what containers do there: calls the control back through a
 // pointer it keeps without a reference, or lets go of the reference it holds.
-class InPlaceSite final : public IOleClientSite, public IOleInPlaceSite {
+class InPlaceSite final : public win32::ComObject<InPlaceSite, IOleClientSite, IOleInPlaceSite> {
  public:
   InPlaceSite() {
     parent_ = CreateWindowExW(0, L"STATIC", L"container", WS_POPUP, 0, 0, 400, 300, nullptr,
@@ -317,12 +303,11 @@ class InPlaceSite final : public IOleClientSite, public IOleInPlaceSite {
     if (parent_) DestroyWindow(parent_);
   }
   HWND parent() const { return parent_; }
-  long references() const { return refs_.load(); }
   int deactivations() const { return deactivations_; }
   // On deactivation: asks `object` for an interface and releases it again (no reference held).
   void call_back_on_deactivate(IUnknown* object) { call_back_ = object; }
-  // On deactivation: releases this reference, which the site owns from now on.
-  void release_on_deactivate(IUnknown* object) { release_ = object; }
+  // On deactivation: releases this reference, which the site holds until then.
+  void release_on_deactivate(win32::ComPtr<IUnknown> object) { release_ = std::move(object); }
 
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOleClientSite)) {
@@ -336,8 +321,6 @@ class InPlaceSite final : public IOleClientSite, public IOleInPlaceSite {
     AddRef();
     return S_OK;
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-  STDMETHODIMP_(ULONG) Release() override { return --refs_; }
   // IOleClientSite
   STDMETHODIMP SaveObject() override { return E_NOTIMPL; }
   STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker** moniker) override {
@@ -373,12 +356,9 @@ class InPlaceSite final : public IOleClientSite, public IOleInPlaceSite {
   STDMETHODIMP OnInPlaceDeactivate() override {
     ++deactivations_;
     if (IUnknown* object = std::exchange(call_back_, nullptr)) {
-      IOleObject* ole = nullptr;
-      if (SUCCEEDED(object->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole)))) {
-        ole->Release();
-      }
+      query<IOleObject>(object, IID_IOleObject);  // a reference taken and dropped at once
     }
-    if (IUnknown* object = std::exchange(release_, nullptr)) object->Release();
+    std::exchange(release_, nullptr).reset();
     return S_OK;
   }
   STDMETHODIMP DiscardUndoState() override { return S_OK; }
@@ -387,10 +367,9 @@ class InPlaceSite final : public IOleClientSite, public IOleInPlaceSite {
 
  private:
   HWND parent_ = nullptr;
-  std::atomic<long> refs_{0};
   int deactivations_ = 0;
   IUnknown* call_back_ = nullptr;
-  IUnknown* release_ = nullptr;
+  win32::ComPtr<IUnknown> release_;
 };
 
 // A control made through COM, as a container makes it, sited and activated in a site's window.
@@ -398,45 +377,46 @@ class InPlaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(CoCreateInstance(kControlClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
-                               reinterpret_cast<void**>(&ole_)),
+                               ole_.put_void()),
               S_OK);
   }
   void TearDown() override {
-    if (ole_) ole_->Release();
+    ole_.reset();
     EXPECT_EQ(module_can_unload(), S_OK) << "the module's counts are off";
   }
-  void activate(InPlaceSite& site) {
-    ASSERT_NE(site.parent(), nullptr) << "no display";
-    ASSERT_EQ(ole_->SetClientSite(&site), S_OK);
+  void activate(InPlaceSite* site) {
+    ASSERT_NE(site->parent(), nullptr) << "no display";
+    ASSERT_EQ(ole_->SetClientSite(site), S_OK);
     RECT position = {0, 0, 200, 100};
-    ASSERT_EQ(ole_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, site.parent(), &position),
+    ASSERT_EQ(ole_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site, 0, site->parent(), &position),
               S_OK);
-    ASSERT_NE(GetWindow(site.parent(), GW_CHILD), nullptr) << "the control's window";
+    ASSERT_NE(GetWindow(site->parent(), GW_CHILD), nullptr) << "the control's window";
   }
-  IOleObject* ole_ = nullptr;
+  win32::ComPtr<IOleObject> ole_;
 };
 
 TEST_F(InPlaceTest, ASiteThatCallsBackWhileTheLastReferenceGoesDoesNotDestroyItTwice) {
-  InPlaceSite site;
-  activate(site);
-  site.call_back_on_deactivate(ole_);
+  auto site = win32::make_com_object<InPlaceSite>();
+  activate(site.get());
+  site->call_back_on_deactivate(ole_.get());
   // The container lets go of an active control: it deactivates itself on the way out.
-  std::exchange(ole_, nullptr)->Release();
-  EXPECT_EQ(site.deactivations(), 1);
-  EXPECT_EQ(GetWindow(site.parent(), GW_CHILD), nullptr);
-  EXPECT_EQ(site.references(), 0);
+  ole_.reset();
+  EXPECT_EQ(site->deactivations(), 1);
+  EXPECT_EQ(GetWindow(site->parent(), GW_CHILD), nullptr);
+  EXPECT_EQ(site->references(), 1u) << "only this test's reference is left";
 }
 
 TEST_F(InPlaceTest, AContainerThatLetsGoOfTheControlInsideACallLeaksNothing) {
-  InPlaceSite old_site, new_site;
-  activate(old_site);
+  auto old_site = win32::make_com_object<InPlaceSite>();
+  auto new_site = win32::make_com_object<InPlaceSite>();
+  activate(old_site.get());
   // The old site holds the only reference and gives it up when the control leaves it.
-  IOleObject* ole = std::exchange(ole_, nullptr);
-  old_site.release_on_deactivate(ole);
-  EXPECT_EQ(ole->SetClientSite(&new_site), S_OK);
-  EXPECT_EQ(old_site.deactivations(), 1);
-  EXPECT_EQ(old_site.references(), 0);
-  EXPECT_EQ(new_site.references(), 0) << "a reference kept by a control that is gone";
+  IOleObject* ole = ole_.get();
+  old_site->release_on_deactivate(win32::ComPtr<IUnknown>::adopt(ole_.detach()));
+  EXPECT_EQ(ole->SetClientSite(new_site.get()), S_OK);
+  EXPECT_EQ(old_site->deactivations(), 1);
+  EXPECT_EQ(old_site->references(), 1u);
+  EXPECT_EQ(new_site->references(), 1u) << "a reference kept by a control that is gone";
 }
 
 // The layer linked into this program, with its resources: the control's association dialog.
@@ -470,10 +450,10 @@ int WindowCreations::count_ = 0;
 TEST_F(AssociationDialogTest, EachControlHoldsOneDialogAndNoWindow) {
   int before = CListCtrlDlg::live_count();
   WindowCreations windows;
-  IUnknown* control = nullptr;
-  ASSERT_EQ(activex::ControlObject::create(IID_IUnknown, reinterpret_cast<void**>(&control)), S_OK);
+  win32::ComPtr<IUnknown> control;
+  ASSERT_EQ(activex::ControlObject::create(IID_IUnknown, control.put_void()), S_OK);
   EXPECT_EQ(CListCtrlDlg::live_count(), before + 1);
-  control->Release();
+  control.reset();
   EXPECT_EQ(CListCtrlDlg::live_count(), before);
   EXPECT_EQ(windows.count(), 0);
 }

@@ -13,60 +13,57 @@ class ModuleTest : public ::testing::Test {
     ASSERT_NE(ocx_.handle(), nullptr);
     ASSERT_EQ(ocx_.can_unload_now(), S_OK) << "a reference leaked from an earlier test";
   }
-  IClassFactory* factory(REFCLSID clsid) {
-    IClassFactory* f = nullptr;
-    EXPECT_EQ(ocx_.get_class_object(clsid, IID_IClassFactory, reinterpret_cast<void**>(&f)), S_OK);
+  win32::ComPtr<IClassFactory> factory(REFCLSID clsid) {
+    win32::ComPtr<IClassFactory> f;
+    EXPECT_EQ(ocx_.get_class_object(clsid, IID_IClassFactory, f.put_void()), S_OK);
     return f;
   }
   const OcxModule& ocx_ = OcxModule::get();
 };
 
 TEST_F(ModuleTest, AHeldFactoryOrLockKeepsTheModule) {
-  IClassFactory* f = factory(kControlClsid);
-  ASSERT_NE(f, nullptr);
+  auto f = factory(kControlClsid);
+  ASSERT_TRUE(f);
   EXPECT_EQ(ocx_.can_unload_now(), S_FALSE);
   EXPECT_EQ(f->LockServer(TRUE), S_OK);
-  f->Release();
+  IClassFactory* locked = f.get();  // the factory lives as long as the module
+  f.reset();
   EXPECT_EQ(ocx_.can_unload_now(), S_FALSE);  // the lock alone
-  EXPECT_EQ(f->LockServer(FALSE), S_OK);
+  EXPECT_EQ(locked->LockServer(FALSE), S_OK);
   EXPECT_EQ(ocx_.can_unload_now(), S_OK);
 }
 
 TEST_F(ModuleTest, ALiveObjectKeepsTheModule) {
   for (const CLSID* clsid : {&kControlClsid, &kPropPageClsid}) {
-    IClassFactory* f = factory(*clsid);
-    ASSERT_NE(f, nullptr);
-    IUnknown* object = nullptr;
-    ASSERT_EQ(f->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&object)), S_OK);
-    f->Release();
+    auto f = factory(*clsid);
+    ASSERT_TRUE(f);
+    win32::ComPtr<IUnknown> object;
+    ASSERT_EQ(f->CreateInstance(nullptr, IID_IUnknown, object.put_void()), S_OK);
+    f.reset();
     EXPECT_EQ(ocx_.can_unload_now(), S_FALSE);
-    IUnknown* second = nullptr;
-    ASSERT_EQ(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&second)), S_OK);
-    object->Release();
+    win32::ComPtr<IUnknown> second;
+    ASSERT_EQ(object->QueryInterface(IID_IUnknown, second.put_void()), S_OK);
+    object.reset();
     EXPECT_EQ(ocx_.can_unload_now(), S_FALSE);  // one reference left
-    second->Release();
+    second.reset();
     EXPECT_EQ(ocx_.can_unload_now(), S_OK);
   }
 }
 
 TEST_F(ModuleTest, AnEnumeratorOutlivingItsControlKeepsTheModule) {
   // Its code is the module's: while a client holds one the module must stay loaded.
-  IDispatch* control = ocx_.create_control();
-  ASSERT_NE(control, nullptr);
-  IConnectionPointContainer* points = nullptr;
-  ASSERT_EQ(
-      control->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points)),
-      S_OK);
-  control->Release();
-  IEnumConnectionPoints* all = nullptr;
-  ASSERT_EQ(points->EnumConnectionPoints(&all), S_OK);
-  points->Release();
+  auto points =
+      query<IConnectionPointContainer>(ocx_.create_control().get(), IID_IConnectionPointContainer);
+  ASSERT_TRUE(points);
+  win32::ComPtr<IEnumConnectionPoints> all;
+  ASSERT_EQ(points->EnumConnectionPoints(all.put()), S_OK);
+  points.reset();  // the control goes
   EXPECT_EQ(ocx_.can_unload_now(), S_FALSE);
-  IEnumConnectionPoints* copy = nullptr;
-  ASSERT_EQ(all->Clone(&copy), S_OK);
-  all->Release();
+  win32::ComPtr<IEnumConnectionPoints> copy;
+  ASSERT_EQ(all->Clone(copy.put()), S_OK);
+  all.reset();
   EXPECT_EQ(ocx_.can_unload_now(), S_FALSE);
-  copy->Release();
+  copy.reset();
   EXPECT_EQ(ocx_.can_unload_now(), S_OK);
 }
 
@@ -78,25 +75,25 @@ TEST_F(ModuleTest, FactoriesGiveTheirClassAndRefuseWhatTheyCannotDo) {
   EXPECT_EQ(ocx_.get_class_object(kControlClsid, IID_IClassFactory, nullptr), E_POINTER);
   EXPECT_EQ(ocx_.get_class_object(kControlClsid, IID_IDispatch, &out), E_NOINTERFACE);
 
-  IClassFactory* f = factory(kControlClsid);
-  ASSERT_NE(f, nullptr);
-  IUnknown* outer = f;  // any object as a would-be aggregator
+  auto f = factory(kControlClsid);
+  ASSERT_TRUE(f);
+  IUnknown* outer = f.get();  // any object as a would-be aggregator
   EXPECT_EQ(f->CreateInstance(outer, IID_IUnknown, &out), CLASS_E_NOAGGREGATION);
   EXPECT_EQ(f->CreateInstance(nullptr, IID_IPropertyPage, &out), E_NOINTERFACE);
   EXPECT_EQ(out, nullptr);
-  IOleObject* control = nullptr;
-  EXPECT_EQ(f->CreateInstance(nullptr, IID_IOleObject, reinterpret_cast<void**>(&control)), S_OK);
-  f->Release();
-  ASSERT_NE(control, nullptr);
-  control->Release();
+  win32::ComPtr<IOleObject> control;
+  EXPECT_EQ(f->CreateInstance(nullptr, IID_IOleObject, control.put_void()), S_OK);
+  f.reset();
+  ASSERT_TRUE(control);
+  control.reset();
 
-  IClassFactory* p = factory(kPropPageClsid);
-  ASSERT_NE(p, nullptr);
-  IPropertyPage* page = nullptr;
-  EXPECT_EQ(p->CreateInstance(nullptr, IID_IPropertyPage, reinterpret_cast<void**>(&page)), S_OK);
-  p->Release();
-  ASSERT_NE(page, nullptr);
-  page->Release();
+  auto p = factory(kPropPageClsid);
+  ASSERT_TRUE(p);
+  win32::ComPtr<IPropertyPage> page;
+  EXPECT_EQ(p->CreateInstance(nullptr, IID_IPropertyPage, page.put_void()), S_OK);
+  p.reset();
+  ASSERT_TRUE(page);
+  page.reset();
   EXPECT_EQ(ocx_.can_unload_now(), S_OK);
 }
 

@@ -37,15 +37,12 @@ HRESULT OcxModule::get_class_object(REFCLSID clsid, REFIID iid, void** out) cons
 
 HRESULT OcxModule::can_unload_now() const { return can_unload_now_ ? can_unload_now_() : E_FAIL; }
 
-IDispatch* OcxModule::create_control() const {
-  IClassFactory* factory = nullptr;
-  if (FAILED(
-          get_class_object(kControlClsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)))) {
-    return nullptr;
+win32::ComPtr<IDispatch> OcxModule::create_control() const {
+  win32::ComPtr<IClassFactory> factory;
+  win32::ComPtr<IDispatch> control;
+  if (SUCCEEDED(get_class_object(kControlClsid, IID_IClassFactory, factory.put_void()))) {
+    factory->CreateInstance(nullptr, IID_IDispatch, control.put_void());
   }
-  IDispatch* control = nullptr;
-  factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&control));
-  factory->Release();
   return control;
 }
 
@@ -53,13 +50,13 @@ CallResult call_id(IDispatch* object, DISPID id, const std::vector<Arg>& args, W
                    const std::vector<DISPID>& named) {
   // DISPPARAMS holds the arguments last to first.
   std::vector<VARIANT> reversed;
-  for (auto it = args.rbegin(); it != args.rend(); ++it) reversed.push_back(it->v);
+  for (auto it = args.rbegin(); it != args.rend(); ++it) reversed.push_back(*it->get());
   std::vector<DISPID> names = named;
   DISPPARAMS params = {reversed.empty() ? nullptr : reversed.data(),
                        names.empty() ? nullptr : names.data(), static_cast<UINT>(reversed.size()),
                        static_cast<UINT>(names.size())};
   CallResult r;
-  r.hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, &r.value.v, nullptr,
+  r.hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, r.value.get(), nullptr,
                         &r.arg_error);
   return r;
 }
@@ -113,7 +110,7 @@ STDMETHODIMP TestClientSite::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPAR
                                     VARIANT* result, EXCEPINFO*, UINT*) {
   if (id != 1025 || !(flags & DISPATCH_PROPERTYGET) || !result) return DISP_E_MEMBERNOTFOUND;
   result->vt = VT_BSTR;
-  result->bstrVal = SysAllocString(url_.c_str());
+  result->bstrVal = win32::Bstr(url_.c_str()).detach();  // the caller's
   return S_OK;
 }
 

@@ -6,9 +6,11 @@
 #include <oleidl.h>
 #include <windows.h>
 
-#include <atomic>
 #include <string>
 #include <vector>
+
+#include "platform/win32/com_object.h"
+#include "platform/win32/com_owners.h"
 
 namespace vx::test {
 
@@ -27,8 +29,8 @@ class OcxModule {
   static OcxModule& get();
   HRESULT get_class_object(REFCLSID clsid, REFIID iid, void** out) const;
   HRESULT can_unload_now() const;
-  // A new control through the module's factory; null on failure.
-  IDispatch* create_control() const;
+  // A new control through the module's factory; empty on failure.
+  win32::ComPtr<IDispatch> create_control() const;
   HMODULE handle() const { return module_; }
 
  private:
@@ -38,29 +40,33 @@ class OcxModule {
   HRESULT(STDAPICALLTYPE* can_unload_now_)() = nullptr;
 };
 
-// A VARIANT owned by the test.
-struct Arg {
-  VARIANT v;
-  Arg() { VariantInit(&v); }
-  Arg(const wchar_t* s) : Arg() {
-    v.vt = VT_BSTR;
-    v.bstrVal = SysAllocString(s);
-  }
-  Arg(long n) : Arg() {
-    v.vt = VT_I4;
-    v.lVal = n;
+// The interface `iid` of an object; empty when it has none.
+template <class T>
+win32::ComPtr<T> query(IUnknown* object, REFIID iid) {
+  win32::ComPtr<T> out;
+  if (object) object->QueryInterface(iid, out.put_void());
+  return out;
+}
+
+// A script value: a VARIANT owned by the test, which copies as a script engine copies values.
+class Arg : public win32::Variant {
+ public:
+  Arg() = default;
+  Arg(const wchar_t* s) : win32::Variant(win32::Bstr(s)) {}
+  Arg(long n) {
+    get()->vt = VT_I4;
+    get()->lVal = n;
   }
   Arg(int n) : Arg(static_cast<long>(n)) {}
-  Arg(bool b) : Arg() {
-    v.vt = VT_BOOL;
-    v.boolVal = b ? VARIANT_TRUE : VARIANT_FALSE;
+  Arg(bool b) {
+    get()->vt = VT_BOOL;
+    get()->boolVal = b ? VARIANT_TRUE : VARIANT_FALSE;
   }
-  Arg(const Arg& o) : Arg() { VariantCopy(&v, const_cast<VARIANT*>(&o.v)); }
+  Arg(const Arg& o) : win32::Variant() { VariantCopy(get(), const_cast<VARIANT*>(o.get())); }
   Arg& operator=(const Arg& o) {
-    VariantCopy(&v, const_cast<VARIANT*>(&o.v));
+    if (this != &o) VariantCopy(get(), const_cast<VARIANT*>(o.get()));
     return *this;
   }
-  ~Arg() { VariantClear(&v); }
 };
 
 struct CallResult {
@@ -77,7 +83,7 @@ CallResult call_id(IDispatch* object, DISPID id, const std::vector<Arg>& args,
                    WORD flags = DISPATCH_METHOD, const std::vector<DISPID>& named = {});
 
 // A script object whose default value is the number 2, as a script's object can have one.
-class ValueObject final : public IDispatch {
+class ValueObject final : public win32::ComObject<ValueObject, IDispatch> {
  public:
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
@@ -88,8 +94,6 @@ class ValueObject final : public IDispatch {
     *out = nullptr;
     return E_NOINTERFACE;
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-  STDMETHODIMP_(ULONG) Release() override { return --refs_; }
   STDMETHODIMP GetTypeInfoCount(UINT* n) override {
     *n = 0;
     return S_OK;
@@ -105,25 +109,18 @@ class ValueObject final : public IDispatch {
     result->lVal = 2;
     return S_OK;
   }
-  long references() const { return refs_.load(); }
-
- private:
-  std::atomic<long> refs_{0};
 };
 
 // A client site that hands out the page URL through its container moniker, or through the
-// "URL" property of its container, or not at all. Its references are counted, not owned: a
-// test checks that the control released every one it took.
-class TestClientSite final : public IOleClientSite, public IOleContainer, public IDispatch {
+// "URL" property of its container, or not at all. A test holds it and checks, by its count of
+// references, that the control released every one it took.
+class TestClientSite final
+    : public win32::ComObject<TestClientSite, IOleClientSite, IOleContainer, IDispatch> {
  public:
   enum class Source { kMoniker, kDocument, kNone };
   TestClientSite(const wchar_t* url, Source source) : url_(url ? url : L""), source_(source) {}
 
-  long references() const { return refs_.load(); }
-
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-  STDMETHODIMP_(ULONG) Release() override { return --refs_; }
 
   // IOleClientSite
   STDMETHODIMP SaveObject() override { return E_NOTIMPL; }
@@ -156,7 +153,6 @@ class TestClientSite final : public IOleClientSite, public IOleContainer, public
  private:
   std::wstring url_;
   Source source_;
-  std::atomic<long> refs_{0};
   int layout_requests_ = 0;
 };
 

@@ -10,38 +10,30 @@
 namespace vx::test {
 namespace {
 
-template <class T>
-T* query(IUnknown* object, REFIID iid) {
-  T* out = nullptr;
-  object->QueryInterface(iid, reinterpret_cast<void**>(&out));
-  return out;
-}
-
 class OleObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
     control_ = OcxModule::get().create_control();
-    ASSERT_NE(control_, nullptr);
-    ole_ = query<IOleObject>(control_, IID_IOleObject);
-    ASSERT_NE(ole_, nullptr);
+    ASSERT_TRUE(control_);
+    ole_ = query<IOleObject>(control_.get(), IID_IOleObject);
+    ASSERT_TRUE(ole_);
   }
   void TearDown() override {
-    if (ole_) ole_->Release();
-    if (control_) control_->Release();
+    ole_.reset();
+    control_.reset();
     EXPECT_EQ(OcxModule::get().can_unload_now(), S_OK);
   }
-  IDispatch* control_ = nullptr;
-  IOleObject* ole_ = nullptr;
+  win32::ComPtr<IDispatch> control_;
+  win32::ComPtr<IOleObject> ole_;
 };
 
 TEST_F(OleObjectTest, StatusTypeAndInterfacesOfAnInvisibleControl) {
   DWORD status = 0;
   EXPECT_EQ(ole_->GetMiscStatus(DVASPECT_CONTENT, &status), S_OK);
   EXPECT_EQ(status, 0x20191u);
-  LPOLESTR type = nullptr;
-  ASSERT_EQ(ole_->GetUserType(USERCLASSTYPE_FULL, &type), S_OK);
-  EXPECT_STREQ(type, L"VantoraOcx Control");
-  CoTaskMemFree(type);
+  win32::CoTaskPtr<wchar_t> type;
+  ASSERT_EQ(ole_->GetUserType(USERCLASSTYPE_FULL, type.put()), S_OK);
+  EXPECT_STREQ(type.get(), L"VantoraOcx Control");
   CLSID clsid = GUID_NULL;
   EXPECT_EQ(ole_->GetUserClassID(&clsid), S_OK);
   EXPECT_TRUE(IsEqualCLSID(clsid, kControlClsid));
@@ -49,38 +41,32 @@ TEST_F(OleObjectTest, StatusTypeAndInterfacesOfAnInvisibleControl) {
   for (const IID* iid : {&IID_IOleControl, &IID_IOleInPlaceObject, &IID_IOleWindow,
                          &IID_IViewObject2, &IID_IPersistStreamInit, &IID_IPersistPropertyBag,
                          &IID_IProvideClassInfo, &IID_IObjectSafety, &kDispatchIid}) {
-    IUnknown* i = query<IUnknown>(control_, *iid);
-    EXPECT_NE(i, nullptr);
-    if (i) i->Release();
+    EXPECT_TRUE(query<IUnknown>(control_.get(), *iid));
   }
-  IOleWindow* window = query<IOleWindow>(control_, IID_IOleWindow);
+  auto window = query<IOleWindow>(control_.get(), IID_IOleWindow);
   HWND hwnd = reinterpret_cast<HWND>(1);
   EXPECT_EQ(window->GetWindow(&hwnd), E_FAIL);  // not in-place active
   EXPECT_EQ(hwnd, nullptr);
-  window->Release();
 
-  ISpecifyPropertyPages* pages = query<ISpecifyPropertyPages>(control_, IID_ISpecifyPropertyPages);
-  ASSERT_NE(pages, nullptr);
+  auto pages = query<ISpecifyPropertyPages>(control_.get(), IID_ISpecifyPropertyPages);
+  ASSERT_TRUE(pages);
   CAUUID list = {};
   EXPECT_EQ(pages->GetPages(&list), S_OK);
+  win32::CoTaskPtr<GUID> elements(list.pElems);
   ASSERT_EQ(list.cElems, 1u);
   EXPECT_TRUE(IsEqualCLSID(list.pElems[0], kPropPageClsid));
-  CoTaskMemFree(list.pElems);
-  pages->Release();
 
-  IConnectionPointContainer* points =
-      query<IConnectionPointContainer>(control_, IID_IConnectionPointContainer);
-  ASSERT_NE(points, nullptr);
+  auto points = query<IConnectionPointContainer>(control_.get(), IID_IConnectionPointContainer);
+  ASSERT_TRUE(points);
   IConnectionPoint* point = reinterpret_cast<IConnectionPoint*>(1);
   EXPECT_EQ(points->FindConnectionPoint(kEventsIid, &point), CONNECT_E_NOCONNECTION);
   EXPECT_EQ(point, nullptr);
-  IEnumConnectionPoints* all = nullptr;
-  ASSERT_EQ(points->EnumConnectionPoints(&all), S_OK);
+  win32::ComPtr<IEnumConnectionPoints> all;
+  ASSERT_EQ(points->EnumConnectionPoints(all.put()), S_OK);
+  win32::ComPtr<IConnectionPoint> next;
   ULONG fetched = 5;
-  EXPECT_EQ(all->Next(1, &point, &fetched), S_FALSE);
+  EXPECT_EQ(all->Next(1, next.put(), &fetched), S_FALSE);
   EXPECT_EQ(fetched, 0u);
-  all->Release();
-  points->Release();
 }
 
 TEST_F(OleObjectTest, TestFuncSets640By480PixelsAndAsksTheSiteForLayout) {
@@ -89,9 +75,10 @@ TEST_F(OleObjectTest, TestFuncSets640By480PixelsAndAsksTheSiteForLayout) {
   EXPECT_EQ(size.cx, 0);  // the initial extent is 0 by 0
   EXPECT_EQ(size.cy, 0);
 
-  TestClientSite site(L"file:///C:/menu.htm", TestClientSite::Source::kNone);
-  ASSERT_EQ(ole_->SetClientSite(&site), S_OK);
-  ASSERT_EQ(call(control_, L"TestFunc", {}).hr, S_OK);
+  auto site =
+      win32::make_com_object<TestClientSite>(L"file:///C:/menu.htm", TestClientSite::Source::kNone);
+  ASSERT_EQ(ole_->SetClientSite(site.get()), S_OK);
+  ASSERT_EQ(call(control_.get(), L"TestFunc", {}).hr, S_OK);
   HDC screen = GetDC(nullptr);
   int dpi_x = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
   int dpi_y = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
@@ -99,26 +86,25 @@ TEST_F(OleObjectTest, TestFuncSets640By480PixelsAndAsksTheSiteForLayout) {
   EXPECT_EQ(ole_->GetExtent(DVASPECT_CONTENT, &size), S_OK);
   EXPECT_EQ(size.cx, MulDiv(640, 2540, dpi_x));
   EXPECT_EQ(size.cy, MulDiv(480, 2540, dpi_y));
-  EXPECT_EQ(site.layout_requests(), 1);
+  EXPECT_EQ(site->layout_requests(), 1);
 
-  IViewObject2* view = query<IViewObject2>(control_, IID_IViewObject2);
+  auto view = query<IViewObject2>(control_.get(), IID_IViewObject2);
   SIZEL viewed = {};
   EXPECT_EQ(view->GetExtent(DVASPECT_CONTENT, -1, nullptr, &viewed), S_OK);
   EXPECT_EQ(viewed.cx, size.cx);
-  view->Release();
 
   EXPECT_EQ(ole_->SetClientSite(nullptr), S_OK);
-  EXPECT_EQ(site.references(), 0);
+  EXPECT_EQ(site->references(), 1u) << "the control keeps no reference to a site it left";
 }
 
 TEST_F(OleObjectTest, TheStreamHoldsTheVersionAndTheExtent) {
   SIZEL size = {1234, 567};
   ASSERT_EQ(ole_->SetExtent(DVASPECT_CONTENT, &size), S_OK);
-  IPersistStreamInit* persist = query<IPersistStreamInit>(control_, IID_IPersistStreamInit);
-  IStream* stream = nullptr;
-  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
-  ASSERT_EQ(persist->Save(stream, TRUE), S_OK);
-  persist->Release();
+  auto persist = query<IPersistStreamInit>(control_.get(), IID_IPersistStreamInit);
+  win32::ComPtr<IStream> stream;
+  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.put()), S_OK);
+  ASSERT_EQ(persist->Save(stream.get(), TRUE), S_OK);
+  persist.reset();
   LARGE_INTEGER start = {};
   stream->Seek(start, STREAM_SEEK_SET, nullptr);
   LONG words[3] = {};
@@ -129,24 +115,19 @@ TEST_F(OleObjectTest, TheStreamHoldsTheVersionAndTheExtent) {
   EXPECT_EQ(words[1], 1234);
   EXPECT_EQ(words[2], 567);
 
-  IDispatch* other = OcxModule::get().create_control();
-  IPersistStreamInit* loader = query<IPersistStreamInit>(other, IID_IPersistStreamInit);
+  auto other = OcxModule::get().create_control();
+  auto loader = query<IPersistStreamInit>(other.get(), IID_IPersistStreamInit);
   stream->Seek(start, STREAM_SEEK_SET, nullptr);
-  EXPECT_EQ(loader->Load(stream), S_OK);
-  IOleObject* other_ole = query<IOleObject>(other, IID_IOleObject);
+  EXPECT_EQ(loader->Load(stream.get()), S_OK);
+  auto other_ole = query<IOleObject>(other.get(), IID_IOleObject);
   SIZEL loaded = {};
   other_ole->GetExtent(DVASPECT_CONTENT, &loaded);
   EXPECT_EQ(loaded.cx, 1234);
   EXPECT_EQ(loaded.cy, 567);
   // An empty stream is accepted: nothing to read.
-  IStream* empty = nullptr;
-  CreateStreamOnHGlobal(nullptr, TRUE, &empty);
-  EXPECT_EQ(loader->Load(empty), S_OK);
-  empty->Release();
-  other_ole->Release();
-  loader->Release();
-  other->Release();
-  stream->Release();
+  win32::ComPtr<IStream> empty;
+  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, empty.put()), S_OK);
+  EXPECT_EQ(loader->Load(empty.get()), S_OK);
 }
 
 TEST_F(OleObjectTest, OutParametersAreClearedWhenACallFails) {
@@ -160,20 +141,19 @@ TEST_F(OleObjectTest, OutParametersAreClearedWhenACallFails) {
   IEnumSTATDATA* advises = reinterpret_cast<IEnumSTATDATA*>(1);
   EXPECT_TRUE(FAILED(ole_->EnumAdvise(&advises)));
   EXPECT_EQ(advises, nullptr);
-  IObjectSafety* safety = query<IObjectSafety>(control_, IID_IObjectSafety);
+  auto safety = query<IObjectSafety>(control_.get(), IID_IObjectSafety);
   DWORD supported = 7;
   EXPECT_EQ(safety->GetInterfaceSafetyOptions(IID_IDispatch, &supported, nullptr), E_POINTER);
   EXPECT_EQ(supported, 0u);
-  safety->Release();
 }
 
 class ObjectSafetyTest : public OleObjectTest {
  protected:
   // The answers for scripting and for initialisation on a page of this URL.
   std::pair<HRESULT, HRESULT> answers(const wchar_t* url, TestClientSite::Source source) {
-    TestClientSite site(url, source);
-    EXPECT_EQ(ole_->SetClientSite(&site), S_OK);
-    IObjectSafety* safety = query<IObjectSafety>(control_, IID_IObjectSafety);
+    auto site = win32::make_com_object<TestClientSite>(url, source);
+    EXPECT_EQ(ole_->SetClientSite(site.get()), S_OK);
+    auto safety = query<IObjectSafety>(control_.get(), IID_IObjectSafety);
     HRESULT script = safety->SetInterfaceSafetyOptions(
         IID_IDispatch, INTERFACESAFE_FOR_UNTRUSTED_CALLER, INTERFACESAFE_FOR_UNTRUSTED_CALLER);
     HRESULT data =
@@ -188,9 +168,9 @@ class ObjectSafetyTest : public OleObjectTest {
     } else {
       EXPECT_EQ(supported, 0u);
     }
-    safety->Release();
+    safety.reset();
     ole_->SetClientSite(nullptr);
-    EXPECT_EQ(site.references(), 0) << "the control keeps no reference to a site it left";
+    EXPECT_EQ(site->references(), 1u) << "the control keeps no reference to a site it left";
     return {script, data};
   }
 };
@@ -220,12 +200,13 @@ TEST_F(ObjectSafetyTest, OnlyTheMenusOwnPagesAreSafe) {
 }
 
 TEST_F(ObjectSafetyTest, WithoutASiteOrForAnotherInterfaceItIsNotSafe) {
-  IObjectSafety* safety = query<IObjectSafety>(control_, IID_IObjectSafety);
+  auto safety = query<IObjectSafety>(control_.get(), IID_IObjectSafety);
   EXPECT_EQ(safety->SetInterfaceSafetyOptions(IID_IDispatch, INTERFACESAFE_FOR_UNTRUSTED_CALLER,
                                               INTERFACESAFE_FOR_UNTRUSTED_CALLER),
             E_FAIL);
-  TestClientSite site(L"file:///C:/gamemenu/index.htm", TestClientSite::Source::kMoniker);
-  ole_->SetClientSite(&site);
+  auto site = win32::make_com_object<TestClientSite>(L"file:///C:/gamemenu/index.htm",
+                                                     TestClientSite::Source::kMoniker);
+  ole_->SetClientSite(site.get());
   EXPECT_EQ(safety->SetInterfaceSafetyOptions(IID_IOleObject, INTERFACESAFE_FOR_UNTRUSTED_CALLER,
                                               INTERFACESAFE_FOR_UNTRUSTED_CALLER),
             E_NOINTERFACE);
@@ -241,7 +222,6 @@ TEST_F(ObjectSafetyTest, WithoutASiteOrForAnotherInterfaceItIsNotSafe) {
   EXPECT_EQ(safety->GetInterfaceSafetyOptions(IID_IPersistStreamInit, &supported, &enabled), S_OK);
   EXPECT_EQ(supported, DWORD(INTERFACESAFE_FOR_UNTRUSTED_DATA));
   EXPECT_EQ(enabled, 0u);
-  safety->Release();
   ole_->SetClientSite(nullptr);
 }
 

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "win32/activex/ocx_support.h"
 
@@ -16,50 +17,43 @@ struct Documentation {
 };
 
 Documentation document(ITypeInfo* info, MEMBERID id) {
-  BSTR name = nullptr, help = nullptr;
+  win32::Bstr name, help;
   Documentation d;
-  if (SUCCEEDED(info->GetDocumentation(id, &name, &help, nullptr, nullptr))) {
-    d.name = name ? name : L"";
-    d.help = help ? help : L"";
+  if (SUCCEEDED(info->GetDocumentation(id, name.put(), help.put(), nullptr, nullptr))) {
+    d.name = name.view();
+    d.help = help.view();
   }
-  SysFreeString(name);
-  SysFreeString(help);
   return d;
 }
 
 class TypeLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    IDispatch* control = OcxModule::get().create_control();
-    ASSERT_NE(control, nullptr);
-    control->QueryInterface(IID_IProvideClassInfo2, reinterpret_cast<void**>(&class_info_));
-    control->Release();
-    ASSERT_NE(class_info_, nullptr);
-    ASSERT_EQ(class_info_->GetClassInfo(&coclass_), S_OK);
-  }
-  void TearDown() override {
-    if (coclass_) coclass_->Release();
-    if (class_info_) class_info_->Release();
+    auto control = OcxModule::get().create_control();
+    ASSERT_TRUE(control);
+    class_info_ = query<IProvideClassInfo2>(control.get(), IID_IProvideClassInfo2);
+    ASSERT_TRUE(class_info_);
+    ASSERT_EQ(class_info_->GetClassInfo(coclass_.put()), S_OK);
   }
   // The interface of the class with these implementation flags.
-  ITypeInfo* implemented(int flags) {
+  win32::ComPtr<ITypeInfo> implemented(int flags) {
     TYPEATTR* attr = nullptr;
     coclass_->GetTypeAttr(&attr);
-    ITypeInfo* found = nullptr;
+    win32::ComPtr<ITypeInfo> found;
     for (UINT i = 0; attr && i < attr->cImplTypes && !found; ++i) {
       INT f = 0;
       HREFTYPE ref = 0;
       if (SUCCEEDED(coclass_->GetImplTypeFlags(i, &f)) && f == flags &&
           SUCCEEDED(coclass_->GetRefTypeOfImplType(i, &ref))) {
-        coclass_->GetRefTypeInfo(ref, &found);
+        coclass_->GetRefTypeInfo(ref, found.put());
       }
     }
     coclass_->ReleaseTypeAttr(attr);
     return found;
   }
 
-  IProvideClassInfo2* class_info_ = nullptr;
-  ITypeInfo* coclass_ = nullptr;
+  win32::ComPtr<IProvideClassInfo2> class_info_;
+  win32::ComPtr<ITypeInfo> coclass_;
 };
 
 TEST_F(TypeLibraryTest, TheLibraryAndTheClassAreDescribed) {
@@ -69,12 +63,12 @@ TEST_F(TypeLibraryTest, TheLibraryAndTheClassAreDescribed) {
   EXPECT_EQ(attr->typekind, TKIND_COCLASS);
   EXPECT_TRUE(attr->wTypeFlags & TYPEFLAG_FCONTROL);
   coclass_->ReleaseTypeAttr(attr);
-  EXPECT_EQ(document(coclass_, MEMBERID_NIL).name, L"VantoraOcx");
-  EXPECT_EQ(document(coclass_, MEMBERID_NIL).help, L"VantoraOcx Control");
+  EXPECT_EQ(document(coclass_.get(), MEMBERID_NIL).name, L"VantoraOcx");
+  EXPECT_EQ(document(coclass_.get(), MEMBERID_NIL).help, L"VantoraOcx Control");
 
-  ITypeLib* library = nullptr;
+  win32::ComPtr<ITypeLib> library;
   UINT index = 0;
-  ASSERT_EQ(coclass_->GetContainingTypeLib(&library, &index), S_OK);
+  ASSERT_EQ(coclass_->GetContainingTypeLib(library.put(), &index), S_OK);
   TLIBATTR* lib = nullptr;
   ASSERT_EQ(library->GetLibAttr(&lib), S_OK);
   EXPECT_TRUE(IsEqualGUID(lib->guid, kLibraryId));
@@ -82,21 +76,17 @@ TEST_F(TypeLibraryTest, TheLibraryAndTheClassAreDescribed) {
   EXPECT_EQ(lib->wMinorVerNum, 0);
   EXPECT_EQ(lib->lcid, 0x409u);
   library->ReleaseTLibAttr(lib);
-  BSTR name = nullptr, help = nullptr, file = nullptr;
-  ASSERT_EQ(library->GetDocumentation(-1, &name, &help, nullptr, &file), S_OK);
-  EXPECT_STREQ(name, L"VantoraOcxLib");
-  EXPECT_STREQ(help, L"VantoraOcx ActiveX 控件模块");
-  EXPECT_NE(std::wstring(file ? file : L"").find(L"VantoraOcx.hlp"), std::wstring::npos);
-  SysFreeString(name);
-  SysFreeString(help);
-  SysFreeString(file);
-  library->Release();
+  win32::Bstr name, help, file;
+  ASSERT_EQ(library->GetDocumentation(-1, name.put(), help.put(), nullptr, file.put()), S_OK);
+  EXPECT_STREQ(name.get(), L"VantoraOcxLib");
+  EXPECT_STREQ(help.get(), L"VantoraOcx ActiveX 控件模块");
+  EXPECT_NE(file.view().find(L"VantoraOcx.hlp"), std::wstring_view::npos) << file.get();
 }
 
 TEST_F(TypeLibraryTest, TheDefaultInterfaceNamesTheFifteenMethods) {
-  ITypeInfo* dispatch = implemented(IMPLTYPEFLAG_FDEFAULT);
-  ASSERT_NE(dispatch, nullptr);
-  EXPECT_EQ(document(dispatch, MEMBERID_NIL).help, L"VantoraOcx Control 的调度接口");
+  auto dispatch = implemented(IMPLTYPEFLAG_FDEFAULT);
+  ASSERT_TRUE(dispatch);
+  EXPECT_EQ(document(dispatch.get(), MEMBERID_NIL).help, L"VantoraOcx Control 的调度接口");
   TYPEATTR* attr = nullptr;
   ASSERT_EQ(dispatch->GetTypeAttr(&attr), S_OK);
   EXPECT_TRUE(IsEqualIID(attr->guid, kDispatchIid));
@@ -104,13 +94,14 @@ TEST_F(TypeLibraryTest, TheDefaultInterfaceNamesTheFifteenMethods) {
   for (UINT i = 0; i < attr->cFuncs; ++i) {
     FUNCDESC* f = nullptr;
     if (FAILED(dispatch->GetFuncDesc(i, &f))) continue;
-    Documentation d = document(dispatch, f->memid);
+    Documentation d = document(dispatch.get(), f->memid);
     methods[d.name] = f->memid;
-    if (d.name != L"AboutBox") EXPECT_EQ(d.help, L"方法" + d.name);
+    if (d.name != L"AboutBox") {
+      EXPECT_EQ(d.help, L"方法" + d.name);
+    }
     dispatch->ReleaseFuncDesc(f);
   }
   dispatch->ReleaseTypeAttr(attr);
-  dispatch->Release();
   std::map<std::wstring, MEMBERID> expected = {
       {L"AboutBox", -552},
       {L"KVCIO_LeftViewClick", 1},
@@ -135,15 +126,14 @@ TEST_F(TypeLibraryTest, TheEventInterfaceIsTheDefaultSourceAndEmpty) {
   GUID events = GUID_NULL;
   ASSERT_EQ(class_info_->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &events), S_OK);
   EXPECT_TRUE(IsEqualIID(events, kEventsIid));
-  ITypeInfo* source = implemented(IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE);
-  ASSERT_NE(source, nullptr);
+  auto source = implemented(IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE);
+  ASSERT_TRUE(source);
   TYPEATTR* attr = nullptr;
   ASSERT_EQ(source->GetTypeAttr(&attr), S_OK);
   EXPECT_TRUE(IsEqualIID(attr->guid, kEventsIid));
   EXPECT_EQ(attr->cFuncs, 0);
   source->ReleaseTypeAttr(attr);
-  EXPECT_EQ(document(source, MEMBERID_NIL).help, L"VantoraOcx Control 的事件接口");
-  source->Release();
+  EXPECT_EQ(document(source.get(), MEMBERID_NIL).help, L"VantoraOcx Control 的事件接口");
 }
 
 }  // namespace

@@ -4,13 +4,12 @@
 #include <windows.h>
 // windows.h first: the OLE headers below build on it.
 #include <msxml2.h>
-#include <objbase.h>
-#include <oleauto.h>
 
 #include <string>
 #include <string_view>
 
 #include "platform/text.h"
+#include "platform/win32/com_owners.h"
 #include "xml/dom/dom.h"
 
 namespace vx::dom {
@@ -32,77 +31,23 @@ void need(const P& p) {
   if (!p) throw DomError(E_POINTER);
 }
 
-// Owner of an interface pointer the library does not hand out.
-template <class I>
-class Com {
- public:
-  Com() = default;
-  ~Com() {
-    if (p_) p_->Release();
-  }
-  Com(const Com&) = delete;
-  Com& operator=(const Com&) = delete;
-  I** put() { return &p_; }
-  I* operator->() const { return p_; }
-  explicit operator bool() const { return p_ != nullptr; }
+// A BSTR of a narrow text, converted from the ANSI code page.
+win32::Bstr to_bstr(std::string_view gbk) {
+  std::u16string wide = text::to_utf16(gbk);
+  win32::Bstr b(std::wstring_view(reinterpret_cast<const wchar_t*>(wide.data()), wide.size()));
+  if (!b) throw DomError(E_OUTOFMEMORY);
+  return b;
+}
 
- private:
-  I* p_ = nullptr;
-};
+// A string variant of a narrow text.
+win32::Variant to_variant(std::string_view gbk) { return win32::Variant(to_bstr(gbk)); }
 
-class Bstr {
- public:
-  Bstr() = default;
-  explicit Bstr(std::string_view gbk) {
-    std::u16string wide = text::to_utf16(gbk);
-    b_ = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(wide.data()),
-                           static_cast<UINT>(wide.size()));
-    if (!b_) throw DomError(E_OUTOFMEMORY);
-  }
-  ~Bstr() { SysFreeString(b_); }
-  Bstr(const Bstr&) = delete;
-  Bstr& operator=(const Bstr&) = delete;
-  BSTR get() const { return b_; }
-  BSTR* put() {
-    SysFreeString(b_);
-    b_ = nullptr;
-    return &b_;
-  }
-  std::string narrow() const {
-    if (!b_) return {};
-    return text::from_utf16(
-        std::u16string_view(reinterpret_cast<const char16_t*>(b_), SysStringLen(b_)));
-  }
-
- private:
-  BSTR b_ = nullptr;
-};
-
-class Variant {
- public:
-  Variant() { VariantInit(&v_); }
-  // A string variant holding a copy of the text.
-  explicit Variant(std::string_view gbk) : Variant() {
-    Bstr b(gbk);
-    v_.vt = VT_BSTR;
-    v_.bstrVal = SysAllocStringLen(b.get(), SysStringLen(b.get()));
-    if (!v_.bstrVal) {
-      v_.vt = VT_EMPTY;
-      throw DomError(E_OUTOFMEMORY);
-    }
-  }
-  ~Variant() { VariantClear(&v_); }
-  Variant(const Variant&) = delete;
-  Variant& operator=(const Variant&) = delete;
-  VARIANT& get() { return v_; }
-  VARIANT* put() {
-    VariantClear(&v_);
-    return &v_;
-  }
-
- private:
-  VARIANT v_;
-};
+// A BSTR's text in the ANSI code page; empty for a null BSTR.
+std::string narrow(BSTR b) {
+  if (!b) return {};
+  return text::from_utf16(
+      std::u16string_view(reinterpret_cast<const char16_t*>(b), SysStringLen(b)));
+}
 
 IXMLDOMNode* as_node(IXMLDOMDocument2* doc) { return doc; }
 IXMLDOMNode* as_node(IXMLDOMElement* element) { return element; }
@@ -125,23 +70,23 @@ DocPtr create_document() {
   need(doc);
   // Open returns with the content in place: the library reads right after loading.
   check_hr(doc->put_async(VARIANT_FALSE));
-  Bstr name("SelectionLanguage");
-  Variant language("XPath");
-  check_hr(doc->setProperty(name.get(), language.get()));
+  win32::Bstr name = to_bstr("SelectionLanguage");
+  win32::Variant language = to_variant("XPath");
+  check_hr(doc->setProperty(name.get(), *language.get()));
   return doc;
 }
 
 bool load(const DocPtr& doc, const std::string& path) {
   need(doc);
-  Variant source(path);
+  win32::Variant source = to_variant(path);
   VARIANT_BOOL done = VARIANT_FALSE;
-  check_hr(doc->load(source.get(), &done));
+  check_hr(doc->load(*source.get(), &done));
   return done == VARIANT_TRUE;
 }
 
 bool load_xml(const DocPtr& doc, const std::string& text) {
   need(doc);
-  Bstr source(text);
+  win32::Bstr source = to_bstr(text);
   VARIANT_BOOL done = VARIANT_FALSE;
   check_hr(doc->loadXML(source.get(), &done));
   return done == VARIANT_TRUE;
@@ -149,8 +94,8 @@ bool load_xml(const DocPtr& doc, const std::string& text) {
 
 void save(const DocPtr& doc, const std::string& path) {
   need(doc);
-  Variant target(path);
-  check_hr(doc->save(target.get()));
+  win32::Variant target = to_variant(path);
+  check_hr(doc->save(*target.get()));
 }
 
 void set_preserve_white_space(const DocPtr& doc, bool on) {
@@ -177,7 +122,7 @@ NodePtr document_node(const DocPtr& doc) {
 
 ElementPtr create_element(const DocPtr& doc, const std::string& name) {
   need(doc);
-  Bstr tag(name);
+  win32::Bstr tag = to_bstr(name);
   ElementPtr element;
   check_hr(doc->createElement(tag.get(), element.put()));
   need(element);
@@ -186,20 +131,20 @@ ElementPtr create_element(const DocPtr& doc, const std::string& name) {
 
 bool parse_error_reason(const DocPtr& doc, std::string* reason) {
   need(doc);
-  Com<IXMLDOMParseError> error;
+  win32::ComPtr<IXMLDOMParseError> error;
   check_hr(doc->get_parseError(error.put()));
   if (!error) return false;
   long code = 0;
   check_hr(error->get_errorCode(&code));
-  Bstr text;
+  win32::Bstr text;
   check_hr(error->get_reason(text.put()));
-  *reason = text.narrow();
+  *reason = narrow(text.get());
   return true;
 }
 
 NodePtr select_single_node(const NodePtr& context, const std::string& query) {
   need(context);
-  Bstr expression(query);
+  win32::Bstr expression = to_bstr(query);
   NodePtr found;
   check_hr(context->selectSingleNode(expression.get(), found.put()));
   return found;
@@ -207,7 +152,7 @@ NodePtr select_single_node(const NodePtr& context, const std::string& query) {
 
 NodeListPtr select_nodes(const NodePtr& context, const std::string& query) {
   need(context);
-  Bstr expression(query);
+  win32::Bstr expression = to_bstr(query);
   NodeListPtr found;
   check_hr(context->selectNodes(expression.get(), found.put()));
   need(found);
@@ -246,16 +191,16 @@ long get_node_type(const NodePtr& node) {
 
 std::string get_node_name(const NodePtr& node) {
   need(node);
-  Bstr name;
+  win32::Bstr name;
   check_hr(node->get_nodeName(name.put()));
-  return name.narrow();
+  return narrow(name.get());
 }
 
 std::string get_text(const NodePtr& node) {
   need(node);
-  Bstr text;
+  win32::Bstr text;
   check_hr(node->get_text(text.put()));
-  return text.narrow();
+  return narrow(text.get());
 }
 
 void set_text(const NodePtr& node, const std::string& text) {
@@ -274,26 +219,23 @@ void set_text(const NodePtr& node, const std::string& text) {
       check_hr(node->removeChild(child.get(), removed.put()));
     }
   }
-  Bstr value(text);
+  win32::Bstr value = to_bstr(text);
   check_hr(node->put_text(value.get()));
 }
 
 bool get_attribute(const NodePtr& node, const std::string& name, std::string* value) {
   need(node);
-  Com<IXMLDOMNamedNodeMap> attributes;
+  win32::ComPtr<IXMLDOMNamedNodeMap> attributes;
   check_hr(node->get_attributes(attributes.put()));
   need(attributes);
-  Bstr key(name);
+  win32::Bstr key = to_bstr(name);
   NodePtr attribute;
   check_hr(attributes->getNamedItem(key.get(), attribute.put()));
   if (!attribute) return false;
-  Variant raw;
+  win32::Variant raw;
   check_hr(attribute->get_nodeValue(raw.put()));
-  check_hr(VariantChangeType(&raw.get(), &raw.get(), 0, VT_BSTR));
-  BSTR b = raw.get().bstrVal;
-  *value = b ? text::from_utf16(
-                   std::u16string_view(reinterpret_cast<const char16_t*>(b), SysStringLen(b)))
-             : std::string();
+  check_hr(VariantChangeType(raw.get(), raw.get(), 0, VT_BSTR));
+  *value = narrow(raw->bstrVal);
   return true;
 }
 
@@ -312,9 +254,9 @@ NodePtr element_node(const ElementPtr& element) {
 
 void set_attribute(const ElementPtr& element, const std::string& name, const std::string& value) {
   need(element);
-  Bstr key(name);
-  Variant text(value);
-  check_hr(element->setAttribute(key.get(), text.get()));
+  win32::Bstr key = to_bstr(name);
+  win32::Variant text = to_variant(value);
+  check_hr(element->setAttribute(key.get(), *text.get()));
 }
 
 long get_length(const NodeListPtr& list) {
