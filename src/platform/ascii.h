@@ -16,6 +16,8 @@ constexpr char ascii_upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+constexpr bool is_ascii_letter(char c) { return ascii_upper(c) >= 'A' && ascii_upper(c) <= 'Z'; }
+
 // A lower-case copy.
 inline std::string ascii_lowered(std::string_view s) {
   std::string out(s);

@@ -88,8 +88,7 @@ bool Files::to_host(const char* path, std::string* host) const {
   std::string p = path ? path : "";
   if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') return false;  // network path
   std::string rest;
-  if (p.size() >= 2 && p[1] == ':' &&
-      ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
+  if (p.size() >= 2 && p[1] == ':' && is_ascii_letter(p[0])) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = drives_.find(ascii_upper(p[0]));
     if (it == drives_.end()) return false;

@@ -8,6 +8,7 @@
 #include "control/VantoraOcxCtrl.h"
 #include "control/method_table.h"
 #include "control/module_state.h"
+#include "platform/errors.h"
 #include "support/control_fixture.h"
 
 namespace vx {
@@ -82,8 +83,8 @@ TEST_F(MenuClicksTest, ADroppedClickSendsNothingAnswersZeroAndStillClearsTheName
 
 TEST_F(MenuClicksTest, TheServerViewClickAnswersWhatTheChannelGives) {
   kernel_.stop_manager(kServerChannel.mapping);
-  // No manager: the failure value of the channel (the system's error of the open).
-  EXPECT_NE(ctrl().KVSIO_LeftViewClick("op", "view"), 0);
+  // No manager: the failure value of the channel, the system's error of the open.
+  EXPECT_EQ(ctrl().KVSIO_LeftViewClick("op", "view"), err::kFileNotFound);
   EXPECT_TRUE(kernel_.requests().empty());
 }
 

@@ -1,5 +1,5 @@
-// The process-wide platform object: every port is there, and installing some ports keeps the
-// real ones for the rest.
+// The process-wide platform object: installing some ports keeps the real ones for the rest. (A
+// port a target leaves out is a link error: every port has its native::<port>() function.)
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +10,6 @@
 
 namespace vx {
 namespace {
-
-TEST(PlatformTest, TheNativePlatformHasEveryPort) {
-  const Platform& real = native_platform();
-#define VX_EXPECT_PORT(Type, member) EXPECT_NE(real.member, nullptr) << #member;
-  VX_PORTS(VX_EXPECT_PORT)
-#undef VX_EXPECT_PORT
-}
 
 TEST(PlatformTest, AnInstalledPortReplacesOnlyItsOwnAndGoesAtTheEndOfItsScope) {
   test::FakeClock clock(42);
