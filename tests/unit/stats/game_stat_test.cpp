@@ -194,10 +194,13 @@ TEST_F(GameStatTest, ARepeatedStartRetiresTheRunningQueryWhichNeverPublishes) {
     ++queries;
     std::vector<FakeUdp::Incoming> out;
     if (s.socket == first_socket) {
-      // While the first query waits, the page selects its role again.
+      // While the first query waits, the page selects its role again, and the new worker
+      // ends before the first one gets its (valid) answer.
       EXPECT_EQ(stat_.Init("10.0.0.6", 5321), 1);
       EXPECT_EQ(stat_.StartQuery(), 1);
       EXPECT_EQ(udp_.open_sockets(), 2);  // the first stays open while its worker waits on it
+      threads_.run_pending();
+      EXPECT_EQ(stat_.GetGameCount("New"), 2u);
       out.push_back({test::reply(test::get32(s.bytes, 12), {{"Old", 1}}), s.to, 0});
     } else {
       out.push_back({test::reply(test::get32(s.bytes, 12), {{"New", 2}}), s.to, 0});
