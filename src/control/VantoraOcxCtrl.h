@@ -45,6 +45,9 @@ class CVantoraOcxCtrl {
   void TestFunc();
   void AboutBox();
 
+  // The popularity sort of a star list of game names.
+  std::string KVCIO_GameSortClick(const char* lpGameStr);
+
  private:
   CListCtrlDlg m_dlgListCtrl;
   bool m_bComInitialized = false;

@@ -103,7 +103,15 @@ const std::array<MethodEntry, kMethodCount> kTable = {{
        c.KVSIO_PopupWarning(a[0].text.c_str(), a[1].text.c_str());
        return none();
      }},
-    {12, "KVCIO_GameSortClick", R::kString, 1, {A::kString}, {"lpGameStr"}, nullptr},
+    {12,
+     "KVCIO_GameSortClick",
+     R::kString,
+     1,
+     {A::kString},
+     {"lpGameStr"},
+     [](CVantoraOcxCtrl& c, const MethodArg* a) {
+       return text(c.KVCIO_GameSortClick(a[0].text.c_str()));
+     }},
     {13,
      "KVSIO_MakeXMLPak",
      R::kBool,

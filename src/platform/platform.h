@@ -16,7 +16,8 @@ namespace vx {
   X(ThreadPort, threads)    \
   X(ComPort, com)           \
   X(FilePort, files)        \
-  X(ModulePort, modules)
+  X(ModulePort, modules)    \
+  X(UdpPort, udp)
 
 #define VX_DECLARE_PORT(Type, member) class Type;
 VX_PORTS(VX_DECLARE_PORT)

@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 #include "platform/posix/ports.h"
+#include "platform/posix/udp_port.h"
 
 // The real ports of the native build; each holds no state of its own beyond what it needs and
 // lives as long as the process.
@@ -36,6 +37,10 @@ ComPort& com() {
 FilePort& files() { return posix::files(); }
 ModulePort& modules() {
   static posix::Modules port;
+  return port;
+}
+UdpPort& udp() {
+  static posix::Udp port;
   return port;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 #include "platform/win32/ports.h"
+#include "platform/win32/udp_port.h"
 
 // The real ports of the product: thin calls of the Win32 functions. They hold no state and
 // live as long as the module.
@@ -39,6 +40,10 @@ FilePort& files() {
 }
 ModulePort& modules() {
   static win32::Modules port;
+  return port;
+}
+UdpPort& udp() {
+  static win32::Udp port;
   return port;
 }
 
