@@ -4,7 +4,7 @@
 // arrival of the next datagram when it comes within the wait, and otherwise by the whole
 // time-out (without a clock every datagram arrives at once and an empty wait runs out at
 // once). Starts, cleanups, opens, closes, options, sends and waits are recorded; every failure
-// of the specification can be scripted.
+// of the statistics client can be scripted.
 #pragma once
 
 #include <cstdint>
