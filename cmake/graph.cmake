@@ -1,7 +1,14 @@
 # The library graph: every library of the system sits on a layer (the target property
-# VX_LAYER, set by vx_layer) and links only targets of lower layers; no target of the project
-# may take part in a cycle of links. vx_check_target_graph() runs after every folder is added
-# and stops the configuration at the first breach, so a build with a cycle never starts.
+# VX_LAYER, set by vx_layer) and may use only libraries of lower layers; no target of the
+# project may take part in a cycle of links. vx_check_target_graph() runs after every folder is
+# added and stops the configuration at the first breach, so a build with one never starts.
+#
+# What counts as use:
+#   - a link, direct or through other targets (layered or not), ALIAS targets and generator
+#     expressions included;
+#   - an #include "..." in a library's sources of a header that belongs to another library (the
+#     library with the header's .cpp among its sources, or the one library of the header's
+#     folder): the library must link that one.
 
 # vx_layer(<layer> <target>...): puts each target on a layer (0 is the ports).
 function(vx_layer layer)
@@ -20,23 +27,36 @@ function(_vx_collect_targets dir out)
   set(${out} ${here} PARENT_SCOPE)
 endfunction()
 
-# The project's targets that `target` links directly (imported and outside targets left out).
+# The project's targets that `target` links directly. A generator expression counts with every
+# project target it names, whatever its condition; an ALIAS counts as its target.
 function(_vx_links target out)
   set(links)
   foreach(prop LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
     get_property(values TARGET ${target} PROPERTY ${prop})
     foreach(v ${values})
-      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" v "${v}")
-      if(TARGET ${v} AND v IN_LIST _vx_graph_targets)
-        list(APPEND links ${v})
-      endif()
+      # Names are the runs between the expression's punctuation; "::" belongs to a name.
+      string(REPLACE "::" "@@" v "${v}")
+      string(REGEX MATCHALL "[A-Za-z0-9_.+@-]+" names "${v}")
+      foreach(name ${names})
+        string(REPLACE "@@" "::" name "${name}")
+        if(TARGET ${name})
+          get_property(aliased TARGET ${name} PROPERTY ALIASED_TARGET)
+          if(aliased)
+            set(name ${aliased})
+          endif()
+          if(name IN_LIST _vx_graph_targets)
+            list(APPEND links ${name})
+          endif()
+        endif()
+      endforeach()
     endforeach()
   endforeach()
   list(REMOVE_DUPLICATES links)
   set(${out} ${links} PARENT_SCOPE)
 endfunction()
 
-# Depth-first walk; a target met again while it is still on the path closes a cycle.
+# Depth-first walk; a target met again while it is still on the path closes a cycle. Leaves
+# the targets each one reaches in the global property _vx_reach_<target>.
 function(_vx_visit target path)
   get_property(state GLOBAL PROPERTY _vx_graph_state_${target})
   if(state STREQUAL "done")
@@ -52,25 +72,127 @@ function(_vx_visit target path)
   set_property(GLOBAL PROPERTY _vx_graph_state_${target} open)
   list(APPEND path ${target})
   _vx_links(${target} links)
-  get_property(layer TARGET ${target} PROPERTY VX_LAYER)
+  set(reach ${links})
   foreach(dep ${links})
-    get_property(dep_layer TARGET ${dep} PROPERTY VX_LAYER)
-    if(NOT "${layer}" STREQUAL "" AND NOT "${dep_layer}" STREQUAL "" AND
-       NOT "${dep_layer}" LESS "${layer}")
-      message(FATAL_ERROR "${target} (layer ${layer}) links ${dep} (layer ${dep_layer}): a "
-                          "library may link only the layers below its own")
-    endif()
     _vx_visit(${dep} "${path}")
+    get_property(below GLOBAL PROPERTY _vx_reach_${dep})
+    list(APPEND reach ${below})
   endforeach()
+  list(REMOVE_DUPLICATES reach)
+  set_property(GLOBAL PROPERTY _vx_reach_${target} "${reach}")
   set_property(GLOBAL PROPERTY _vx_graph_state_${target} done)
 endfunction()
 
+# The absolute sources of a target.
+function(_vx_sources target out)
+  get_property(dir TARGET ${target} PROPERTY SOURCE_DIR)
+  get_property(sources TARGET ${target} PROPERTY SOURCES)
+  set(absolute)
+  foreach(s ${sources})
+    if(s MATCHES "^\\$<")
+      continue()
+    endif()
+    get_filename_component(s "${s}" ABSOLUTE BASE_DIR "${dir}")
+    list(APPEND absolute ${s})
+  endforeach()
+  set(${out} ${absolute} PARENT_SCOPE)
+endfunction()
+
+# Which library each header belongs to: the one whose sources hold the header or its .cpp;
+# otherwise the one library whose sources lie in the header's folder.
+function(_vx_header_owner header out)
+  get_property(owner GLOBAL PROPERTY "_vx_owner_${header}")
+  if(NOT owner)
+    get_filename_component(folder "${header}" DIRECTORY)
+    get_property(owner GLOBAL PROPERTY "_vx_folder_${folder}")
+    list(LENGTH owner n)
+    if(NOT n EQUAL 1)
+      set(owner "")
+    endif()
+  endif()
+  set(${out} "${owner}" PARENT_SCOPE)
+endfunction()
+
+function(_vx_check_includes target include_root)
+  get_property(reach GLOBAL PROPERTY _vx_reach_${target})
+  _vx_sources(${target} sources)
+  foreach(source ${sources})
+    if(NOT EXISTS "${source}" OR IS_DIRECTORY "${source}")
+      continue()
+    endif()
+    get_filename_component(source_dir "${source}" DIRECTORY)
+    file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" name "${line}")
+      set(header "")
+      foreach(base "${source_dir}" "${include_root}")
+        if(NOT header AND EXISTS "${base}/${name}")
+          get_filename_component(header "${base}/${name}" ABSOLUTE)
+        endif()
+      endforeach()
+      if(NOT header)
+        continue()
+      endif()
+      _vx_header_owner("${header}" owner)
+      if(owner AND NOT owner STREQUAL target AND NOT owner IN_LIST reach)
+        file(RELATIVE_PATH shown "${CMAKE_SOURCE_DIR}" "${source}")
+        message(FATAL_ERROR "${target}: ${shown} includes \"${name}\" of ${owner}, which "
+                            "${target} does not link")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# vx_check_target_graph([INCLUDE_ROOT <dir>]): the checks above; includes are looked up beside
+# the including file and under the include root (the project's src/ unless told).
 function(vx_check_target_graph)
+  cmake_parse_arguments(G "" "INCLUDE_ROOT" "" ${ARGN})
+  if(NOT G_INCLUDE_ROOT)
+    set(G_INCLUDE_ROOT ${CMAKE_SOURCE_DIR}/src)
+  endif()
   _vx_collect_targets(${CMAKE_SOURCE_DIR} _vx_graph_targets)
+  set(layered)
   foreach(t ${_vx_graph_targets})
     set_property(GLOBAL PROPERTY _vx_graph_state_${t} "")
+    get_property(layer TARGET ${t} PROPERTY VX_LAYER)
+    if(NOT "${layer}" STREQUAL "")
+      list(APPEND layered ${t})
+    endif()
   endforeach()
   foreach(t ${_vx_graph_targets})
     _vx_visit(${t} "")
+  endforeach()
+
+  # A layered library reaches only lower layers, also through libraries without a layer.
+  foreach(t ${layered})
+    get_property(layer TARGET ${t} PROPERTY VX_LAYER)
+    get_property(reach GLOBAL PROPERTY _vx_reach_${t})
+    foreach(dep ${reach})
+      get_property(dep_layer TARGET ${dep} PROPERTY VX_LAYER)
+      if(NOT "${dep_layer}" STREQUAL "" AND NOT "${dep_layer}" LESS "${layer}")
+        message(FATAL_ERROR "${t} (layer ${layer}) uses ${dep} (layer ${dep_layer}): a library "
+                            "may use only the layers below its own")
+      endif()
+    endforeach()
+  endforeach()
+
+  # Header owners, then every layered library's includes.
+  foreach(t ${layered})
+    _vx_sources(${t} sources)
+    foreach(s ${sources})
+      if(NOT s MATCHES "\\.(cpp|cc|c)$")
+        continue()  # module definitions, resources and objects own no headers
+      endif()
+      get_filename_component(folder "${s}" DIRECTORY)
+      get_property(in_folder GLOBAL PROPERTY "_vx_folder_${folder}")
+      if(NOT t IN_LIST in_folder)
+        set_property(GLOBAL APPEND PROPERTY "_vx_folder_${folder}" ${t})
+      endif()
+      string(REGEX REPLACE "\\.(cpp|cc|c)$" ".h" header "${s}")
+      set_property(GLOBAL PROPERTY "_vx_owner_${header}" ${t})
+    endforeach()
+  endforeach()
+  foreach(t ${layered})
+    _vx_check_includes(${t} "${G_INCLUDE_ROOT}")
   endforeach()
 endfunction()

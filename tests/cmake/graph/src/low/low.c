@@ -1,0 +1,2 @@
+#include "low/low.h"
+int low(void) { return 1; }

@@ -1,0 +1,2 @@
+#include "high/high.h"
+int uses_high(void) { return high(); }
