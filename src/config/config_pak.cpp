@@ -25,8 +25,8 @@ std::string BuildConfigPak(std::string_view data, std::uint64_t packed) {
 }
 
 CConfigPak& CConfigPak::Instance() {
-  static CConfigPak* instance = new CConfigPak;  // no data: nothing to destroy at unload
-  return *instance;
+  static CConfigPak instance;  // no data: nothing to release at unload
+  return instance;
 }
 
 int CConfigPak::MakeConfigPak(const char* lpSrc, const char* lpDst) {

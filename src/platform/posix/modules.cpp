@@ -37,7 +37,7 @@ ModuleHandle Modules::load(const char* path) {
     return 0;
   }
   void* h = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!h) t_last_error = err::kFileNotFound;
+  if (!h) t_last_error = err::kModNotFound;  // as the Windows loader answers
   return reinterpret_cast<ModuleHandle>(h);
 }
 

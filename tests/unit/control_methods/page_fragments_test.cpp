@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <regex>
 #include <string>
 
@@ -74,9 +75,10 @@ TEST_F(PageFragmentsTest, EveryCallGivesTheSameTextInAFreshCopy) {
   first[0] = 'X';  // the page may change its copy
   std::string second = ctrl().KVIO_GetHttpString(0);
   EXPECT_EQ(second[0], '<');
-  CVantoraOcxCtrl other;
-  EXPECT_EQ(other.KVIO_GetHttpString(0), second);
-  EXPECT_EQ(other.KVIO_GetHttpString(1), ctrl().KVIO_GetHttpString(1));
+  auto other = std::make_unique<CVantoraOcxCtrl>();
+  EXPECT_EQ(other->KVIO_GetHttpString(0), second);
+  EXPECT_EQ(other->KVIO_GetHttpString(1), ctrl().KVIO_GetHttpString(1));
+  release(other);
 }
 
 }  // namespace

@@ -56,5 +56,11 @@ TEST_F(ModulePortTest, APathTheFilePortCannotResolveFailsTheLoadWithItsError) {
   }
 }
 
+TEST_F(ModulePortTest, AModuleThatIsNotThereFailsAsTheWindowsLoaderDoes) {
+  const std::string missing = module_.substr(0, module_.rfind('\\') + 1) + "VantoraS.dll";
+  EXPECT_EQ(modules_->load(missing.c_str()), 0u);
+  EXPECT_EQ(modules_->last_error(), err::kModNotFound);
+}
+
 }  // namespace
 }  // namespace vx
