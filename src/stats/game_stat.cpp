@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/threads.h"
 #include "probes/probes.h"
+#include "stats/game_sort.h"
 
 namespace vx {
 
@@ -120,6 +121,12 @@ int StartGameStat() {
   if (GetServerAddress(address) != 0) return 0;
   if (!stat.Init(address.c_str(), kStatServerPort)) return 0;
   return stat.StartQuery();
+}
+
+std::string GameSortClick(const char* lpGameStr) {
+  CGameStat& stat = CGameStat::Instance();
+  if (!stat.IsInit()) return std::string();
+  return SortByPopularity(lpGameStr ? lpGameStr : "", stat.CountTable());
 }
 
 }  // namespace vx
