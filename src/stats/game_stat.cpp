@@ -20,6 +20,7 @@ CGameStat::CGameStat() : m_mapGameCount(std::make_shared<const GameCountMap>()) 
 int CGameStat::Init(const char* lpServerIp, int nPort) {
   std::lock_guard<std::mutex> lock(m_lock);
   ++m_nGeneration;
+  m_bInit.store(0, std::memory_order_release);  // the previous socket goes first
   int rc = m_pSocket.Open(lpServerIp, nPort);
   m_bInit.store(rc, std::memory_order_release);
   return rc;
