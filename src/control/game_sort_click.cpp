@@ -1,6 +1,6 @@
 // The popularity sort method of the client page.
 #include "control/VantoraOcxCtrl.h"
-#include "stats/game_sort.h"
+#include "stats/game_stat.h"
 
 namespace vx {
 

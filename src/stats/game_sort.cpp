@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "stats/game_stat.h"
-
 namespace vx {
 
 std::string GetStarItem(std::string_view str, long nIndex) {
@@ -85,12 +83,6 @@ std::string SortByPopularity(std::string_view lpGameStr, const GameCounts& count
     result.push_back('*');
   }
   return result;
-}
-
-std::string GameSortClick(const char* lpGameStr) {
-  CGameStat& stat = CGameStat::Instance();
-  if (!stat.IsInit()) return std::string();
-  return SortByPopularity(lpGameStr ? lpGameStr : "", stat.CountTable());
 }
 
 }  // namespace vx

@@ -27,8 +27,4 @@ std::string GetStarItem(std::string_view str, long nIndex);
 // The names of the list ordered by `counts` as described above, each followed by "*".
 std::string SortByPopularity(std::string_view lpGameStr, const GameCounts& counts);
 
-// The script method's body: the empty string while the statistics socket is not open,
-// otherwise the list sorted by the statistics table as it stands (one table for the call).
-std::string GameSortClick(const char* lpGameStr);
-
 }  // namespace vx

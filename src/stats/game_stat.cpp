@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/threads.h"
 #include "probes/probes.h"
+#include "stats/game_sort.h"
 
 namespace vx {
 
@@ -19,6 +20,7 @@ CGameStat::CGameStat() : m_mapGameCount(std::make_shared<const GameCountMap>()) 
 int CGameStat::Init(const char* lpServerIp, int nPort) {
   std::lock_guard<std::mutex> lock(m_lock);
   ++m_nGeneration;
+  m_bInit.store(0, std::memory_order_release);  // the previous socket goes first
   int rc = m_pSocket.Open(lpServerIp, nPort);
   m_bInit.store(rc, std::memory_order_release);
   return rc;
@@ -120,6 +122,12 @@ int StartGameStat() {
   if (GetServerAddress(address) != 0) return 0;
   if (!stat.Init(address.c_str(), kStatServerPort)) return 0;
   return stat.StartQuery();
+}
+
+std::string GameSortClick(const char* lpGameStr) {
+  CGameStat& stat = CGameStat::Instance();
+  if (!stat.IsInit()) return std::string();
+  return SortByPopularity(lpGameStr ? lpGameStr : "", stat.CountTable());
 }
 
 }  // namespace vx

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "stats/game_counts.h"
 #include "stats/stat_socket.h"
@@ -67,5 +68,9 @@ class CGameStat {
 // Starts the statistics client of a client page: reads the server's address, opens the socket
 // for port 5321 and starts one query. 1 when the worker was started, else 0.
 int StartGameStat();
+
+// The popularity sort method's body: the empty string while the statistics socket is not open,
+// otherwise the list sorted by the statistics table as it stands (one table for the call).
+std::string GameSortClick(const char* lpGameStr);
 
 }  // namespace vx

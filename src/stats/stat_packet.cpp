@@ -49,14 +49,11 @@ std::string STATGAMEITEM::name() const {
 }
 
 std::uint32_t StatCheckSum(const unsigned char* datagram, std::size_t length) {
-  auto byte = [&](std::size_t i) -> std::uint32_t {
-    bool in_field = i >= STATHEADER::kCheckSumOffset && i < STATHEADER::kCheckSumOffset + 4;
-    return in_field ? 0 : datagram[i];
-  };
-  std::uint32_t sum = 0;
-  std::size_t i = 0;
-  for (; i + 1 < length; i += 2) sum += byte(i) | byte(i + 1) << 8;
-  if (i < length) sum += byte(i);
+  // The additive checksum with the checksum field read as zero: its words come off again.
+  std::uint32_t sum = additive_checksum(datagram, length);
+  for (std::size_t i = STATHEADER::kCheckSumOffset;
+       i < STATHEADER::kCheckSumOffset + 4 && i < length; i += 2)
+    sum -= i + 1 < length ? load_le16(datagram + i) : datagram[i];
   return sum;
 }
 

@@ -3,8 +3,8 @@
 // milliseconds later on the fake clock. Waits never block: a wait moves the fake clock to the
 // arrival of the next datagram when it comes within the wait, and otherwise by the whole
 // time-out (without a clock every datagram arrives at once and an empty wait runs out at
-// once). Starts, cleanups, opens, closes, options, sends and waits are recorded; every failure
-// of the statistics client can be scripted.
+// once). Starts, cleanups, opens, closes, options, sends and waits are recorded; a failure of
+// every call can be scripted.
 #pragma once
 
 #include <cstdint>
