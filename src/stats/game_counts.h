@@ -29,6 +29,8 @@ class GameCounts {
     return it == table_->end() ? 0 : it->second;
   }
   std::size_t size() const { return table_ ? table_->size() : 0; }
+  // The table itself, null when there is none.
+  const GameCountMap* table() const { return table_.get(); }
 
  private:
   std::shared_ptr<const GameCountMap> table_;

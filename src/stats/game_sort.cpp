@@ -36,6 +36,22 @@ struct Entry {
   std::uint32_t count;
 };
 
+// The counts of entries in name order. Against a table not much larger than the list, one walk
+// of both in name order; against a large table, one lookup per entry.
+void FillCounts(std::vector<Entry>& entries, const GameCounts& counts) {
+  const GameCountMap* table = counts.table();
+  if (!table) return;
+  if (table->size() / 4 > entries.size()) {
+    for (Entry& e : entries) e.count = counts.count(e.name);
+    return;
+  }
+  auto it = table->begin();
+  for (Entry& e : entries) {
+    while (it != table->end() && std::string_view(it->first) < e.name) ++it;
+    if (it != table->end() && it->first == e.name) e.count = it->second;
+  }
+}
+
 }  // namespace
 
 std::string SortByPopularity(std::string_view lpGameStr, const GameCounts& counts) {
@@ -47,7 +63,7 @@ std::string SortByPopularity(std::string_view lpGameStr, const GameCounts& count
   entries.erase(std::unique(entries.begin(), entries.end(),
                             [](const Entry& a, const Entry& b) { return a.name == b.name; }),
                 entries.end());
-  for (Entry& e : entries) e.count = counts.count(e.name);
+  FillCounts(entries, counts);
   // Counts descending; the stable sort keeps name order within a count.
   std::stable_sort(entries.begin(), entries.end(),
                    [](const Entry& a, const Entry& b) { return a.count > b.count; });

@@ -191,11 +191,11 @@ TEST_F(DispatchTest, MethodsNotYetInTheModuleAnswerNotImplemented) {
 
 TEST_F(DispatchTest, TheSortAnswersAnEmptyStringWhileTheStatisticsSocketIsClosed) {
   // No role was selected in this process, so the statistics client never opened its socket.
-  CallResult r = call(control_, L"KVCIO_GameSortClick", {Arg(L"Alpha*Beta*")});
+  CallResult r = call(control_.get(), L"KVCIO_GameSortClick", {Arg(L"Alpha*Beta*")});
   ASSERT_EQ(r.hr, S_OK);
-  ASSERT_EQ(r.value.v.vt, VT_BSTR);
-  EXPECT_NE(r.value.v.bstrVal, nullptr);
-  EXPECT_EQ(SysStringLen(r.value.v.bstrVal), 0u);
+  ASSERT_EQ(r.value->vt, VT_BSTR);
+  EXPECT_NE(r.value->bstrVal, nullptr);
+  EXPECT_EQ(SysStringLen(r.value->bstrVal), 0u);
 }
 
 TEST_F(DispatchTest, TheTypeDescriptionIsTheDispatchInterface) {
