@@ -1,6 +1,7 @@
 #include "config/dispatcher.h"
 
 #include "config/menu_files.h"
+#include "platform/gbk.h"
 #include "xml/BXMLFacade.h"
 #include "xml/BXMLNode.h"
 #include "xml/BXMLNodes.h"
@@ -10,6 +11,15 @@ namespace vx {
 const char kDispatcherFile[] = "DispatherConfig.xml";
 
 namespace {
+
+// A name the callers can append to their folder and stay in it: no folder part, no drive, not
+// "." or "..". GBK trail bytes equal to '\\' are part of their character.
+bool is_plain_file_name(const std::string& name) {
+  if (name == "." || name == "..") return false;
+  return gbk::find_first(name, '\\') == std::string::npos &&
+         gbk::find_first(name, '/') == std::string::npos &&
+         gbk::find_first(name, ':') == std::string::npos;
+}
 
 std::string active_config_name(std::string_view folder) {
   std::string path(folder);
@@ -34,7 +44,11 @@ std::string active_config_name(std::string_view folder) {
     if (!infos.GetItem(i, &info) || info.HasChildren() == 1) continue;
     long isDefault = 0;
     info.GetAttributeVal("IsDefault", isDefault);
-    if (isDefault == 1) info.GetAttributeVal("File_Name", name);
+    // A File_Name that leads out of the folder is no name, as a missing one.
+    std::string fileName;
+    if (isDefault == 1 && info.GetAttributeVal("File_Name", fileName) &&
+        is_plain_file_name(fileName))
+      name = fileName;
   }
   return name;
 }

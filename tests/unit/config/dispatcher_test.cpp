@@ -77,6 +77,11 @@ TEST_F(DispatcherTest, TheNameFollowsIsActiveAreaAndTheDefaultInfo) {
        "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("a.xml", "1") +
            "<Info IsDefault=\"1\"/></FileConfig>",
        "a.xml"},
+      {"a name that leaves the folder is not taken",
+       "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("a.xml", "1") +
+           info("..\\Windows\\b.xml", "1") + info("sub/c.xml", "1") + info("C:d.xml", "1") +
+           info("..", "1") + "</FileConfig>",
+       "a.xml"},
       {"a GBK name comes back in GBK",
        "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("淺配置.xml", "1") + "</FileConfig>",
        "淺配置.xml"},
