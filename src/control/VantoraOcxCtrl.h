@@ -48,6 +48,10 @@ class CVantoraOcxCtrl {
   // The popularity sort of a star list of game names.
   std::string KVCIO_GameSortClick(const char* lpGameStr);
 
+  // Starts a program file without arguments in a working folder and leaves it running; false,
+  // after a message box saying why where there is something to say, when it did not start.
+  bool LaunchProgram(std::string exePath, std::string workDir);
+
  private:
   CListCtrlDlg m_dlgListCtrl;
   bool m_bComInitialized = false;

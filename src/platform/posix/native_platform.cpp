@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 #include "platform/posix/ports.h"
+#include "platform/posix/process_port.h"
 #include "platform/posix/udp_port.h"
 
 // The real ports of the native build; each holds no state of its own beyond what it needs and
@@ -41,6 +42,10 @@ ModulePort& modules() {
 }
 UdpPort& udp() {
   static posix::Udp port;
+  return port;
+}
+ProcessPort& processes() {
+  static posix::Processes port;
   return port;
 }
 

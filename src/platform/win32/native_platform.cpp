@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 #include "platform/win32/ports.h"
+#include "platform/win32/process_port.h"
 #include "platform/win32/udp_port.h"
 
 // The real ports of the product: thin calls of the Win32 functions. They hold no state and
@@ -44,6 +45,10 @@ ModulePort& modules() {
 }
 UdpPort& udp() {
   static win32::Udp port;
+  return port;
+}
+ProcessPort& processes() {
+  static win32::Processes port;
   return port;
 }
 

@@ -26,6 +26,10 @@ constexpr long kDocument = 9;
 
 // A new, empty document that loads synchronously and selects with XPath 1.0.
 DocPtr create_document();
+// A new, empty document of the platform's default document class, loading synchronously, with
+// the DOM's own selection defaults: for readers that walk a file by child names outside the
+// library. MSXML: the version-independent class, from any server context, run once created.
+DocPtr create_default_document();
 
 // Loads a file (a Windows path) or a text; false when it does not parse or cannot be read.
 // A failed load leaves the document empty.

@@ -443,6 +443,10 @@ DocPtr create_document() {
   return DocPtr(d.release());
 }
 
+// libxml2 has one kind of document: the library's own, whose XPath selects a child by name as
+// any DOM does.
+DocPtr create_default_document() { return create_document(); }
+
 bool load(const DocPtr& doc, const std::string& path) {
   need(doc);
   std::string bytes;

@@ -18,6 +18,9 @@ namespace {
 // {F5078F32-C551-11D3-89B9-0000F81FE221}: Msxml2.DOMDocument.3.0.
 const CLSID kClsidDomDocument30 = {
     0xf5078f32, 0xc551, 0x11d3, {0x89, 0xb9, 0x00, 0x00, 0xf8, 0x1f, 0xe2, 0x21}};
+// {F6D90F11-9C73-11D3-B32E-00C04F990BB4}: Msxml2.DOMDocument, the version-independent class.
+const CLSID kClsidDomDocument = {
+    0xf6d90f11, 0x9c73, 0x11d3, {0xb3, 0x2e, 0x00, 0xc0, 0x4f, 0x99, 0x0b, 0xb4}};
 // {2933BF95-7B36-11D2-B20E-00C04F983E60}: IXMLDOMDocument2.
 const IID kIidXmlDomDocument2 = {
     0x2933bf95, 0x7b36, 0x11d2, {0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60}};
@@ -73,6 +76,23 @@ DocPtr create_document() {
   win32::Bstr name = to_bstr("SelectionLanguage");
   win32::Variant language = to_variant("XPath");
   check_hr(doc->setProperty(name.get(), *language.get()));
+  return doc;
+}
+
+DocPtr create_default_document() {
+  win32::ComPtr<IUnknown> object;
+  check_hr(
+      CoCreateInstance(kClsidDomDocument, nullptr, CLSCTX_ALL, IID_IUnknown, object.put_void()));
+  need(object);
+  // A class served out of process is started before it is used.
+  check_hr(OleRun(object.get()));
+  win32::ComPtr<IXMLDOMDocument> plain;
+  check_hr(object->QueryInterface(IID_IXMLDOMDocument, plain.put_void()));
+  need(plain);
+  DocPtr doc;
+  check_hr(plain->QueryInterface(kIidXmlDomDocument2, reinterpret_cast<void**>(doc.put())));
+  need(doc);
+  check_hr(doc->put_async(VARIANT_FALSE));
   return doc;
 }
 

@@ -1,0 +1,21 @@
+// The dispatcher configuration file "DispatherConfig.xml" of a menu folder: whether the choice
+// among the folder's configuration files is active, and which file is the default.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vx {
+
+extern const char kDispatcherFile[];
+
+// The name (no folder part) of the configuration file to use, from the dispatcher file at
+// `folder` followed directly by "DispatherConfig.xml" (the callers' folders end in a
+// backslash; an empty folder means the current folder). "VantoraConfig.xml" when the choice is
+// not active (IsActiveArea 0 in 16 bits), else the File_Name of the last leaf Info whose
+// IsDefault is 1 and whose File_Name is a plain file name (one with a folder part or a drive is
+// not taken, as if it were missing). Empty when no name could be determined. The dispatcher file
+// stays loaded in the process's BXMLFacade.
+std::string GetActiveConfigName(std::string_view folder);
+
+}  // namespace vx

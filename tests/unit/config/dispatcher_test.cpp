@@ -1,0 +1,138 @@
+// The dispatcher file of a menu folder: which configuration file it names, on the DOM of the
+// target (libxml2 natively, MSXML under Wine).
+#include "config/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "support/temp_folder.h"
+#include "xml/BXMLFacade.h"
+#include "xml/BXMLNode.h"
+
+namespace vx {
+namespace {
+
+class DispatcherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BXMLFacade::Free();
+    ASSERT_FALSE(folder_.path().empty());
+  }
+  void TearDown() override { BXMLFacade::Free(); }
+
+  void write(const std::string& path, const std::string& bytes) {
+    ASSERT_EQ(native_platform().files->write_file(path.c_str(), bytes), 0) << path;
+  }
+  // A dispatcher file in the folder: the declaration and the document element around `body`.
+  void dispatcher(const std::string& body) {
+    write(folder_.path() + "DispatherConfig.xml",
+          "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<DispatherXML>" + body + "</DispatherXML>");
+  }
+
+  test::TempFolder folder_;
+};
+
+std::string info(const char* name, const char* is_default) {
+  return std::string("<Info File_Name=\"") + name + "\" IsDefault=\"" + is_default + "\"/>";
+}
+
+TEST_F(DispatcherTest, TheNameFollowsIsActiveAreaAndTheDefaultInfo) {
+  const std::string second =
+      "<FileConfig>" + info("VantoraConfig.xml", "0") + info("Second.xml", "1") + "</FileConfig>";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string expected;
+  } cases[] = {
+      {"active: the default Info", "<IsActiveArea>1</IsActiveArea>" + second, "Second.xml"},
+      {"not active", "<IsActiveArea>0</IsActiveArea>" + second, "VantoraConfig.xml"},
+      {"empty: not active", "<IsActiveArea></IsActiveArea>" + second, "VantoraConfig.xml"},
+      {"not a number", "<IsActiveArea>yes</IsActiveArea>" + second, "VantoraConfig.xml"},
+      {"65536 is 0 in 16 bits", "<IsActiveArea>65536</IsActiveArea>" + second, "VantoraConfig.xml"},
+      {"65537 is 1 in 16 bits", "<IsActiveArea>65537</IsActiveArea>" + second, "Second.xml"},
+      {"no IsActiveArea", second, ""},
+      {"IsActiveArea elsewhere", "<FileConfig><IsActiveArea>0</IsActiveArea></FileConfig>", ""},
+      {"active without FileConfig", "<IsActiveArea>1</IsActiveArea>", ""},
+      {"active, FileConfig without Info", "<IsActiveArea>1</IsActiveArea><FileConfig/>", ""},
+      {"no default",
+       "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("a.xml", "0") + info("b.xml", "2") +
+           "</FileConfig>",
+       ""},
+      {"two defaults: the last",
+       "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("a.xml", "1") + info("b.xml", "1") +
+           "</FileConfig>",
+       "b.xml"},
+      {"a default with a child element is skipped",
+       "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("a.xml", "1") +
+           "<Info File_Name=\"c.xml\" IsDefault=\"1\"><Note/></Info></FileConfig>",
+       "a.xml"},
+      {"1abc counts as 1",
+       "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("a.xml", "1abc") + "</FileConfig>",
+       "a.xml"},
+      {"a default without File_Name keeps the earlier name",
+       "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("a.xml", "1") +
+           "<Info IsDefault=\"1\"/></FileConfig>",
+       "a.xml"},
+      {"a name that leaves the folder is not taken",
+       "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("a.xml", "1") +
+           info("..\\Windows\\b.xml", "1") + info("sub/c.xml", "1") + info("C:d.xml", "1") +
+           info("..", "1") + "</FileConfig>",
+       "a.xml"},
+      {"a GBK name comes back in GBK",
+       "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("淺配置.xml", "1") + "</FileConfig>",
+       "淺配置.xml"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dispatcher(c.body);
+    EXPECT_EQ(GetActiveConfigName(folder_.path()), c.expected);
+  }
+}
+
+TEST_F(DispatcherTest, AFileThatCannotBeReadGivesNoName) {
+  EXPECT_EQ(GetActiveConfigName(folder_.path()), "");  // no file
+  write(folder_.path() + "DispatherConfig.xml", "<DispatherXML><IsActiveArea>0</IsActive");
+  EXPECT_EQ(GetActiveConfigName(folder_.path()), "");
+}
+
+TEST_F(DispatcherTest, TheFileNameIsGluedToTheFolderAsGiven) {
+  // "m" has no final backslash: the file read is "mDispatherConfig.xml" beside it.
+  ASSERT_EQ(native_platform().files->create_directory((folder_.path() + "m").c_str()), 0);
+  write(folder_.path() + "m\\DispatherConfig.xml",
+        "<DispatherXML><IsActiveArea>0</IsActiveArea></DispatherXML>");
+  EXPECT_EQ(GetActiveConfigName(folder_.path() + "m"), "");
+  write(folder_.path() + "mDispatherConfig.xml",
+        "<DispatherXML><IsActiveArea>1</IsActiveArea><FileConfig>" + info("glued.xml", "1") +
+            "</FileConfig></DispatherXML>");
+  EXPECT_EQ(GetActiveConfigName(folder_.path() + "m"), "glued.xml");
+}
+
+TEST_F(DispatcherTest, AnEmptyFolderReadsTheFileOfTheCurrentFolder) {
+  dispatcher("<IsActiveArea>1</IsActiveArea><FileConfig>" + info("here.xml", "1") +
+             "</FileConfig>");
+  const std::filesystem::path before = std::filesystem::current_path();
+#ifdef _WIN32
+  std::filesystem::current_path(folder_.path());
+#else
+  std::filesystem::current_path(folder_.host());
+#endif
+  const std::string name = GetActiveConfigName("");
+  std::filesystem::current_path(before);
+  EXPECT_EQ(name, "here.xml");
+}
+
+TEST_F(DispatcherTest, TheDispatcherFileStaysLoadedInTheFacade) {
+  dispatcher("<IsActiveArea>0</IsActiveArea>");
+  ASSERT_EQ(GetActiveConfigName(folder_.path()), "VantoraConfig.xml");
+  BXMLFacade& xml = BXMLFacade::Instance();
+  EXPECT_EQ(xml.GetSavePath(), folder_.path() + "DispatherConfig.xml");
+  BXMLNode active;
+  EXPECT_EQ(xml.SelectSingleNode("DispatherXML/IsActiveArea", &active), 1);
+}
+
+}  // namespace
+}  // namespace vx
