@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 #include "platform/posix/ports.h"
+#include "platform/posix/shell_ports.h"
 #include "platform/posix/udp_port.h"
 
 // The real ports of the native build; each holds no state of its own beyond what it needs and
@@ -41,6 +42,18 @@ ModulePort& modules() {
 }
 UdpPort& udp() {
   static posix::Udp port;
+  return port;
+}
+ResourcePort& resources() {
+  static posix::Resources port;
+  return port;
+}
+ShellPort& shell() {
+  static posix::Shell port;
+  return port;
+}
+OutputFilePort& output_files() {
+  static posix::OutputFiles port;
   return port;
 }
 
