@@ -19,8 +19,8 @@ using test::PeResource;
 TEST(PeResourcesReal, WineProgramsHoldIconGroupsWhoseImagesAllResolve) {
   const std::string programs[] = {
       test::wine_program("notepad.exe"),    test::wine_program("winefile.exe"),
-      test::wine_program("regedit.exe"),    test::wine_program64("notepad.exe"),
-      test::wine_program64("winefile.exe"), test::wine_program64("regedit.exe"),
+      test::wine_program("winemine.exe"),    test::wine_program64("notepad.exe"),
+      test::wine_program64("winefile.exe"), test::wine_program64("winemine.exe"),
   };
   for (const std::string& path : programs) {
     SCOPED_TRACE(path);

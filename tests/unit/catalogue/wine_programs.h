@@ -7,8 +7,8 @@
 
 namespace vx::test {
 
-// A 32-bit Wine program by file name (notepad.exe, ...): the prefix's system folder under
-// Wine, Wine's program folder natively.
+// A 32-bit Wine program of the system folder by file name (notepad.exe, winefile.exe,
+// winemine.exe, ...): the prefix's system folder under Wine, Wine's program folder natively.
 inline std::string wine_program(const std::string& name) {
 #ifdef _WIN32
   return "C:\\windows\\system32\\" + name;
