@@ -47,8 +47,8 @@ bool visit_group(const ResourceName& group) {
   try {
     one.module_path = read->module_path;
     one.image_count = 1;
-    one.images.push_back(read->images.at(chosen));  // the image bytes stay shared
-  } catch (const std::exception&) {
+    one.images.push_back(read->images[chosen]);  // the image bytes stay shared
+  } catch (const std::bad_alloc&) {
     return true;  // try the next group
   }
   WriteIconFile(one, state.target.c_str(), state.owner);
@@ -88,8 +88,9 @@ std::unique_ptr<IconSet> ReadIconGroup(const char* module_path, const ResourceNa
   if (!module) return nullptr;
   std::string_view directory;
   std::vector<std::uint16_t> ids;
+  // A group without images has nothing to give: the caller falls back as for a missing one.
   if (!resources->find(module.get(), ResourceType::kGroupIcon, group, &directory) ||
-      !ParseIconGroup(directory, &ids))
+      !ParseIconGroup(directory, &ids) || ids.empty())
     return nullptr;
 
   std::unique_ptr<IconSet> set;

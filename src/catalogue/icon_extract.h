@@ -32,8 +32,8 @@ extern IconExtractionState g_IconExtraction;
 bool ExtractIconToFile(const char* source, const char* target, WindowHandle owner = 0);
 
 // The icon group `group` of a module, every image copied; none when the module, the group or
-// an image is missing or damaged. `chosen` becomes the index of the image to keep where the
-// group has a preferred one, and keeps its value otherwise.
+// an image is missing or damaged, or the group has no image. `chosen` becomes the index of the
+// image to keep where the group has a preferred one, and keeps its value otherwise.
 std::unique_ptr<IconSet> ReadIconGroup(const char* module_path, const ResourceName& group,
                                        std::uint32_t* chosen, WindowHandle owner = 0);
 

@@ -136,6 +136,7 @@ TEST_F(IconExtraction, FilesWithoutAUsableGroupGetTheShellsFileTypeIcon) {
       {"program with another extension", "saver.scr", test::IconGroupResources(1, kFourImages)},
       {"image resource missing", "broken.exe", missing_image},
       {"group count past its resource", "short.exe", count_too_big},
+      {"group without images", "empty.exe", test::IconGroupResources(1, {})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -150,7 +151,7 @@ TEST_F(IconExtraction, FilesWithoutAUsableGroupGetTheShellsFileTypeIcon) {
     EXPECT_EQ(shell_.type_paths[0], path(c.name));
   }
   EXPECT_TRUE(ui_.boxes().empty());
-  EXPECT_EQ(shell_.destroyed.size(), 5u) << "each saved icon is released";
+  EXPECT_EQ(shell_.destroyed.size(), 6u) << "each saved icon is released";
 }
 
 TEST_F(IconExtraction, WithoutAFileTypeIconTheShellLibraryIconIsSaved) {

@@ -19,7 +19,7 @@ using test::PeResource;
 TEST(PeResourcesReal, WineProgramsHoldIconGroupsWhoseImagesAllResolve) {
   const std::string programs[] = {
       test::wine_program("notepad.exe"),    test::wine_program("winefile.exe"),
-      test::wine_program("winemine.exe"),    test::wine_program64("notepad.exe"),
+      test::wine_program("winemine.exe"),   test::wine_program64("notepad.exe"),
       test::wine_program64("winefile.exe"), test::wine_program64("winemine.exe"),
   };
   for (const std::string& path : programs) {

@@ -3,11 +3,10 @@
 // file, a module built here pins the image choice, and each route of the extraction.
 #include <windows.h>
 // windows.h first: the shell headers build on it.
+#include <gtest/gtest.h>
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
-
-#include <gtest/gtest.h>
 
 #include "catalogue/icon_extract.h"
 #include "config/shortcut.h"
@@ -66,8 +65,8 @@ void expect_loads_as_icon(const std::string& file_path, const std::string& bytes
   const std::uint32_t offset = load_le32(bytes.data() + 6 + 12);
   ASSERT_EQ(bytes.size(), offset + size);
   std::string image = bytes.substr(offset);
-  HICON icon = CreateIconFromResourceEx(reinterpret_cast<BYTE*>(&image[0]), size, TRUE,
-                                        0x00030000, 0, 0, LR_DEFAULTCOLOR);
+  HICON icon = CreateIconFromResourceEx(reinterpret_cast<BYTE*>(&image[0]), size, TRUE, 0x00030000,
+                                        0, 0, LR_DEFAULTCOLOR);
   EXPECT_NE(icon, nullptr) << file_path;
   if (icon) DestroyIcon(icon);
   HANDLE loaded = LoadImageA(nullptr, file_path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE);
@@ -174,8 +173,8 @@ TEST_F(WineIcons, ShortcutToAProgramGivesTheProgramsIconUnderTheShortcutsName) {
   const std::string target = ResolveShortcut(path("Chess.LNK").c_str());
   EXPECT_EQ(target, program);
   ASSERT_TRUE(ExtractIconToFile(target.c_str(), path("Chess.ico").c_str()));
-  ASSERT_TRUE(ExtractIconToFile(test::wine_program("winemine.exe").c_str(),
-                                path("winemine.ico").c_str()));
+  ASSERT_TRUE(
+      ExtractIconToFile(test::wine_program("winemine.exe").c_str(), path("winemine.ico").c_str()));
   EXPECT_EQ(read(path("Chess.ico")), read(path("winemine.ico")));
 }
 
