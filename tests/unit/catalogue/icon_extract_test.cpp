@@ -242,5 +242,21 @@ TEST_F(IconExtraction, FileTypeIconOfAnEmptyPathIsNone) {
   EXPECT_EQ(GetFileTypeIcon("C:\\Games\\a.exe"), test::FakeShell::kFileTypeIcon);
 }
 
+TEST_F(IconExtraction, TargetsOwnShellIconIsWrittenAsAStandardOneImageIconFile) {
+  // The target's real shell: Wine's file-type icon, or the built-in icon natively.
+  Platform p;
+  p.shell = native_platform().shell;
+  ScopedPlatform scope(p);
+  write("readme.txt", "text");
+  ASSERT_TRUE(extract("readme.txt"));
+  const std::string file = read("out.ico");
+  ASSERT_GT(file.size(), 22u + 40u);
+  EXPECT_EQ(load_le16(file.data() + 2), 1);
+  EXPECT_EQ(load_le16(file.data() + 4), 1);
+  EXPECT_EQ(load_le32(file.data() + 6 + 8), file.size() - 22);
+  EXPECT_EQ(load_le32(file.data() + 6 + 12), 22u);
+  EXPECT_EQ(load_le32(file.data() + 22), 40u) << "a bitmap info header";
+}
+
 }  // namespace
 }  // namespace vx
