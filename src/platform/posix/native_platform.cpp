@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 #include "platform/posix/ports.h"
 #include "platform/posix/process_port.h"
+#include "platform/posix/shell_ports.h"
 #include "platform/posix/udp_port.h"
 
 // The real ports of the native build; each holds no state of its own beyond what it needs and
@@ -46,6 +47,18 @@ UdpPort& udp() {
 }
 ProcessPort& processes() {
   static posix::Processes port;
+  return port;
+}
+ResourcePort& resources() {
+  static posix::Resources port;
+  return port;
+}
+ShellPort& shell() {
+  static posix::Shell port;
+  return port;
+}
+OutputFilePort& output_files() {
+  static posix::OutputFiles port;
   return port;
 }
 

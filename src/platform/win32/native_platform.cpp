@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 #include "platform/win32/ports.h"
 #include "platform/win32/process_port.h"
+#include "platform/win32/shell_ports.h"
 #include "platform/win32/udp_port.h"
 
 // The real ports of the product: thin calls of the Win32 functions. They hold no state and
@@ -49,6 +50,18 @@ UdpPort& udp() {
 }
 ProcessPort& processes() {
   static win32::Processes port;
+  return port;
+}
+ResourcePort& resources() {
+  static win32::Resources port;
+  return port;
+}
+ShellPort& shell() {
+  static win32::Shell port;
+  return port;
+}
+OutputFilePort& output_files() {
+  static win32::OutputFiles port;
   return port;
 }
 

@@ -1,0 +1,173 @@
+#include "catalogue/icon_extract.h"
+
+#include <new>
+#include <string_view>
+
+#include "catalogue/path_helper.h"
+#include "platform/files.h"
+#include "platform/gbk.h"
+#include "platform/platform.h"
+
+namespace vx {
+
+IconExtractionState g_IconExtraction;
+
+namespace {
+
+// The extension of a path, from its last dot, as the C run time splits paths: only the
+// file name after the last '\', '/' or drive colon is looked at. Lower-cased.
+std::string lower_extension(std::string_view path) {
+  std::size_t start = 0;
+  if (path.size() >= 2 && path[1] == ':') start = 2;
+  std::size_t slash = gbk::find_last(path, '\\');
+  if (slash != std::string_view::npos && slash + 1 > start) start = slash + 1;
+  slash = path.rfind('/');
+  if (slash != std::string_view::npos && slash + 1 > start) start = slash + 1;
+  const std::size_t dot = path.rfind('.');
+  std::string ext;
+  if (dot != std::string_view::npos && dot >= start) ext = std::string(path.substr(dot));
+  return LowercaseAscii(ext);
+}
+
+void show(WindowHandle owner, const char* text, const char* caption) {
+  platform().ui->message_box(owner, text, caption, mb::kOk);
+}
+
+// Called once per icon group until it stops the enumeration; the first usable group decides.
+bool visit_group(const ResourceName& group) {
+  IconExtractionState& state = g_IconExtraction;
+  const std::string ext = lower_extension(state.source);
+  std::uint32_t chosen = 0;
+  std::unique_ptr<IconSet> read;
+  if (ext == ".exe" || ext == ".dll" || ext == ".icl")
+    read = ReadIconGroup(state.source.c_str(), group, &chosen, state.owner);
+  // Nothing is written for this module: the fallback runs.
+  if (!read) return false;
+  IconSet one;
+  try {
+    one.module_path = read->module_path;
+    one.image_count = 1;
+    one.images.push_back(read->images[chosen]);  // the image bytes stay shared
+  } catch (const std::bad_alloc&) {
+    return true;  // try the next group
+  }
+  WriteIconFile(one, state.target.c_str(), state.owner);
+  state.icon_written = true;
+  return false;
+}
+
+}  // namespace
+
+bool ExtractIconToFile(const char* source, const char* target, WindowHandle owner) {
+  if (!source || !target) return false;
+  IconExtractionState& state = g_IconExtraction;
+  state.source = source;
+  state.target = target;
+  state.owner = owner;
+  const std::string ext = lower_extension(state.source);
+  if (ext == ".ico") return platform().files->copy_file(source, target, false) == 0;
+
+  ResourcePort* resources = platform().resources;
+  ResourceModuleOwner module(resources, resources->load_data_file(source));
+  if (module) {
+    state.icon_written = false;
+    if (resources->enum_names(module.get(), ResourceType::kGroupIcon, visit_group))
+      return false;  // every group was passed over
+    if (state.icon_written) return true;
+  }
+  IconHandle icon = GetFileTypeIcon(source);
+  if (!icon) icon = GetDefaultShellIcon();
+  SaveIconAsPicture(icon, target);
+  return true;
+}
+
+std::unique_ptr<IconSet> ReadIconGroup(const char* module_path, const ResourceName& group,
+                                       std::uint32_t* chosen, WindowHandle owner) {
+  ResourcePort* resources = platform().resources;
+  ResourceModuleOwner module(resources, resources->load_data_file(module_path));
+  if (!module) return nullptr;
+  std::string_view directory;
+  std::vector<std::uint16_t> ids;
+  // A group without images has nothing to give: the caller falls back as for a missing one.
+  if (!resources->find(module.get(), ResourceType::kGroupIcon, group, &directory) ||
+      !ParseIconGroup(directory, &ids) || ids.empty())
+    return nullptr;
+
+  std::unique_ptr<IconSet> set;
+  try {
+    set = std::make_unique<IconSet>();
+    set->images.resize(ids.size());
+  } catch (const std::bad_alloc&) {
+    show(owner, "内存分配出错!", module_path);
+    return nullptr;
+  }
+  set->module_path.assign(module_path);
+  set->image_count = static_cast<std::uint32_t>(ids.size());
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    std::string_view image;
+    if (!resources->find(module.get(), ResourceType::kIcon, ResourceName::number(ids[i]), &image))
+      return nullptr;
+    if (!FillIconSetImage(image, &set->images[i])) {
+      show(owner, "转换成图标内部格式时出错!", module_path);
+      return nullptr;
+    }
+  }
+  *chosen = ChooseIconImage(*set, *chosen);
+  return set;
+}
+
+bool WriteIconFileHeader(OutputFile& file, std::uint16_t count) {
+  unsigned char header[kIconFileHeaderSize];
+  IconFileHeader(count, header);
+  for (std::size_t field = 0; field < kIconFileHeaderSize; field += 2)
+    if (!file.write_all(header + field, 2)) return false;
+  return true;
+}
+
+void WriteIconFile(const IconSet& set, const char* path, WindowHandle owner) {
+  OutputFilePort* files = platform().output_files;
+  OutputFile file(files, files->create(path));
+  if (!file) {
+    show(owner, "文件建立时出错!", path);
+    return;
+  }
+  if (!WriteIconFileHeader(file, static_cast<std::uint16_t>(set.image_count))) {
+    show(owner, "写图标文件头时出错!", path);
+    return;
+  }
+  std::uint32_t offset =
+      static_cast<std::uint32_t>(kIconFileHeaderSize + kIconDirEntrySize * set.images.size());
+  for (const IconSetImage& image : set.images) {
+    unsigned char entry[kIconDirEntrySize];
+    IconDirEntry(image, offset, entry);
+    if (!file.write_all(entry, sizeof(entry))) return;
+    offset += image.byte_count;
+  }
+  for (const IconSetImage& image : set.images) {
+    const std::string data = IconImageData(image);
+    if (!file.write_all(data.data(), data.size())) return;
+  }
+}
+
+void SaveIconAsPicture(IconHandle icon, const char* path) {
+  if (!icon || !path) return;
+  ShellPort* shell = platform().shell;
+  IconOwner owned(shell, icon);
+  IconPixels pixels;
+  if (!shell->icon_pixels(icon, &pixels)) return;
+  const std::string bytes = IconFileFromPixels(pixels);
+  if (bytes.empty()) return;
+  OutputFilePort* files = platform().output_files;
+  OutputFile file(files, files->create(path));
+  if (!file) return;
+  file.write_all(bytes.data(), bytes.size());
+}
+
+IconHandle GetFileTypeIcon(const char* path) {
+  if (!path || !*path) return 0;
+  return platform().shell->file_type_icon(path);
+}
+
+IconHandle GetDefaultShellIcon() { return platform().shell->extract_icon("shell32.dll", 1); }
+
+}  // namespace vx

@@ -1,0 +1,57 @@
+// One .ico file for one program file: an icon file is copied, a program module's first icon
+// group gives one image written by our icon file writer, anything else gets the shell's icon
+// for its file type. Runs on the page thread; the module-wide extraction state makes it
+// non-re-entrant.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "catalogue/icon_file.h"
+#include "platform/output_files.h"
+#include "platform/resources.h"
+#include "platform/shell.h"
+#include "platform/ui.h"
+
+namespace vx {
+
+// The paths of the extraction in progress and whether the group callback wrote the icon.
+struct IconExtractionState {
+  std::string source;
+  std::string target;
+  bool icon_written = false;
+  WindowHandle owner = 0;  // of the messages shown while extracting
+};
+extern IconExtractionState g_IconExtraction;
+
+// Makes the icon file `target` for the program `source`. False when an argument is missing,
+// when copying an icon file fails, or when no group of the module could be used; true
+// otherwise (the shell's icon was saved when the module gave none). Messages are owned by
+// `owner` (0: no window).
+bool ExtractIconToFile(const char* source, const char* target, WindowHandle owner = 0);
+
+// The icon group `group` of a module, every image copied; none when the module, the group or
+// an image is missing or damaged, or the group has no image. `chosen` becomes the index of the
+// image to keep where the group has a preferred one, and keeps its value otherwise.
+std::unique_ptr<IconSet> ReadIconGroup(const char* module_path, const ResourceName& group,
+                                       std::uint32_t* chosen, WindowHandle owner = 0);
+
+// Writes a set as an icon file. A short or failed write of an entry or image leaves the file
+// partial; the file is closed on every path.
+void WriteIconFile(const IconSet& set, const char* path, WindowHandle owner = 0);
+
+// The header's three 16-bit fields, each written on its own; true when each was written whole.
+bool WriteIconFileHeader(OutputFile& file, std::uint16_t count);
+
+// Writes an icon, which this call takes over, as a one-image icon file; nothing is written
+// when its pixels cannot be read or the file cannot be created.
+void SaveIconAsPicture(IconHandle icon, const char* path);
+
+// The shell's large icon for the path's file type; none for an empty path.
+IconHandle GetFileTypeIcon(const char* path);
+
+// Icon 1 (from 0) of the system shell library.
+IconHandle GetDefaultShellIcon();
+
+}  // namespace vx

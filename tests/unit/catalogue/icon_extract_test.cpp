@@ -1,0 +1,262 @@
+// Icon extraction end to end through the program-resources port of the target (our PE reader
+// natively, the system loader under Wine) on Wine's programs and on small programs built by
+// the test; the shell is a double so that each route shows in the written file.
+#include "catalogue/icon_extract.h"
+
+#include <gtest/gtest.h>
+
+#include "doubles/fake_shell.h"
+#include "doubles/fake_ui.h"
+#include "doubles/faulty_output_files.h"
+#include "platform/bytes.h"
+#include "platform/files.h"
+#include "platform/pe_resources.h"
+#include "platform/platform.h"
+#include "support/temp_folder.h"
+#include "unit/catalogue/pe_builder.h"
+#include "unit/catalogue/wine_programs.h"
+
+namespace vx {
+namespace {
+
+using test::GroupImage;
+
+class IconExtraction : public ::testing::Test {
+ protected:
+  IconExtraction() : scope_(ports()) {}
+
+  Platform ports() {
+    Platform p;
+    p.ui = &ui_;
+    p.shell = &shell_;
+    p.output_files = &output_;
+    return p;
+  }
+  std::string path(const std::string& name) const { return folder_.path() + name; }
+  void write(const std::string& name, const std::string& bytes) {
+    ASSERT_EQ(platform().files->write_file(path(name).c_str(), bytes), 0);
+  }
+  void write_program(const std::string& name, const std::vector<test::PeResource>& resources) {
+    write(name, test::BuildPeImage(resources).bytes);
+  }
+  std::string read(const std::string& name) {
+    std::string bytes;
+    return platform().files->read_file(path(name).c_str(), &bytes) == 0 ? bytes : "(missing)";
+  }
+  bool extract(const std::string& source, const std::string& target = "out.ico") {
+    return ExtractIconToFile(path(source).c_str(), path(target).c_str(), 0x1234);
+  }
+  // The file the shell double's icon gives (FakeShell::solid of that value).
+  static std::string shell_icon(unsigned char value) {
+    return IconFileFromPixels(test::FakeShell::solid(value));
+  }
+
+  test::TempFolder folder_;
+  test::FakeUi ui_;
+  test::FakeShell shell_;
+  test::FaultyOutputFiles output_;
+  ScopedPlatform scope_;
+};
+
+const std::vector<GroupImage> kFourImages = {{16, 4, 1}, {32, 4, 2}, {32, 8, 3}, {48, 8, 4}};
+
+TEST_F(IconExtraction, WineProgramGivesItsThirtyTwoPixelEightBitImage) {
+  const std::string program = test::wine_program("notepad.exe");
+  const std::string target = path("notepad.ico");
+  ASSERT_TRUE(ExtractIconToFile(program.c_str(), target.c_str()));
+  // The image as the program holds it, read by our own reader.
+  std::string image;
+  ASSERT_EQ(platform().files->read_file(program.c_str(), &image), 0);
+  PeResources pe;
+  ASSERT_TRUE(pe.parse(image));
+  std::string_view group;
+  ASSERT_TRUE(pe.find(14, pe.names(14).front(), &group));
+  std::vector<std::uint16_t> ids;
+  ASSERT_TRUE(ParseIconGroup(group, &ids));
+  std::string expected;
+  for (std::uint16_t id : ids) {
+    std::string_view bytes;
+    ASSERT_TRUE(pe.find(3, ResourceName::number(id), &bytes));
+    if (load_le32(bytes.data() + 4) == 32 && load_le16(bytes.data() + 14) == 8) expected = bytes;
+  }
+  ASSERT_FALSE(expected.empty());
+  store_le32(&expected[20], 0);
+
+  const std::string file = read("notepad.ico");
+  ASSERT_EQ(file.size(), 6 + 16 + expected.size());
+  EXPECT_EQ(load_le16(file.data() + 4), 1);
+  EXPECT_EQ(file[6], 32);
+  EXPECT_EQ(file[8], 0);
+  EXPECT_EQ(load_le16(file.data() + 6 + 6), 8);
+  EXPECT_EQ(load_le32(file.data() + 6 + 12), 22u);
+  EXPECT_EQ(file.substr(22), expected);
+  EXPECT_TRUE(ui_.boxes().empty());
+}
+
+TEST_F(IconExtraction, GroupOfFourImagesGivesTheThirtyTwoPixelEightBitOne) {
+  write_program("game.exe", test::IconGroupResources(1, kFourImages));
+  ASSERT_TRUE(extract("game.exe"));
+  std::string image = test::IconImageResource(32, 8, 3);
+  store_le32(&image[20], 0);
+  const std::string file = read("out.ico");
+  ASSERT_EQ(file.size(), 22 + image.size());
+  EXPECT_EQ(file.substr(22), image);
+  EXPECT_TRUE(shell_.type_paths.empty()) << "no fallback";
+}
+
+TEST_F(IconExtraction, NamedGroupAndUpperCaseExtensionAreRead) {
+  auto resources = test::IconGroupResources(1, {{32, 4, 7}});
+  resources[0].name = ResourceName::named("GAMEICON");
+  write_program("GAME.DLL", resources);
+  ASSERT_TRUE(extract("GAME.DLL"));
+  EXPECT_EQ(read("out.ico").size(), 22 + test::IconImageResource(32, 4).size());
+}
+
+TEST_F(IconExtraction, IconFileIsCopiedByteForByteOverAnOlderTarget) {
+  write("GAME.ICO", "any bytes at all\x01\x02");
+  write("out.ico", "an older, longer icon file that is replaced");
+  EXPECT_TRUE(extract("GAME.ICO"));
+  EXPECT_EQ(read("out.ico"), "any bytes at all\x01\x02");
+  EXPECT_FALSE(extract("missing.ico", "other.ico")) << "a failed copy has no fallback";
+  EXPECT_EQ(read("other.ico"), "(missing)");
+}
+
+TEST_F(IconExtraction, FilesWithoutAUsableGroupGetTheShellsFileTypeIcon) {
+  auto missing_image = test::IconGroupResources(1, kFourImages);
+  missing_image.pop_back();
+  auto count_too_big = test::IconGroupResources(1, {{32, 8, 2}});
+  store_le16(&count_too_big[0].bytes[4], 2);
+  struct {
+    const char* what;
+    const char* name;
+    std::vector<test::PeResource> resources;  // empty: not a program
+  } cases[] = {
+      {"not a program", "readme.txt", {}},
+      {"program without an icon group", "plain.exe", {{6, ResourceName::number(1), "strings"}}},
+      {"program with another extension", "saver.scr", test::IconGroupResources(1, kFourImages)},
+      {"image resource missing", "broken.exe", missing_image},
+      {"group count past its resource", "short.exe", count_too_big},
+      {"group without images", "empty.exe", test::IconGroupResources(1, {})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.resources.empty())
+      write(c.name, "just some text, no program");
+    else
+      write_program(c.name, c.resources);
+    shell_.type_paths.clear();
+    EXPECT_TRUE(extract(c.name));
+    EXPECT_EQ(read("out.ico"), shell_icon(0x11));
+    ASSERT_EQ(shell_.type_paths.size(), 1u);
+    EXPECT_EQ(shell_.type_paths[0], path(c.name));
+  }
+  EXPECT_TRUE(ui_.boxes().empty());
+  EXPECT_EQ(shell_.destroyed.size(), 6u) << "each saved icon is released";
+}
+
+TEST_F(IconExtraction, WithoutAFileTypeIconTheShellLibraryIconIsSaved) {
+  shell_.has_file_type_icon = false;
+  write("readme.txt", "text");
+  EXPECT_TRUE(extract("readme.txt"));
+  EXPECT_EQ(read("out.ico"), shell_icon(0x22));
+  EXPECT_EQ(shell_.extracted, (std::vector<std::string>{"shell32.dll,1"}));
+}
+
+TEST_F(IconExtraction, ImageSmallerThanItsHeaderIsReportedThenTheShellIconSaved) {
+  auto resources = test::IconGroupResources(1, {{32, 8, 2}});
+  resources[1].bytes.resize(39);
+  write_program("game.exe", resources);
+  EXPECT_TRUE(extract("game.exe"));
+  const auto boxes = ui_.boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "转换成图标内部格式时出错!");
+  EXPECT_EQ(boxes[0].caption, path("game.exe"));
+  EXPECT_EQ(boxes[0].owner, 0x1234u);
+  EXPECT_EQ(boxes[0].style, mb::kOk);
+  EXPECT_EQ(read("out.ico"), shell_icon(0x11));
+}
+
+TEST_F(IconExtraction, MissingArgumentsGiveFalse) {
+  EXPECT_FALSE(ExtractIconToFile(nullptr, path("out.ico").c_str()));
+  EXPECT_FALSE(ExtractIconToFile(path("a.exe").c_str(), nullptr));
+}
+
+TEST_F(IconExtraction, WriterFailuresShowTheirMessageOnlyForCreationAndHeader) {
+  write_program("game.exe", test::IconGroupResources(1, {{32, 8, 2}}));
+  const std::size_t image = test::IconImageResource(32, 8).size();
+  struct {
+    const char* what;
+    bool fail_create;
+    int fail_write, short_write;
+    const char* message;  // null: none
+    std::size_t file_size;
+  } cases[] = {
+      {"creation", true, 0, 0, "文件建立时出错!", 0},
+      {"first header field", false, 1, 0, "写图标文件头时出错!", 0},
+      {"last header field short", false, 0, 3, "写图标文件头时出错!", 5},
+      {"directory entry short", false, 0, 4, nullptr, 6 + 15},
+      {"image fails", false, 5, 0, nullptr, 6 + 16},
+      {"image short", false, 0, 5, nullptr, 22 + image - 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::FakeUi ui;
+    test::FaultyOutputFiles output;
+    output.fail_create = c.fail_create;
+    output.fail_write = c.fail_write;
+    output.short_write = c.short_write;
+    Platform p;
+    p.ui = &ui;
+    p.output_files = &output;
+    ScopedPlatform scope(p);
+    platform().files->delete_file(path("out.ico").c_str());
+    EXPECT_TRUE(extract("game.exe")) << "the icon counts as written";
+    const auto boxes = ui.boxes();
+    if (c.message) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, c.message);
+      EXPECT_EQ(boxes[0].caption, path("out.ico"));
+      EXPECT_EQ(boxes[0].owner, 0x1234u);
+    } else {
+      EXPECT_TRUE(boxes.empty());
+    }
+    EXPECT_EQ(output.closes, c.fail_create ? 0 : 1);
+    if (!c.fail_create) EXPECT_EQ(read("out.ico").size(), c.file_size);
+    EXPECT_TRUE(shell_.type_paths.empty()) << "no fallback after a written icon";
+  }
+}
+
+TEST_F(IconExtraction, SavedIconIsReleasedAndNothingWrittenWhenItsPixelsCannotBeRead) {
+  shell_.readable = false;
+  SaveIconAsPicture(test::FakeShell::kFileTypeIcon, path("out.ico").c_str());
+  EXPECT_EQ(read("out.ico"), "(missing)");
+  EXPECT_EQ(shell_.destroyed, (std::vector<IconHandle>{test::FakeShell::kFileTypeIcon}));
+  SaveIconAsPicture(0, path("out.ico").c_str());
+  EXPECT_EQ(shell_.destroyed.size(), 1u);
+}
+
+TEST_F(IconExtraction, FileTypeIconOfAnEmptyPathIsNone) {
+  EXPECT_EQ(GetFileTypeIcon(""), 0u);
+  EXPECT_EQ(GetFileTypeIcon(nullptr), 0u);
+  EXPECT_TRUE(shell_.type_paths.empty());
+  EXPECT_EQ(GetFileTypeIcon("C:\\Games\\a.exe"), test::FakeShell::kFileTypeIcon);
+}
+
+TEST_F(IconExtraction, TargetsOwnShellIconIsWrittenAsAStandardOneImageIconFile) {
+  // The target's real shell: Wine's file-type icon, or the built-in icon natively.
+  Platform p;
+  p.shell = native_platform().shell;
+  ScopedPlatform scope(p);
+  write("readme.txt", "text");
+  ASSERT_TRUE(extract("readme.txt"));
+  const std::string file = read("out.ico");
+  ASSERT_GT(file.size(), 22u + 40u);
+  EXPECT_EQ(load_le16(file.data() + 2), 1);
+  EXPECT_EQ(load_le16(file.data() + 4), 1);
+  EXPECT_EQ(load_le32(file.data() + 6 + 8), file.size() - 22);
+  EXPECT_EQ(load_le32(file.data() + 6 + 12), 22u);
+  EXPECT_EQ(load_le32(file.data() + 22), 40u) << "a bitmap info header";
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,2 @@
+/* A module that only carries resources. */
+int vx_four_images_module;

@@ -1,0 +1,191 @@
+// Icon extraction and shortcut resolution on Wine's real loader, shell and shell links: the
+// icons written load back as icons, the system loader and our own PE reader give the same
+// file, a module built here pins the image choice, and each route of the extraction.
+#include <windows.h>
+// windows.h first: the shell headers build on it.
+#include <gtest/gtest.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include "catalogue/icon_extract.h"
+#include "config/shortcut.h"
+#include "doubles/fake_ui.h"
+#include "doubles/pe_file_resources.h"
+#include "platform/bytes.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "platform/win32/com_owners.h"
+#include "support/paths.h"
+#include "support/temp_folder.h"
+#include "unit/catalogue/pe_builder.h"
+#include "unit/catalogue/wine_programs.h"
+
+namespace vx {
+namespace {
+
+using win32::ComPtr;
+
+class WineIcons : public ::testing::Test {
+ protected:
+  WineIcons() : scope_(ports()) {}
+  Platform ports() {
+    Platform p;
+    p.ui = &ui_;
+    return p;
+  }
+  std::string path(const std::string& name) const { return folder_.path() + name; }
+  std::string read(const std::string& file) {
+    std::string bytes;
+    return platform().files->read_file(file.c_str(), &bytes) == 0 ? bytes : "(missing)";
+  }
+  void write(const std::string& file, const std::string& bytes) {
+    ASSERT_EQ(platform().files->write_file(file.c_str(), bytes), 0);
+  }
+  // The icon file the shell's own icon for a path's type gives through our writer.
+  std::string file_type_icon_file(const std::string& for_path) {
+    IconHandle icon = GetFileTypeIcon(for_path.c_str());
+    EXPECT_NE(icon, 0u);
+    IconOwner owner(platform().shell, icon);
+    IconPixels pixels;
+    EXPECT_TRUE(platform().shell->icon_pixels(icon, &pixels));
+    return IconFileFromPixels(pixels);
+  }
+
+  win32::ComInitialization com_;
+  test::TempFolder folder_;
+  test::FakeUi ui_;
+  ScopedPlatform scope_;
+};
+
+// An icon file loads back as an icon, from its bytes and from the file.
+void expect_loads_as_icon(const std::string& file_path, const std::string& bytes) {
+  ASSERT_GE(bytes.size(), 22u);
+  const std::uint32_t size = load_le32(bytes.data() + 6 + 8);
+  const std::uint32_t offset = load_le32(bytes.data() + 6 + 12);
+  ASSERT_EQ(bytes.size(), offset + size);
+  std::string image = bytes.substr(offset);
+  HICON icon = CreateIconFromResourceEx(reinterpret_cast<BYTE*>(&image[0]), size, TRUE, 0x00030000,
+                                        0, 0, LR_DEFAULTCOLOR);
+  EXPECT_NE(icon, nullptr) << file_path;
+  if (icon) DestroyIcon(icon);
+  HANDLE loaded = LoadImageA(nullptr, file_path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE);
+  EXPECT_NE(loaded, nullptr) << file_path;
+  if (loaded) DestroyIcon(static_cast<HICON>(loaded));
+}
+
+TEST_F(WineIcons, WineProgramsGiveIconsThatLoadBackAndMatchOurOwnReader) {
+  for (const char* name : {"notepad.exe", "winefile.exe", "winemine.exe"}) {
+    SCOPED_TRACE(name);
+    const std::string program = test::wine_program(name);
+    const std::string by_loader = path("loader.ico"), by_reader = path("reader.ico");
+    ASSERT_TRUE(ExtractIconToFile(program.c_str(), by_loader.c_str()));
+    const std::string bytes = read(by_loader);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[6]), 32);
+    EXPECT_EQ(load_le16(bytes.data() + 6 + 6), 8);
+    expect_loads_as_icon(by_loader, bytes);
+    {
+      // The native build reads the file with our PE reader: the same bytes come out.
+      test::PeFileResources reader;
+      Platform p;
+      p.resources = &reader;
+      ScopedPlatform scope(p);
+      ASSERT_TRUE(ExtractIconToFile(program.c_str(), by_reader.c_str()));
+    }
+    EXPECT_EQ(read(by_reader), bytes);
+  }
+  EXPECT_TRUE(ui_.boxes().empty());
+}
+
+TEST_F(WineIcons, ModuleBuiltHereGivesItsThirtyTwoPixelEightBitImage) {
+  const std::string module = test::windows_path(VX_FOUR_IMAGES);
+  ASSERT_TRUE(ExtractIconToFile(module.c_str(), path("four.ico").c_str()));
+  const std::string bytes = read(path("four.ico"));
+  const std::uint32_t image = 40 + 256 * 4 + (32 + 4) * 32;
+  ASSERT_EQ(bytes.size(), 6 + 16 + image);
+  EXPECT_EQ(load_le16(bytes.data() + 4), 1);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[6]), 32);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[7]), 32);
+  EXPECT_EQ(bytes[8], 0) << "colour count of an 8-bit image";
+  EXPECT_EQ(load_le16(bytes.data() + 6 + 6), 8);
+  EXPECT_EQ(load_le32(bytes.data() + 6 + 8), image);
+  EXPECT_EQ(load_le32(bytes.data() + 6 + 12), 22u);
+  EXPECT_EQ(load_le32(bytes.data() + 22 + 20), 0u) << "image-size field";
+  EXPECT_EQ(static_cast<unsigned char>(bytes[22 + 40 + 256 * 4]), 0x33) << "the third image";
+  expect_loads_as_icon(path("four.ico"), bytes);
+}
+
+TEST_F(WineIcons, IconFileIsCopiedByteForByte) {
+  const std::string source = path("GAME.ICO");
+  std::string icon = read(test::windows_path(VX_FOUR_IMAGES));  // any bytes will do
+  write(source, icon.substr(0, 300));
+  write(path("out.ico"), std::string(1000, 'x'));
+  EXPECT_TRUE(ExtractIconToFile(source.c_str(), path("out.ico").c_str()));
+  EXPECT_EQ(read(path("out.ico")), icon.substr(0, 300));
+}
+
+TEST_F(WineIcons, OtherFilesGetTheShellsIconForTheirType) {
+  const std::string text = path("readme.txt");
+  write(text, "not a program");
+  const std::string saver = path("game.scr");  // a program with icons, another extension
+  write(saver, read(test::wine_program("notepad.exe")));
+  auto group = test::IconGroupResources(1, {{32, 8, 2}, {16, 4, 3}});
+  group.pop_back();  // the group names an image that is missing
+  const std::string broken = path("broken.exe");
+  write(broken, test::BuildPeImage(group).bytes);
+  for (const std::string& source : {text, saver, broken}) {
+    SCOPED_TRACE(source);
+    const std::string target = path("out.ico");
+    ASSERT_TRUE(ExtractIconToFile(source.c_str(), target.c_str()));
+    const std::string bytes = read(target);
+    EXPECT_TRUE(bytes == file_type_icon_file(source)) << "the shell's icon for the type";
+    expect_loads_as_icon(target, bytes);
+  }
+  EXPECT_TRUE(ui_.boxes().empty());
+}
+
+TEST_F(WineIcons, ShellLibraryIconIsSavedAsALoadableIcon) {
+  IconHandle icon = GetDefaultShellIcon();
+  ASSERT_NE(icon, 0u);
+  SaveIconAsPicture(icon, path("library.ico").c_str());
+  expect_loads_as_icon(path("library.ico"), read(path("library.ico")));
+}
+
+// Saves a shell link to `target` at `link`, as the shell would.
+void make_link(const std::string& link, const std::string& target) {
+  ComPtr<IShellLinkA> shell_link;
+  ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                            IID_IShellLinkA, shell_link.put_void()));
+  ASSERT_HRESULT_SUCCEEDED(shell_link->SetPath(target.c_str()));
+  ComPtr<IPersistFile> file = shell_link.query<IPersistFile>(IID_IPersistFile);
+  ASSERT_TRUE(file);
+  wchar_t wide[MAX_PATH];
+  MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH);
+  ASSERT_HRESULT_SUCCEEDED(file->Save(wide, TRUE));
+}
+
+TEST_F(WineIcons, ShortcutToAProgramGivesTheProgramsIconUnderTheShortcutsName) {
+  ASSERT_EQ(platform().files->create_directory(path("Chess").c_str()), 0);
+  const std::string program = path("Chess\\chess.exe");
+  write(program, read(test::wine_program("winemine.exe")));
+  make_link(path("Chess.LNK"), program);
+
+  const std::string target = ResolveShortcut(path("Chess.LNK").c_str());
+  EXPECT_EQ(target, program);
+  ASSERT_TRUE(ExtractIconToFile(target.c_str(), path("Chess.ico").c_str()));
+  ASSERT_TRUE(
+      ExtractIconToFile(test::wine_program("winemine.exe").c_str(), path("winemine.ico").c_str()));
+  EXPECT_EQ(read(path("Chess.ico")), read(path("winemine.ico")));
+}
+
+TEST_F(WineIcons, FilesThatAreNoShortcutsResolveToNothing) {
+  write(path("xlnk"), "not a shortcut");
+  write(path("damaged.lnk"), std::string("L\0\0\0\x01\x14\x02\0", 8) + "broken");
+  EXPECT_EQ(ResolveShortcut(path("xlnk").c_str()), "");
+  EXPECT_EQ(ResolveShortcut(path("damaged.lnk").c_str()), "");
+  EXPECT_EQ(ResolveShortcut(path("missing.lnk").c_str()), "");
+  EXPECT_EQ(ResolveShortcut("C:\\Games\\run.exe"), "C:\\Games\\run.exe");
+}
+
+}  // namespace
+}  // namespace vx
