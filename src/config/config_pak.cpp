@@ -1,11 +1,13 @@
 #include "config/config_pak.h"
 
+#include <cstdio>
 #include <limits>
 #include <new>
 
 #include "config/menu_files.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 
@@ -24,6 +26,21 @@ std::string BuildConfigPak(std::string_view data, std::uint64_t packed) {
   return pak;
 }
 
+namespace {
+
+// Names tried for the staged package before the call gives up.
+constexpr int kStagingNames = 100;
+
+// A staged package's name: the package's own, the tick of the call and the attempt, so that
+// calls at other times never meet and calls at the same time move on to the next name.
+std::string staged_name(const char* lpDst, std::uint32_t tick, int attempt) {
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, ".%08X.%d.tmp", static_cast<unsigned>(tick), attempt);
+  return std::string(lpDst) + suffix;
+}
+
+}  // namespace
+
 CConfigPak& CConfigPak::Instance() {
   static CConfigPak instance;  // no data: nothing to release at unload
   return instance;
@@ -39,10 +56,20 @@ int CConfigPak::MakeConfigPak(const char* lpSrc, const char* lpDst) {
     if (data.size() > std::numeric_limits<std::uint32_t>::max() - PAKHEADER::kSize) return 0;
     const std::string pak = BuildConfigPak(data, platform().clock->system_file_time());
 
-    const std::string staged = std::string(lpDst) + ".tmp";
-    if (files.write_file(staged.c_str(), pak) != 0 ||
-        files.replace_file(staged.c_str(), lpDst) != 0) {
-      files.delete_file(staged.c_str());
+    // The staged file is created new, never over a file that is there (another call's staged
+    // package), and only the one this call made is removed on failure.
+    const std::uint32_t tick = platform().clock->tick();
+    std::string staged;
+    bool created = false;
+    long rc = err::kFileExists;
+    for (int attempt = 0; attempt < kStagingNames && rc == err::kFileExists && !created;
+         ++attempt) {
+      staged = staged_name(lpDst, tick, attempt);
+      rc = files.write_new_file(staged.c_str(), pak, &created);
+    }
+    if (rc == 0) rc = files.replace_file(staged.c_str(), lpDst);
+    if (rc != 0) {
+      if (created) files.delete_file(staged.c_str());
       return 0;
     }
     return 1;

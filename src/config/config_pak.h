@@ -35,8 +35,9 @@ class CConfigPak {
 
   // Packs the file lpSrc into the package lpDst: 1 when it was written, 0 otherwise. The
   // source is read while other processes may read it but not write it. The package is written
-  // beside its place and then moved there in one step, so a reader finds the earlier package
-  // or the new one, never a part of one; on failure the earlier package stays as it was.
+  // to a new file of its own beside its place, flushed to the disk, and then moved there in
+  // one step, so a reader finds the earlier package or the new one, never a part of one; on
+  // failure the earlier package stays as it was and the staged file goes.
   int MakeConfigPak(const char* lpSrc, const char* lpDst);
 
   CConfigPak(const CConfigPak&) = delete;

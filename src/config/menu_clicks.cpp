@@ -2,11 +2,13 @@
 
 #include "channel/channel_requests.h"
 #include "control/module_state.h"
+#include "stats/game_stat.h"
 
 namespace vx::config {
 namespace {
 
 constexpr short kClientViewCommand = 2;
+constexpr short kClientItemCommand = 4;
 constexpr short kServerViewCommand = 18;
 constexpr short kServerItemCommand = 20;
 
@@ -38,6 +40,15 @@ long KVSIO_LeftViewClick(const char* lpOpreations, const char* lpName) {
   ClearLastGameName();
   return DebouncedServerRequest(kServerViewCommand, text_or_empty(lpOpreations),
                                 text_or_empty(lpName));
+}
+
+void KVCIO_ListItemClick(const char* lpGameName, long lType) {
+  const char* name = text_or_empty(lpGameName);
+  // Stored before the request goes, so a watcher pass started in answer to it finds the name.
+  StoreLastGameName(name);
+  bool sent = false;
+  DebouncedClientRequest(kClientItemCommand, ClientCategoryWord(lType), name, &sent);
+  if (sent) CGameStat::Instance().ReportClick(name, 1);
 }
 
 void KVSIO_ListItemClick(const char* lpName, bool bDefault) {

@@ -13,8 +13,14 @@ long KVCIO_LeftViewClick(const char* lpItemName);
 // request was dropped.
 long KVSIO_LeftViewClick(const char* lpOpreations, const char* lpName);
 
+// Client page, a game clicked: the game's name becomes the pending game name (cut to 259 bytes
+// on a character boundary); client command 4 with the item's category word and the name,
+// debounced. Only when the request went is the click reported to the statistics server.
+void KVCIO_ListItemClick(const char* lpGameName, long lType);
+
 // Administrator's page, an item clicked: the pending game name goes; server command 20 with the
 // item's category word ("关联程序" for a default item, else empty) and its name, debounced.
+// Nothing is reported to the statistics server.
 void KVSIO_ListItemClick(const char* lpName, bool bDefault);
 
 // The category word of a client list item: "关联程序" for kind 1, "其它工具" for kind 2, else

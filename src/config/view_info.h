@@ -2,19 +2,22 @@
 // one ViewInfo element per view under VantoraConfig/VantoraAttr.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/ui.h"
 
 namespace vx {
 
+// The numbers are 32-bit on every target; a value beyond their range reads as the nearest
+// one that fits, as the 32-bit text-to-long conversion gives it.
 struct VIEWINFO {
   std::string ViewName;
-  long ViewAssociateCheck = 0;  // 1: the view is bound to ViewAssociatePath
+  std::int32_t ViewAssociateCheck = 0;  // 1: the view is bound to ViewAssociatePath
   std::string ViewAssociatePath;
-  long ViewSortIndex = 0;
-  long ViewSort = 0;
-  long ViewIconIndex = 0;
+  std::int32_t ViewSortIndex = 0;
+  std::int32_t ViewSort = 0;
+  std::int32_t ViewIconIndex = 0;
 };
 
 // Fills `info` from the first ViewInfo whose ViewName is the name (trailing blanks of the

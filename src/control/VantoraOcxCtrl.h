@@ -34,6 +34,7 @@ class CVantoraOcxCtrl {
   // Left view and game list.
   long KVCIO_LeftViewClick(const char* lpItemName);
   long KVSIO_LeftViewClick(const char* lpOpreations, const char* lpName);
+  void KVCIO_ListItemClick(const char* lpGameName, long lType);
   void KVSIO_ListItemClick(const char* lpName, bool bDefault);
 
   // The configuration package.

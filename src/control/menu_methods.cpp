@@ -14,6 +14,10 @@ long CVantoraOcxCtrl::KVSIO_LeftViewClick(const char* lpOpreations, const char* 
   return config::KVSIO_LeftViewClick(lpOpreations, lpName);
 }
 
+void CVantoraOcxCtrl::KVCIO_ListItemClick(const char* lpGameName, long lType) {
+  config::KVCIO_ListItemClick(lpGameName, lType);
+}
+
 void CVantoraOcxCtrl::KVSIO_ListItemClick(const char* lpName, bool bDefault) {
   config::KVSIO_ListItemClick(lpName, bDefault);
 }

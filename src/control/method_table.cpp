@@ -51,7 +51,10 @@ const std::array<MethodEntry, kMethodCount> kTable = {{
      2,
      {A::kString, A::kLong},
      {"lpGameName", "lType"},
-     nullptr},
+     [](CVantoraOcxCtrl& c, const MethodArg* a) {
+       c.KVCIO_ListItemClick(a[0].text.c_str(), a[1].number);
+       return none();
+     }},
     {4,
      "TestFunc",
      R::kNone,

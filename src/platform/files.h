@@ -44,10 +44,18 @@ class FilePort {
   // that another process has open for writing cannot be opened (kSharingViolation). 0 or a
   // system error code.
   virtual long read_file_denying_writers(const char* path, std::string* contents) = 0;
-  // Creates or replaces a file with the given contents; 0 or a system error code.
+  // Creates or replaces a file with the given contents, flushed to the disk before it is
+  // closed: a failed flush or close is a failed write. 0 or a system error code.
   virtual long write_file(const char* path, const std::string& contents) = 0;
+  // Creates a file that is not there yet with the given contents, flushed as write_file does.
+  // A file of that name that is already there is left alone (kFileExists). `*created` tells
+  // whether this call made the file, so that a caller removes only a file of its own; a write
+  // that failed after the creation leaves it incomplete. 0 or a system error code.
+  virtual long write_new_file(const char* path, const std::string& contents, bool* created) = 0;
   // Gives a file another name, replacing a file of that name in one step: a reader finds the
-  // old file or the new one, never a part of either. 0 or a system error code.
+  // old file or the new one, never a part of either. 0 or a system error code: kFileNotFound
+  // for a missing file, kPathNotFound for a missing folder of the new name, kAccessDenied for
+  // a read-only file or a folder in the way.
   virtual long replace_file(const char* from, const char* to) = 0;
   // The path under which the system's module loader finds the file a path names (where
   // Windows paths are native, the path itself); 0 or a system error code (kPathNotFound when

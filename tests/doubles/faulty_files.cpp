@@ -20,8 +20,12 @@ const char* to_string(FileOp op) {
       return "delete_file";
     case FileOp::kRead:
       return "read_file";
+    case FileOp::kReadDenyingWriters:
+      return "read_file_denying_writers";
     case FileOp::kWrite:
       return "write_file";
+    case FileOp::kWriteNew:
+      return "write_new_file";
     case FileOp::kReplace:
       return "replace_file";
     case FileOp::kLoaderPath:
@@ -159,9 +163,10 @@ long FaultyFiles::read_file(const char* path, std::string* contents) {
 }
 
 long FaultyFiles::read_file_denying_writers(const char* path, std::string* contents) {
-  if (Failure f = match(FileOp::kRead, path); f.fails)
-    return record(FileOp::kRead, path, f.error, true);
-  return record(FileOp::kRead, path, real_->read_file_denying_writers(path, contents), false);
+  if (Failure f = match(FileOp::kReadDenyingWriters, path); f.fails)
+    return record(FileOp::kReadDenyingWriters, path, f.error, true);
+  return record(FileOp::kReadDenyingWriters, path, real_->read_file_denying_writers(path, contents),
+                false);
 }
 
 long FaultyFiles::write_file(const char* path, const std::string& contents) {
@@ -170,6 +175,15 @@ long FaultyFiles::write_file(const char* path, const std::string& contents) {
     return record(FileOp::kWrite, path, f.error, true);
   }
   return record(FileOp::kWrite, path, real_->write_file(path, contents), false);
+}
+
+long FaultyFiles::write_new_file(const char* path, const std::string& contents, bool* created) {
+  *created = false;
+  if (Failure f = match(FileOp::kWriteNew, path); f.fails) {
+    if (f.keep > 0) real_->write_new_file(path, contents.substr(0, f.keep), created);
+    return record(FileOp::kWriteNew, path, f.error, true);
+  }
+  return record(FileOp::kWriteNew, path, real_->write_new_file(path, contents, created), false);
 }
 
 long FaultyFiles::replace_file(const char* from, const char* to) {

@@ -28,9 +28,11 @@ enum class FileOp {
   kFind,  // the path is the pattern as given ("X:\Icon\*.*")
   kCopy,  // matches when the source or the destination is the path
   kDelete,
-  kRead,  // both reads: plain and denying writers
-  kWrite,
-  kReplace,  // matches when the file moved or the one it replaces is the path
+  kRead,                // the plain read
+  kReadDenyingWriters,  // the read that lets others read the file but not write it
+  kWrite,               // creating or replacing a file
+  kWriteNew,            // creating a file that is not there yet
+  kReplace,             // matches when the file moved or the one it replaces is the path
   kLoaderPath,
 };
 
@@ -59,7 +61,8 @@ class FaultyFiles final : public FilePort {
     // A failing find that broke off part way: the listing runs and its first `count` entries
     // are left in the output beside the error.
     Fault& keep_entries(std::size_t count);
-    // A failing write that broke off part way: its first `count` bytes reach the file.
+    // A failing write that broke off part way: its first `count` bytes reach the file (a new
+    // file is then made, and the call tells so).
     Fault& keep_bytes(std::size_t count);
 
    private:
@@ -97,6 +100,7 @@ class FaultyFiles final : public FilePort {
   long read_file(const char* path, std::string* contents) override;
   long read_file_denying_writers(const char* path, std::string* contents) override;
   long write_file(const char* path, const std::string& contents) override;
+  long write_new_file(const char* path, const std::string& contents, bool* created) override;
   long replace_file(const char* from, const char* to) override;
   long loader_path(const char* path, std::string* loader) override;
 

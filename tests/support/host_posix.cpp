@@ -1,5 +1,6 @@
 // The host side natively: the POSIX file port's drive letters over the Linux file system.
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -17,6 +18,13 @@ constexpr char kMissingLetter = 'Q';
 std::string host_path(std::string_view windows_path) {
   std::string host;
   return posix::files().to_host(std::string(windows_path).c_str(), &host) ? host : std::string();
+}
+
+bool running_under_wine() { return false; }
+
+bool set_read_only(const std::string& windows_path) {
+  const std::string host = host_path(windows_path);
+  return !host.empty() && ::chmod(host.c_str(), 0444) == 0;
 }
 
 TempFolder::TempFolder() {

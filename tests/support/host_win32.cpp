@@ -60,6 +60,12 @@ std::string host_path(std::string_view windows_path) {
   return out;
 }
 
+bool running_under_wine() { return wine_unix_file_name() != nullptr; }
+
+bool set_read_only(const std::string& windows_path) {
+  return SetFileAttributesA(windows_path.c_str(), FILE_ATTRIBUTE_READONLY) != FALSE;
+}
+
 TempFolder::TempFolder() {
   char base[MAX_PATH];
   DWORD n = GetTempPathA(MAX_PATH, base);

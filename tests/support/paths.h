@@ -16,4 +16,11 @@ std::string windows_path(std::string_view host_path);
 // nowhere on the host (an unmapped drive).
 std::string host_path(std::string_view windows_path);
 
+// Whether the test runs under Wine (never natively).
+bool running_under_wine();
+
+// Gives a file the read-only attribute (natively: takes away its write permissions); false
+// when that failed.
+bool set_read_only(const std::string& windows_path);
+
 }  // namespace vx::test

@@ -65,6 +65,34 @@ bool is_dir(const std::string& host) {
   return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The folder part of a host path ("." for a bare name).
+std::string parent_of(const std::string& host) {
+  std::size_t cut = host.find_last_of('/');
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? "/" : host.substr(0, cut);
+}
+
+// Writes the whole contents, flushes them to the disk and closes the file; the first failure
+// of the three is the result.
+long write_flush_close(int fd, const std::string& contents) {
+  std::size_t done = 0;
+  while (done < contents.size()) {
+    ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+    if (n < 0) {
+      int e = errno;
+      ::close(fd);
+      return from_errno(e);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) {
+    int e = errno;
+    ::close(fd);
+    return from_errno(e);
+  }
+  return ::close(fd) == 0 ? 0 : from_errno(errno);
+}
+
 }  // namespace
 
 Files::Files() { drives_['Z'] = "/"; }
@@ -161,7 +189,7 @@ long Files::find(const char* pattern, std::vector<DirEntry>* entries) {
 long Files::copy_file(const char* from, const char* to, bool fail_if_exists) {
   std::string src, dst;
   if (!to_host(from, &src) || !to_host(to, &dst)) return err::kPathNotFound;
-  if (fail_if_exists && ::access(dst.c_str(), F_OK) == 0) return 80;  // ERROR_FILE_EXISTS
+  if (fail_if_exists && ::access(dst.c_str(), F_OK) == 0) return err::kFileExists;
   std::string contents;
   if (long rc = read_file(from, &contents)) return rc;
   return write_file(to, contents);
@@ -201,18 +229,20 @@ long Files::write_file(const char* path, const std::string& contents) {
   if (!to_host(path, &host)) return err::kPathNotFound;
   int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) return errno == ENOENT ? err::kPathNotFound : from_errno(errno);
-  std::size_t done = 0;
-  while (done < contents.size()) {
-    ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-    if (n < 0) {
-      int e = errno;
-      ::close(fd);
-      return from_errno(e);
-    }
-    done += static_cast<std::size_t>(n);
+  return write_flush_close(fd, contents);
+}
+
+long Files::write_new_file(const char* path, const std::string& contents, bool* created) {
+  *created = false;
+  std::string host;
+  if (!to_host(path, &host)) return err::kPathNotFound;
+  int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) return err::kFileExists;
+    return errno == ENOENT ? err::kPathNotFound : from_errno(errno);
   }
-  ::close(fd);
-  return 0;
+  *created = true;
+  return write_flush_close(fd, contents);
 }
 
 // POSIX knows no share modes: the file is read as it is.
@@ -220,11 +250,24 @@ long Files::read_file_denying_writers(const char* path, std::string* contents) {
   return read_file(path, contents);
 }
 
+// rename() answers ENOENT for a missing file and for a missing folder of either name alike, and
+// replaces a read-only file; Windows tells these apart and refuses the read-only one.
 long Files::replace_file(const char* from, const char* to) {
   std::string src, dst;
   if (!to_host(from, &src) || !to_host(to, &dst)) return err::kPathNotFound;
-  if (is_dir(src) || is_dir(dst)) return err::kAccessDenied;
-  return ::rename(src.c_str(), dst.c_str()) == 0 ? 0 : from_errno(errno);
+  struct stat st {};
+  if (::stat(src.c_str(), &st) != 0) {
+    if (errno != ENOENT) return from_errno(errno);
+    return is_dir(parent_of(src)) ? err::kFileNotFound : err::kPathNotFound;
+  }
+  if (S_ISDIR(st.st_mode)) return err::kAccessDenied;
+  if (::stat(dst.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return err::kAccessDenied;
+  } else if (errno == ENOENT || errno == ENOTDIR) {
+    if (!is_dir(parent_of(dst))) return err::kPathNotFound;
+  }
+  if (::rename(src.c_str(), dst.c_str()) == 0) return 0;
+  return errno == ENOENT ? err::kPathNotFound : from_errno(errno);
 }
 
 long Files::loader_path(const char* path, std::string* loader) {

@@ -64,10 +64,11 @@ long Files::read_file_denying_writers(const char* path, std::string* contents) {
   return read_whole_file(path, FILE_SHARE_READ, contents);
 }
 
-long Files::write_file(const char* path, const std::string& contents) {
-  Handle h(
-      CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h.valid()) return static_cast<long>(GetLastError());
+namespace {
+
+// Writes the whole contents, flushes them to the disk and closes the file; the first failure
+// of the three is the result.
+long write_flush_close(Handle& h, const std::string& contents) {
   std::size_t done = 0;
   while (done < contents.size()) {
     DWORD n = 0;
@@ -76,7 +77,29 @@ long Files::write_file(const char* path, const std::string& contents) {
       return static_cast<long>(GetLastError());
     done += n;
   }
-  return 0;
+  if (!FlushFileBuffers(h.get())) return static_cast<long>(GetLastError());
+  return CloseHandle(h.release()) ? 0 : static_cast<long>(GetLastError());
+}
+
+long create_and_write(const char* path, DWORD disposition, const std::string& contents,
+                      bool* created) {
+  *created = false;
+  Handle h(
+      CreateFileA(path, GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid()) return static_cast<long>(GetLastError());
+  *created = true;
+  return write_flush_close(h, contents);
+}
+
+}  // namespace
+
+long Files::write_file(const char* path, const std::string& contents) {
+  bool created = false;
+  return create_and_write(path, CREATE_ALWAYS, contents, &created);
+}
+
+long Files::write_new_file(const char* path, const std::string& contents, bool* created) {
+  return create_and_write(path, CREATE_NEW, contents, created);
 }
 
 long Files::replace_file(const char* from, const char* to) {

@@ -18,6 +18,12 @@ class Handle {
     if (valid()) CloseHandle(h_);
     h_ = h;
   }
+  // Gives the handle up to the caller, who closes it.
+  HANDLE release() {
+    HANDLE h = h_;
+    h_ = nullptr;
+    return h;
+  }
 
  private:
   HANDLE h_ = nullptr;

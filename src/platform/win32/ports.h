@@ -76,6 +76,7 @@ class Files final : public FilePort {
   long read_file(const char* path, std::string* contents) override;
   long read_file_denying_writers(const char* path, std::string* contents) override;
   long write_file(const char* path, const std::string& contents) override;
+  long write_new_file(const char* path, const std::string& contents, bool* created) override;
   long replace_file(const char* from, const char* to) override;
   long loader_path(const char* path, std::string* loader) override;
 };

@@ -1,5 +1,6 @@
 # Helpers of the control's end-to-end scripts: a fresh Wine prefix of their own, Windows paths,
-# GBK bytes as the manager tool logs them. Sourced with the build tree as $build.
+# the manager tools and what they log, a drive letter of the prefix, and a reader of the
+# configuration package of our own. Sourced with the build tree as $build.
 
 # fresh_prefix <name>: a new, empty prefix <build>/e2e-prefix-control-<name>, whose Wine
 # processes end with the script.
@@ -35,4 +36,88 @@ logged() {
 fail() {
   echo "FAIL: $*" >&2
   exit 1
+}
+
+# start_manager <server|client> <result> <log>: a manager tool in the background that answers
+# every request with <result> and logs it; returns once it is ready. stop_managers ends them.
+managers=()
+start_manager() {
+  local variant=$1 result=$2 log=$3
+  rm -f "$log"
+  run "$(winpath "$build/bin/manager.exe")" --variant "$variant" --result "$result" \
+    --log "$(winpath "$log")" --lifetime 120000 &
+  managers+=($!)
+  for _ in $(seq 300); do
+    grep -q '^ready' "$log" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  stop_managers
+  fail "the $variant manager did not start"
+}
+
+stop_managers() {
+  local pid
+  for pid in "${managers[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  managers=()
+}
+
+# requests <log>: the requests a manager logged, without their byte counts.
+requests() { grep '^request' "$1" | sed 's/ text_bytes=[0-9]*$//' || true; }
+
+# request_line <command> <utf-8 param> <utf-8 text>: a request as the manager logs it.
+request_line() {
+  printf 'request command=%s param="%s" text="%s"\n' "$1" "$(logged "$2")" "$(logged "$3")"
+}
+
+# expect_requests <what> <log> <expected lines>: the manager saw exactly these requests.
+expect_requests() {
+  local actual
+  actual=$(requests "$2")
+  [ "$actual" = "$3" ] && return 0
+  echo "the $1 saw:"; printf '%s\n' "$actual"
+  echo "expected:"; printf '%s\n' "$3"
+  return 1
+}
+
+# map_drive <letter> <linux folder>: the letter names the folder in the prefix.
+map_drive() {
+  ln -sfn "$2" "$VX_WINEPREFIX/dosdevices/$(printf '%s' "$1" | tr 'A-Z' 'a-z'):"
+}
+
+# check_pak <package> <file packed>: reads the package as the menu's other components would and
+# says what is wrong with it, if anything: the 24-byte header (bytes 53 43 4D 47, version
+# 0x101, the data length, the time of packing as a file time within ten minutes of now, the
+# sum of all 16-bit little-endian words with the checksum field at zero, an odd last byte on
+# its own), then the file's bytes unchanged.
+check_pak() {
+  local pak=$1 data=$2 problems
+  [ -f "$pak" ] || { echo "no package $pak"; return 1; }
+  problems=$(od -An -v -tu1 "$pak" | awk -v want="$(stat -c %s "$data")" -v now="$(date +%s)" '
+    function le32(o) { return b[o] + b[o + 1] * 256 + b[o + 2] * 65536 + b[o + 3] * 16777216 }
+    { for (i = 1; i <= NF; i++) b[n++] = $i }
+    END {
+      if (n < 24) { print "shorter than its header (" n " bytes)"; exit }
+      if (b[0] != 83 || b[1] != 67 || b[2] != 77 || b[3] != 71) print "magic " b[0] " " b[1] " " b[2] " " b[3]
+      if (le32(4) != 257) print "version " le32(4)
+      if (le32(8) != n - 24) print "length field " le32(8) " for " n - 24 " bytes behind the header"
+      if (n - 24 != want) print n - 24 " bytes behind the header for a file of " want
+      sum = 0
+      for (i = 0; i < n; i += 2) {
+        lo = (i >= 20 && i < 24) ? 0 : b[i]
+        hi = (i + 1 >= n || (i + 1 >= 20 && i + 1 < 24)) ? 0 : b[i + 1]
+        sum = (sum + lo + hi * 256) % 4294967296
+      }
+      if (sum != le32(20)) print "checksum " le32(20) " where the words sum to " sum
+      packed = (le32(12) + le32(16) * 4294967296) / 10000000 - 11644473600
+      if (packed < now - 600 || packed > now + 600) print "packed at " packed " s, now is " now " s"
+    }')
+  if ! tail -c +25 "$pak" | cmp -s - "$data"; then
+    problems="$problems${problems:+$'\n'}the bytes behind the header are not the file's"
+  fi
+  [ -z "$problems" ] && return 0
+  printf '%s: %s\n' "$pak" "$problems"
+  return 1
 }

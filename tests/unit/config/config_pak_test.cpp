@@ -61,7 +61,9 @@ TEST(ConfigPakBytes, LengthsAndTimes) {
   ASSERT_EQ(a.size(), b.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
     bool may_differ = (i >= 12 && i < 16) || (i >= 20 && i < 24);
-    if (!may_differ) EXPECT_EQ(a[i], b[i]) << i;
+    if (!may_differ) {
+      EXPECT_EQ(a[i], b[i]) << i;
+    }
   }
   EXPECT_NE(a, b);
 }

@@ -6,8 +6,10 @@
 
 #include "config/config_pak.h"
 #include "config/view_info.h"
-#include "platform/errors.h"
+#include "control/method_table.h"
+#include "doubles/fake_control_host.h"
 #include "platform/com.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "support/control_fixture.h"
@@ -84,6 +86,12 @@ TEST_F(MenuFolderTest, ThePackageIsTheHeaderAndTheFileAsItStands) {
   EXPECT_TRUE(config::KVSIO_MakeXMLPak(kOwner));
   EXPECT_EQ(read(package()), BuildConfigPak(xml, 0x01DB123456789ABCull));
   EXPECT_TRUE(ui_.boxes().empty());
+  // The source is read denying writers, so it cannot change while it is read.
+  EXPECT_EQ(files_.paths(FileOp::kReadDenyingWriters), (std::vector<std::string>{config()}));
+  EXPECT_TRUE(files_.paths(FileOp::kRead).empty());
+  // The package is staged in a file of its own, made new, never over one that is there.
+  EXPECT_TRUE(files_.paths(FileOp::kWrite).empty());
+  ASSERT_EQ(files_.succeeded(FileOp::kWriteNew).size(), 1u);
   // Nothing is left beside the package.
   EXPECT_EQ(menu_names(), (std::vector<std::string>{"VantoraConfig.xml", "VantoraConfig_XML.pak"}));
 }
@@ -108,9 +116,10 @@ TEST_F(MenuFolderTest, WithoutTheNetworkDriveTheMessageAndFalse) {
 TEST_F(MenuFolderTest, AFailedPackingLeavesTheEarlierPackage) {
   write(config(), "<VantoraConfig/>");
   const std::string earlier = BuildConfigPak("<earlier/>", 1);
-  // A good run first, to learn where the package is written before it takes its place.
+  // A good run first, to learn where the package is written before it takes its place (the
+  // clock stands still, so every run stages under that name).
   ASSERT_TRUE(config::KVSIO_MakeXMLPak(kOwner));
-  const std::vector<std::string> writes = files_.paths(FileOp::kWrite);
+  const std::vector<std::string> writes = files_.paths(FileOp::kWriteNew);
   ASSERT_EQ(writes.size(), 1u);
   const std::string staged = writes[0];
 
@@ -120,9 +129,10 @@ TEST_F(MenuFolderTest, AFailedPackingLeavesTheEarlierPackage) {
     std::string path;
     std::size_t keep;
   } cases[] = {
-      {"source cannot be read", FileOp::kRead, config(), 0},
-      {"write refused", FileOp::kWrite, staged, 0},
-      {"write broke off part way", FileOp::kWrite, staged, 10},
+      {"source cannot be read", FileOp::kReadDenyingWriters, config(), 0},
+      {"write refused", FileOp::kWriteNew, staged, 0},
+      {"write broke off part way", FileOp::kWriteNew, staged, 10},
+      {"flush failed after the last byte", FileOp::kWriteNew, staged, 16 + 24},
       {"package cannot be replaced", FileOp::kReplace, package(), 0},
   };
   for (const Case& c : cases) {
@@ -136,12 +146,60 @@ TEST_F(MenuFolderTest, AFailedPackingLeavesTheEarlierPackage) {
               (std::vector<std::string>{"VantoraConfig.xml", "VantoraConfig_XML.pak"}));
   }
   files_.clear_faults();
+  // A write refused before the file was made leaves nothing of this call's to remove.
+  files_.clear_calls();
+  files_.fail(FileOp::kWriteNew, staged, err::kAccessDenied);
+  EXPECT_FALSE(config::KVSIO_MakeXMLPak(kOwner));
+  EXPECT_TRUE(files_.paths(FileOp::kDelete).empty());
+  files_.clear_faults();
   // A missing source: no package is made where there was none.
   real().delete_file(package().c_str());
   real().delete_file(config().c_str());
   EXPECT_FALSE(config::KVSIO_MakeXMLPak(kOwner));
   EXPECT_TRUE(menu_names().empty());
   EXPECT_TRUE(ui_.boxes().empty());
+}
+
+// Two packings at one time: the staged file of the other is left alone, this one stages beside
+// it, and a failure removes only what this call made.
+TEST_F(MenuFolderTest, AStagedFileOfAnotherCallIsNeverTakenOver) {
+  write(config(), "<VantoraConfig/>");
+  ASSERT_TRUE(config::KVSIO_MakeXMLPak(kOwner));
+  const std::string theirs = files_.paths(FileOp::kWriteNew).at(0);
+  const std::string their_bytes = "another packing, half written";
+  write(theirs, their_bytes);
+
+  for (bool replace_fails : {true, false}) {
+    SCOPED_TRACE(replace_fails ? "the move fails" : "the move succeeds");
+    files_.clear_calls();
+    files_.clear_faults();
+    if (replace_fails) files_.fail(FileOp::kReplace, package(), err::kAccessDenied);
+    EXPECT_EQ(config::KVSIO_MakeXMLPak(kOwner), !replace_fails);
+    EXPECT_EQ(read(theirs), their_bytes);
+    std::vector<std::string> deleted = files_.paths(FileOp::kDelete);
+    std::vector<std::string> staged = files_.succeeded(FileOp::kWriteNew);
+    ASSERT_EQ(staged.size(), 1u);
+    EXPECT_NE(staged[0], theirs);
+    EXPECT_EQ(deleted, replace_fails ? staged : std::vector<std::string>{});
+    EXPECT_EQ(menu_names(), (std::vector<std::string>{"VantoraConfig.xml", "VantoraConfig_XML.pak",
+                                                      theirs.substr(menu().size() + 1)}));
+  }
+  EXPECT_EQ(read(package()), BuildConfigPak("<VantoraConfig/>", clock_.system_file_time()));
+}
+
+// The method as the page calls it: the missing-drive message is owned by the control's window.
+TEST_F(MenuFolderTest, TheControlsMethodShowsTheMessageOnItsWindow) {
+  const MethodEntry* pak = FindMethodById(13);
+  ASSERT_NE(pak, nullptr);
+  test::FakeControlHost host(kOwner);
+  ctrl().set_host(&host);
+  write(config(), "<VantoraConfig/>");
+  EXPECT_TRUE(pak->body(ctrl(), nullptr).flag);
+  EXPECT_TRUE(ui_.boxes().empty());
+  registry_.remove_value(kQel, "RegDrive");
+  EXPECT_FALSE(pak->body(ctrl(), nullptr).flag);
+  expect_no_drive_message();
+  ctrl().set_host(nullptr);
 }
 
 // --- the view records -------------------------------------------------------------------------
@@ -154,6 +212,8 @@ const char kViews[] =
     "<ViewInfo ViewName=\"网络游戏\" ViewAssociateCheck=\"0\" ViewAssociatePath=\"second\"/>"
     "<ViewInfo ViewName=\"RPG\" ViewAssociateCheck=\"abc\"/>"
     "<ViewInfo ViewName=\"Tools/淺\" ViewIconIndex=\"4\"/>"
+    "<ViewInfo ViewName=\"Wide\" ViewAssociateCheck=\"4294967297\" ViewSortIndex=\"3000000000\" "
+    "ViewSort=\"-3000000000\" ViewIconIndex=\"2147483647\"/>"
     "</VantoraAttr></VantoraConfig>";
 
 TEST_F(MenuFolderTest, AViewIsReadFromTheFirstElementOfItsName) {
@@ -166,6 +226,16 @@ TEST_F(MenuFolderTest, AViewIsReadFromTheFirstElementOfItsName) {
   EXPECT_EQ(info.ViewSortIndex, 3);
   EXPECT_EQ(info.ViewSort, -2);
   EXPECT_EQ(info.ViewIconIndex, 17);
+}
+
+TEST_F(MenuFolderTest, NumbersBeyond32BitsReadAsTheNearestThatFits) {
+  write(config(), kViews);
+  VIEWINFO info;
+  ASSERT_TRUE(LoadViewInfo("Wide", info, kOwner));
+  EXPECT_EQ(info.ViewAssociateCheck, INT32_MAX) << "not bound: 2^32 + 1 is no 1";
+  EXPECT_EQ(info.ViewSortIndex, INT32_MAX);
+  EXPECT_EQ(info.ViewSort, INT32_MIN);
+  EXPECT_EQ(info.ViewIconIndex, INT32_MAX);
 }
 
 TEST_F(MenuFolderTest, NamesAreMatchedAsSearchValuesAndMissingAttributesKeepTheirFields) {
@@ -220,7 +290,9 @@ TEST_F(MenuFolderTest, NoViewLeavesTheRecordAsItWas) {
     EXPECT_FALSE(LoadViewInfo(c.view, info, kOwner));
     EXPECT_EQ(info.ViewName, "before");
     EXPECT_EQ(info.ViewAssociateCheck, 0);
-    if (!c.touches_disk) EXPECT_TRUE(files_.calls().empty());
+    if (!c.touches_disk) {
+      EXPECT_TRUE(files_.calls().empty());
+    }
   }
   EXPECT_TRUE(ui_.boxes().empty());
   registry_.remove_value(kQel, "RegDrive");

@@ -1,5 +1,6 @@
-// The left-view and list-item methods: their requests, the debounce in front of them and the
-// pending game name they clear.
+// The left-view and list-item methods: their requests, the debounce in front of them, the
+// pending game name they clear or set, and the client list click's report to the statistics
+// server.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +9,10 @@
 #include "control/VantoraOcxCtrl.h"
 #include "control/method_table.h"
 #include "control/module_state.h"
+#include "doubles/fake_udp.h"
+#include "platform/bytes.h"
 #include "platform/errors.h"
+#include "stats/game_stat.h"
 #include "support/control_fixture.h"
 
 namespace vx {
@@ -86,6 +90,109 @@ TEST_F(MenuClicksTest, TheServerViewClickAnswersWhatTheChannelGives) {
   // No manager: the failure value of the channel, the system's error of the open.
   EXPECT_EQ(ctrl().KVSIO_LeftViewClick("op", "view"), err::kFileNotFound);
   EXPECT_TRUE(kernel_.requests().empty());
+}
+
+// The client list click, with the statistics socket open towards a server that never answers:
+// every datagram the control sends is recorded.
+class ClientListClickTest : public MenuClicksTest {
+ protected:
+  void SetUp() override {
+    MenuClicksTest::SetUp();
+    ASSERT_EQ(CGameStat::Instance().Init("10.0.0.5", 5321), 1);
+  }
+  void TearDown() override {
+    CGameStat::Instance().Free();
+    MenuClicksTest::TearDown();
+  }
+  static Platform with_udp(test::FakeUdp* udp) {
+    Platform p = platform();  // the fixture's doubles
+    p.udp = udp;
+    return p;
+  }
+  // The game names of the click reports sent, each checked to count one click.
+  std::vector<std::string> reported() const {
+    std::vector<std::string> names;
+    for (const test::FakeUdp::Sent& s : udp_.sent()) {
+      EXPECT_EQ(s.bytes.size(), 88u);
+      EXPECT_EQ(s.to, (Ipv4Address{0x0A000005, 5321}));
+      if (s.bytes.size() != 88u) continue;
+      const char* p = reinterpret_cast<const char*>(s.bytes.data());
+      EXPECT_EQ(load_le16(p + 6), 0x0100u) << "a click report";
+      EXPECT_EQ(load_le32(p + 20), 1u) << "one click";
+      names.emplace_back(p + 24);
+    }
+    return names;
+  }
+
+  test::FakeUdp udp_;
+  ScopedPlatform udp_port_{with_udp(&udp_)};
+};
+
+TEST_F(ClientListClickTest, CommandFourWithTheCategoryWordTheNameKeptAndOneReport) {
+  struct Case {
+    long type;
+    const char* word;
+  } cases[] = {{1, "关联程序"}, {2, "其它工具"}, {3, ""}, {0, ""}, {-1, ""}};
+  std::vector<std::string> names;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const std::string name = "魔兽世界 " + std::to_string(c.type);
+    names.push_back(name);
+    std::size_t before = kernel_.requests().size();
+    MethodResult r = call(3, name, {}, c.type);
+    EXPECT_EQ(r.number, 0);
+    EXPECT_EQ(LoadLastGameName().view(), name);
+    auto seen = kernel_.requests();
+    ASSERT_EQ(seen.size(), before + 1);
+    EXPECT_EQ(seen.back().command, 4);
+    EXPECT_EQ(seen.back().param, c.word);
+    EXPECT_EQ(seen.back().text, name);
+    clock_.advance(500);
+  }
+  EXPECT_EQ(reported(), names);
+}
+
+TEST_F(ClientListClickTest, ASecondClickWithin500msIsDroppedButItsNameIsKept) {
+  ctrl().KVCIO_ListItemClick("传奇", 1);
+  clock_.advance(499);
+  ctrl().KVCIO_ListItemClick("魔兽世界", 2);
+  EXPECT_EQ(LoadLastGameName().view(), "魔兽世界");
+  ASSERT_EQ(kernel_.requests().size(), 1u);
+  EXPECT_EQ(kernel_.requests()[0].text, "传奇");
+  EXPECT_EQ(reported(), (std::vector<std::string>{"传奇"}));
+  // Any other debounced click in that time suppresses it as well.
+  clock_.advance(500);
+  ctrl().KVSIO_ListItemClick("记事本", false);
+  clock_.advance(100);
+  ctrl().KVCIO_ListItemClick("星际争霸", 1);
+  EXPECT_EQ(kernel_.requests().size(), 2u);
+  EXPECT_EQ(reported(), (std::vector<std::string>{"传奇"}));
+}
+
+TEST_F(ClientListClickTest, TheReportFollowsTheRequestWhateverTheManagerAnswers) {
+  kernel_.stop_manager(kClientChannel.mapping);
+  ctrl().KVCIO_ListItemClick("传奇", 1);
+  EXPECT_TRUE(kernel_.requests().empty());
+  EXPECT_EQ(reported(), (std::vector<std::string>{"传奇"}));
+}
+
+TEST_F(ClientListClickTest, NoReportWhileTheStatisticsSocketIsClosed) {
+  CGameStat::Instance().Free();
+  ctrl().KVCIO_ListItemClick("传奇", 1);
+  ASSERT_EQ(kernel_.requests().size(), 1u);
+  EXPECT_EQ(kernel_.requests()[0].command, 4);
+  EXPECT_TRUE(udp_.sent().empty());
+}
+
+TEST_F(ClientListClickTest, TheAdministratorsListClickNeverReportsNorKeepsTheName) {
+  for (bool flag : {true, false}) {
+    StoreLastGameName("pending");
+    ctrl().KVSIO_ListItemClick("传奇", flag);
+    EXPECT_TRUE(LoadLastGameName().empty());
+    clock_.advance(500);
+  }
+  EXPECT_EQ(kernel_.requests().size(), 2u);
+  EXPECT_TRUE(udp_.sent().empty());
 }
 
 }  // namespace
