@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "control/VantoraOcxCtrl.h"
+#include "control/module_state.h"
+#include "doubles/fake_clock.h"
 #include "doubles/joining_threads.h"
 #include "platform/platform.h"
 #include "stats/game_stat.h"
@@ -19,16 +22,16 @@ const std::string kShallow = "\x9C\x5C\xB3\xC7";  // 淺城: a trail byte equal 
 // One statsd process with its table and log in a folder of its own.
 class StatsServer {
  public:
-  StatsServer(const std::string& mode, const std::string& table) {
+  StatsServer(const std::string& mode, const std::string& table, int port = 0) {
     const std::string table_file = folder_.path() + "table.txt";
     if (FILE* f = std::fopen(table_file.c_str(), "wb")) {
       std::fwrite(table.data(), 1, table.size(), f);
       std::fclose(f);
     }
     log_ = folder_.path() + "statsd.log";
-    tool_ = std::make_unique<ToolProcess>("statsd.exe", "--port 0 --mode " + mode + " --table \"" +
-                                                            table_file + "\" --log \"" + log_ +
-                                                            "\" --lifetime 60000");
+    tool_ = std::make_unique<ToolProcess>(
+        "statsd.exe", "--port " + std::to_string(port) + " --mode " + mode + " --table \"" +
+                          table_file + "\" --log \"" + log_ + "\" --lifetime 60000");
     const std::string log = read_text_file(log_);
     std::size_t at = log.find("ready port=");
     if (tool_->ready() && at != std::string::npos) port_ = std::atoi(log.c_str() + at + 11);
@@ -144,6 +147,79 @@ TEST(StatsServerTest, ClickReportsReachTheServerWithTheirNames) {
   EXPECT_EQ(server.count("click "), 4);
   EXPECT_EQ(server.count("invalid"), 0);
   stat.Free();
+}
+
+// The manager's log shows printable ASCII as it is and every other byte as \xHH.
+std::string as_logged(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02X", c);
+    out += c >= 0x20 && c < 0x7F && c != '\\' && c != '"' ? std::string(1, static_cast<char>(c))
+                                                          : std::string(hex);
+  }
+  return out;
+}
+
+bool set_machine_string(const char* key, const char* name, const std::string& text) {
+  HKEY h = nullptr;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
+                      nullptr) != ERROR_SUCCESS)
+    return false;
+  LONG rc = RegSetValueExA(h, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                           static_cast<DWORD>(text.size() + 1));
+  RegCloseKey(h);
+  return rc == ERROR_SUCCESS;
+}
+
+// The client page's statistics path in one process: the statistics client starts against the
+// server at the café server's address (the Qel set-up's "ServerIp", port 5321), the sort orders
+// by the counts it fetched, and a list click reaches both the client manager and the server.
+TEST(ClientStatisticsPath, StartSortAndClickAgainstTheServerAndTheManager) {
+  constexpr const char* kQel = "SOFTWARE\\Halvik\\Qel";
+  ASSERT_TRUE(set_machine_string(kQel, "ServerIp", "127.0.0.1"));
+  StatsServer server("normal", kTable, 5321);
+  ASSERT_EQ(server.port(), 5321);
+  TempFolder folder;
+  const std::string manager_log = folder.path() + "manager.log";
+  ToolProcess manager("manager.exe",
+                      "--variant client --result 0 --log \"" + manager_log + "\" --lifetime 60000");
+  ASSERT_TRUE(manager.ready());
+
+  JoiningThreads threads;
+  FakeClock clock;
+  ScopedPlatform ports{Platform{.clock = &clock, .threads = &threads}};
+  ResetLastCallTick();
+  clock.advance(1000);
+  auto ctrl = std::make_unique<CVantoraOcxCtrl>();
+
+  ASSERT_EQ(StartGameStat(), 1);
+  threads.join_all();
+  ASSERT_TRUE(CGameStat::Instance().IsReady());
+  EXPECT_EQ(ctrl->KVCIO_GameSortClick(("Zero*Alpha*" + kGame + "*alpha*").c_str()),
+            kGame + "*alpha*Alpha*Zero*");
+
+  ctrl->KVCIO_ListItemClick(kGame.c_str(), 1);
+  clock.advance(100);  // within 500 ms: neither the request nor the report goes
+  ctrl->KVCIO_ListItemClick("Alpha", 1);
+  EXPECT_EQ(LoadLastGameName().view(), "Alpha");
+
+  ASSERT_TRUE(server.synced(CGameStat::Instance().Socket()));
+  EXPECT_EQ(server.count("click "), 2);  // the game's report and the marker
+  EXPECT_NE(server.log().find("click value=1 name=\"" + kGame + "\""), std::string::npos);
+  const std::string requests = read_text_file(manager_log);
+  EXPECT_NE(requests.find("request command=4 param=\"" + as_logged("关联程序") + "\" text=\"" +
+                          as_logged(kGame) + "\""),
+            std::string::npos)
+      << requests;
+  EXPECT_EQ(requests.find("Alpha"), std::string::npos) << requests;
+
+  CGameStat::Instance().Free();
+  ClearLastGameName();
+  clock.advance(5000);
+  ctrl.reset();
+  RegDeleteTreeA(HKEY_LOCAL_MACHINE, kQel);
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, kQel);
 }
 
 }  // namespace
