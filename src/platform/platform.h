@@ -17,7 +17,8 @@ namespace vx {
   X(ComPort, com)           \
   X(FilePort, files)        \
   X(ModulePort, modules)    \
-  X(UdpPort, udp)
+  X(UdpPort, udp)           \
+  X(BrowserPort, browsers)
 
 #define VX_DECLARE_PORT(Type, member) class Type;
 VX_PORTS(VX_DECLARE_PORT)

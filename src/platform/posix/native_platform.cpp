@@ -1,4 +1,5 @@
 #include "platform/platform.h"
+#include "platform/posix/browsers_port.h"
 #include "platform/posix/ports.h"
 #include "platform/posix/udp_port.h"
 
@@ -41,6 +42,10 @@ ModulePort& modules() {
 }
 UdpPort& udp() {
   static posix::Udp port;
+  return port;
+}
+BrowserPort& browsers() {
+  static posix::AbsentBrowsers port;
   return port;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/platform.h"
+#include "platform/win32/browsers_port.h"
 #include "platform/win32/ports.h"
 #include "platform/win32/udp_port.h"
 
@@ -44,6 +45,10 @@ ModulePort& modules() {
 }
 UdpPort& udp() {
   static win32::Udp port;
+  return port;
+}
+BrowserPort& browsers() {
+  static win32::Browsers port;
   return port;
 }
 
