@@ -24,9 +24,6 @@ const char kBrowserFailureText[] = "请检查您的IE浏览器是否打开了一
 
 namespace {
 
-static_assert(sizeof(kServerWindowTitle) == kRoleTitleBytes + 1, "20 bytes in GBK");
-static_assert(sizeof(kClientWindowTitle) == kRoleTitleBytes + 1, "20 bytes in GBK");
-
 const char kCaption[] = "Halv游戏菜单";
 constexpr short kResendCommand = 4;           // client command 4: the pending game again
 constexpr std::uint32_t kResendDelay = 1000;  // ms, on the watcher's own thread

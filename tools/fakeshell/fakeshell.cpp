@@ -7,6 +7,8 @@
 //   VX_FAKESHELL_WINDOWS  the state file, GBK text, one line each:
 //                           window <tab> id <tab> kind <tab> settings <tab> title
 //                           fail <tab> call <tab> HRESULT in hex <tab> window id (0: any)
+//                           slow <tab> call <tab> milliseconds: the call logs "begin <call>"
+//                           and waits that long before it answers
 //                         kind: browser, notitle (an HTML document without a title), folder
 //                         (a document that is no HTML document), nodocument, other (no
 //                         browser). settings: letters of what is on: s status bar, t toolbar,
@@ -98,6 +100,11 @@ struct Failure {
   int window = 0;
 };
 
+struct Delay {
+  std::string call;
+  DWORD milliseconds = 0;
+};
+
 // The named mutex that keeps the state file whole between threads and processes.
 class StateLock {
  public:
@@ -141,6 +148,8 @@ class State {
       std::snprintf(hex, sizeof hex, "%08lX", static_cast<unsigned long>(f.hr));
       text += "fail\t" + f.call + "\t" + hex + "\t" + std::to_string(f.window) + "\n";
     }
+    for (const Delay& d : delays)
+      text += "slow\t" + d.call + "\t" + std::to_string(d.milliseconds) + "\n";
     if (FILE* out = std::fopen(path_.c_str(), "wb")) {
       std::fwrite(text.data(), 1, text.size(), out);
       std::fclose(out);
@@ -161,8 +170,15 @@ class State {
     return nullptr;
   }
 
+  DWORD delay(const char* call) const {
+    for (const Delay& d : delays)
+      if (d.call == call) return d.milliseconds;
+    return 0;
+  }
+
   std::vector<Window> windows;
   std::vector<Failure> failures;
+  std::vector<Delay> delays;
 
  private:
   void parse(const std::string& text) {
@@ -176,6 +192,8 @@ class State {
       std::vector<std::string> f = split_tabs(line, 5);
       if (f[0] == "window" && f.size() == 5) {
         windows.push_back(Window{std::atoi(f[1].c_str()), f[2], f[3], f[4]});
+      } else if (f[0] == "slow" && f.size() >= 3) {
+        delays.push_back(Delay{f[1], static_cast<DWORD>(std::strtoul(f[2].c_str(), nullptr, 10))});
       } else if (f[0] == "fail" && f.size() >= 3) {
         HRESULT hr = static_cast<HRESULT>(std::strtoul(f[2].c_str(), nullptr, 16));
         failures.push_back(Failure{f[1], hr, f.size() > 3 ? std::atoi(f[3].c_str()) : 0});
@@ -195,6 +213,14 @@ void log_line(const std::string& line) {
     std::fputc('\n', f);
     std::fclose(f);
   }
+}
+
+// A call made slow by the state file: it says so in the log, then waits outside the lock.
+void slow_down(const char* call) {
+  DWORD ms = State().delay(call);
+  if (ms == 0) return;
+  log_line(std::string("begin ") + call);
+  Sleep(ms);
 }
 
 // IDispatch for objects that describe no type: scripts cannot call them, C++ callers can.
@@ -354,6 +380,7 @@ class Browser final : public Object<Browser, IWebBrowser2> {
   // One logged change of the window; `setting` 0 for a change without a setting (reload).
   HRESULT change(const char* call, const char* what, char setting, bool on) {
     return guarded([&]() -> HRESULT {
+      slow_down(call);
       State state;
       if (HRESULT hr = state.failure(call, id_)) return hr;
       Window* w = state.find(id_);

@@ -234,5 +234,32 @@ TEST_F(CompanionTest, StartsBothCompanionsWhosePassesReloadAndStopsThemInOrder) 
   FreeLibrary(ocx);
 }
 
+// A module let go while a watcher pass still runs in it stays loaded until the pass ends.
+TEST_F(CompanionTest, TheModuleStaysLoadedUntilARunningPassEnds) {
+  ASSERT_EQ(GetModuleHandleA("VantoraOcx.ocx"), nullptr);
+  windows(window_line(1, "browser", "menu") + "slow\trefresh\t1500\n");
+  SetEnvironmentVariableA("VX_VANTORAS_CALLS", "1");
+
+  win32::ComInitialization com;
+  HMODULE ocx = LoadLibraryA(test::built_binary("VantoraOcx.ocx").c_str());
+  ASSERT_NE(ocx, nullptr);
+  auto get_class_object = reinterpret_cast<HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**)>(
+      GetProcAddress(ocx, "DllGetClassObject"));
+  auto can_unload_now =
+      reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(GetProcAddress(ocx, "DllCanUnloadNow"));
+  {
+    win32::ComPtr<IClassFactory> factory;
+    ASSERT_EQ(get_class_object(test::kControlClsid, IID_IClassFactory, factory.put_void()), S_OK);
+  }
+  ASSERT_EQ(wait_for_log(1), (std::vector<std::string>{"begin refresh"}));
+  EXPECT_EQ(can_unload_now(), S_OK);
+  FreeLibrary(ocx);
+  EXPECT_EQ(GetModuleHandleA("VantoraOcx.ocx"), ocx);  // the pass holds it
+
+  EXPECT_EQ(wait_for_log(2), (std::vector<std::string>{"begin refresh", "refresh 1"}));
+  for (int i = 0; i < 200 && GetModuleHandleA("VantoraOcx.ocx"); ++i) Sleep(50);
+  EXPECT_EQ(GetModuleHandleA("VantoraOcx.ocx"), nullptr);
+}
+
 }  // namespace
 }  // namespace vx
