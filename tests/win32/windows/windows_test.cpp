@@ -165,6 +165,35 @@ TEST_F(ShellWindowsTest, ARefusedReloadEndsTheWatcherPass) {
   ClearLastGameName();
 }
 
+// The window methods through the control's dispatch interface, as a page calls them.
+TEST_F(ShellWindowsTest, TheFullScreenKeyPresentsTheWindowThroughTheControl) {
+  windows(window_line(1, "folder", "C:\\") + window_line(2, "browser", "menu"));
+  win32::ComInitialization com;
+  HMODULE ocx = LoadLibraryA(test::built_binary("VantoraOcx.ocx").c_str());
+  ASSERT_NE(ocx, nullptr);
+  auto get_class_object = reinterpret_cast<HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**)>(
+      GetProcAddress(ocx, "DllGetClassObject"));
+  {
+    win32::ComPtr<IClassFactory> factory;
+    ASSERT_EQ(get_class_object(test::kControlClsid, IID_IClassFactory, factory.put_void()), S_OK);
+    win32::ComPtr<IDispatch> control;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, control.put_void()), S_OK);
+
+    test::CallResult r = test::call(control.get(), L"KVCIO_EscF11KeyDown", {});
+    EXPECT_EQ(r.hr, S_OK);
+    EXPECT_EQ(r.value->vt, VT_I4);
+    EXPECT_EQ(r.value->lVal, 0);
+    // No role was selected in the module: the first window with a document is presented.
+    const std::string title = std::string("menu") + TitleFiller();
+    EXPECT_EQ(log(),
+              (std::vector<std::string>{"title 2 " + title, "status_bar 2 off", "tool_bar 2 off",
+                                        "menu_bar 2 off", "visible 2 on", "full_screen 2 off"}));
+    EXPECT_EQ(test::call(control.get(), L"KVCIO_ChangeIEName", {}).hr, S_OK);
+    EXPECT_EQ(log().size(), 6u);
+  }
+  FreeLibrary(ocx);
+}
+
 // The control module in this process, as the browser loads it: the companions come from the
 // install root's "gamemenu\" folder at the first class object request and go when the module
 // may unload.
