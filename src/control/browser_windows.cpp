@@ -162,8 +162,12 @@ int WatcherPass() {
     PassApartment apartment;
     walk_windows([&](std::unique_ptr<BrowserWindow>& browser, HtmlDocument&, std::string title) {
       if (!starts_with_role(title, role)) return true;
-      reloaded = !hr::failed(browser->refresh()) || pass_failed();
-      return false;
+      if (hr::failed(browser->refresh())) {
+        pass_failed();
+      } else {
+        reloaded = true;
+      }
+      return false;  // only the first window of the role
     });
   }
   if (!reloaded || LoadLastGameName().empty()) return 0;
