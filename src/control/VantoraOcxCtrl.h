@@ -46,6 +46,11 @@ class CVantoraOcxCtrl {
   void TestFunc();
   void AboutBox();
 
+  // The browser window: the full-screen key presents it again with full screen off; the
+  // window-name method does nothing.
+  long KVCIO_EscF11KeyDown();
+  void KVCIO_ChangeIEName();
+
   // The popularity sort of a star list of game names.
   std::string KVCIO_GameSortClick(const char* lpGameStr);
 

@@ -95,7 +95,13 @@ const std::array<MethodEntry, kMethodCount> kTable = {{
      [](CVantoraOcxCtrl& c, const MethodArg* a) {
        return text(c.KVIO_GetHttpString(a[0].number));
      }},
-    {10, "KVCIO_EscF11KeyDown", R::kLong, 0, {}, {}, nullptr},
+    {10,
+     "KVCIO_EscF11KeyDown",
+     R::kLong,
+     0,
+     {},
+     {},
+     [](CVantoraOcxCtrl& c, const MethodArg*) { return number(c.KVCIO_EscF11KeyDown()); }},
     {11,
      "KVSIO_PopupWarning",
      R::kNone,
@@ -126,7 +132,16 @@ const std::array<MethodEntry, kMethodCount> kTable = {{
        r.flag = c.KVSIO_MakeXMLPak();
        return r;
      }},
-    {14, "KVCIO_ChangeIEName", R::kNone, 0, {}, {}, nullptr},
+    {14,
+     "KVCIO_ChangeIEName",
+     R::kNone,
+     0,
+     {},
+     {},
+     [](CVantoraOcxCtrl& c, const MethodArg*) {
+       c.KVCIO_ChangeIEName();
+       return none();
+     }},
 }};
 
 }  // namespace

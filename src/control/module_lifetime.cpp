@@ -1,14 +1,75 @@
 #include "control/module_lifetime.h"
 
+#include <string>
+
+#include "control/browser_windows.h"
+#include "control/companions.h"
 #include "control/module_state.h"
+#include "platform/modules.h"
+#include "platform/paths.h"
+#include "platform/platform.h"
+#include "probes/probes.h"
 
 namespace vx {
+namespace {
+
+// One companion and its handle while it is loaded.
+struct Companion {
+  const char* name;
+  bool server;  // a failed load answers the loader's error for the server companion, else 0
+  ModuleHandle handle = 0;
+};
+
+Companion g_server{"VantoraS.dll", true};
+Companion g_client{"VantoraC.dll", false};
+
+// Loads one companion from the folder and starts it with the callback; the start entry's
+// answer, or the load's error for the server companion.
+int LoadCompanion(Companion& companion, const std::string& folder) {
+  const std::string path = folder + companion.name;
+  if (companion.handle) return 0;
+  ModulePort& modules = *platform().modules;
+  companion.handle = modules.load(path.c_str());
+  if (!companion.handle) return companion.server ? static_cast<int>(modules.last_error()) : 0;
+  auto start = reinterpret_cast<ExpStartMemoryProc>(
+      modules.find_export(companion.handle, "Exp_StartMemory"));
+  if (!start) return 0;  // the module stays loaded, without watcher passes
+  return start(&StartWatcher);
+}
+
+// Tells a loaded companion to stop, if it can be told, and unloads it.
+void UnloadCompanion(Companion& companion) {
+  if (!companion.handle) return;
+  ModulePort& modules = *platform().modules;
+  auto stop =
+      reinterpret_cast<ExpStopMemoryProc>(modules.find_export(companion.handle, "Exp_StopMemory"));
+  if (stop) stop();
+  modules.unload(companion.handle);
+  companion.handle = 0;
+}
+
+}  // namespace
+
+int VX_STDCALL StartWatcher() { return StartWatcherThread(); }
 
 void StartModule() {
   // The debounce counts from the module's load.
   ResetLastCallTick();
+  // Without an install root the companions are looked for in "gamemenu\" by the loader's own
+  // search.
+  PathBuffer root;
+  if (GetInstallRoot(root) != 0) root.clear();
+  const std::string folder = std::string(root.view()) + "gamemenu\\";
+  LoadCompanion(g_server, folder);
+  LoadCompanion(g_client, folder);
 }
 
-void StopModule(ModuleStop) {}
+void StopModule(ModuleStop how) {
+  // At detach the loader lock is held: no other module may be called or unloaded then, and the
+  // process is ending with the companions anyway.
+  if (how == ModuleStop::kDetach) return;
+  UnloadCompanion(g_server);
+  UnloadCompanion(g_client);
+}
 
 }  // namespace vx

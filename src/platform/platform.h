@@ -7,21 +7,22 @@ namespace vx {
 // Every port, once: its interface and its member in Platform. A port is added here and
 // nowhere else in this header; each target then defines its real port in the native
 // namespace below, and a target that leaves one out does not link.
-#define VX_PORTS(X)          \
-  X(RegistryPort, registry)  \
-  X(BootDevicePort, device)  \
-  X(KernelPort, kernel)      \
-  X(ClockPort, clock)        \
-  X(UserInterfacePort, ui)   \
-  X(ThreadPort, threads)     \
-  X(ComPort, com)            \
-  X(FilePort, files)         \
-  X(ModulePort, modules)     \
-  X(UdpPort, udp)            \
-  X(ProcessPort, processes)  \
-  X(ResourcePort, resources) \
-  X(ShellPort, shell)        \
-  X(OutputFilePort, output_files)
+#define VX_PORTS(X)               \
+  X(RegistryPort, registry)       \
+  X(BootDevicePort, device)       \
+  X(KernelPort, kernel)           \
+  X(ClockPort, clock)             \
+  X(UserInterfacePort, ui)        \
+  X(ThreadPort, threads)          \
+  X(ComPort, com)                 \
+  X(FilePort, files)              \
+  X(ModulePort, modules)          \
+  X(UdpPort, udp)                 \
+  X(ProcessPort, processes)       \
+  X(ResourcePort, resources)      \
+  X(ShellPort, shell)             \
+  X(OutputFilePort, output_files) \
+  X(BrowserPort, browsers)
 
 #define VX_DECLARE_PORT(Type, member) class Type;
 VX_PORTS(VX_DECLARE_PORT)

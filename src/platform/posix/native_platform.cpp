@@ -1,4 +1,5 @@
 #include "platform/platform.h"
+#include "platform/posix/browsers_port.h"
 #include "platform/posix/ports.h"
 #include "platform/posix/process_port.h"
 #include "platform/posix/shell_ports.h"
@@ -59,6 +60,10 @@ ShellPort& shell() {
 }
 OutputFilePort& output_files() {
   static posix::OutputFiles port;
+  return port;
+}
+BrowserPort& browsers() {
+  static posix::AbsentBrowsers port;
   return port;
 }
 

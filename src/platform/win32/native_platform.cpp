@@ -1,4 +1,5 @@
 #include "platform/platform.h"
+#include "platform/win32/browsers_port.h"
 #include "platform/win32/ports.h"
 #include "platform/win32/process_port.h"
 #include "platform/win32/shell_ports.h"
@@ -62,6 +63,10 @@ ShellPort& shell() {
 }
 OutputFilePort& output_files() {
   static win32::OutputFiles port;
+  return port;
+}
+BrowserPort& browsers() {
+  static win32::Browsers port;
   return port;
 }
 
