@@ -2,6 +2,7 @@
 // The COM object of the ActiveX layer owns one and forwards each script call to it.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "catalogue/list_ctrl_dlg.h"
@@ -53,6 +54,12 @@ class CVantoraOcxCtrl {
 
   // The popularity sort of a star list of game names.
   std::string KVCIO_GameSortClick(const char* lpGameStr);
+
+  // Role selection, the page's first call with its role ("服务端" or "客户端"): the role's
+  // window becomes the only one, the manager learns that the page is up, and the page gets the
+  // full path of its configuration file. No string (a null script string) when the server page
+  // on a machine that is not a diskless client finds no install root.
+  std::optional<std::string> KVIO_ISServerOrClient(const char* lpSrvClntName);
 
   // Starts a program file without arguments in a working folder and leaves it running; false,
   // after a message box saying why where there is something to say, when it did not start.

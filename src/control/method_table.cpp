@@ -1,5 +1,7 @@
 #include "control/method_table.h"
 
+#include <optional>
+
 #include "control/VantoraOcxCtrl.h"
 #include "platform/ascii.h"
 
@@ -85,7 +87,19 @@ const std::array<MethodEntry, kMethodCount> kTable = {{
        c.KVSIO_ListItemClick(a[0].text.c_str(), a[1].flag);
        return none();
      }},
-    {8, "KVIO_ISServerOrClient", R::kString, 1, {A::kString}, {"lpSrvClntName"}, nullptr},
+    {8,
+     "KVIO_ISServerOrClient",
+     R::kString,
+     1,
+     {A::kString},
+     {"lpSrvClntName"},
+     [](CVantoraOcxCtrl& c, const MethodArg* a) {
+       std::optional<std::string> path = c.KVIO_ISServerOrClient(a[0].text.c_str());
+       MethodResult r;
+       r.null_text = !path;
+       if (path) r.text = std::move(*path);
+       return r;
+     }},
     {9,
      "KVIO_GetHttpString",
      R::kString,

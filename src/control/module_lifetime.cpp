@@ -9,6 +9,8 @@
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "probes/probes.h"
+#include "stats/game_stat.h"
+#include "xml/BXMLFacade.h"
 
 namespace vx {
 namespace {
@@ -70,6 +72,10 @@ void StopModule(ModuleStop how) {
   if (how == ModuleStop::kDetach) return;
   UnloadCompanion(g_server);
   UnloadCompanion(g_client);
+  // The statistics socket closes and the count table empties; the shared document goes with
+  // the MSXML objects it holds (a later use makes a new one).
+  CGameStat::Instance().Free();
+  BXMLFacade::Free();
 }
 
 }  // namespace vx

@@ -1,6 +1,7 @@
 // Role selection: the page's first call. The window becomes the only one of its role, the
 // manager learns that the page is up, and the page gets the full path of the menu
 // configuration file it must read.
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -28,14 +29,19 @@ const char kClientRole[] = "客户端";
 const char kClientStartFailed[] = "客户端启动失败！";
 
 // The run mode as its text reads: leading blanks and a sign allowed, reading stops at the first
-// non-digit, no digits give 0.
-long run_mode(const PathBuffer& text) { return std::strtol(text.data(), nullptr, 10); }
+// non-digit, no digits give 0; a 32-bit number, held at its limits as the C run time does.
+int run_mode(const PathBuffer& text) {
+  long long n = std::strtoll(std::string(text.view()).c_str(), nullptr, 10);
+  if (n > INT32_MAX) return INT32_MAX;
+  if (n < INT32_MIN) return INT32_MIN;
+  return static_cast<int>(n);
+}
 
 }  // namespace
 
 std::optional<std::string> CVantoraOcxCtrl::KVIO_ISServerOrClient(const char* lpSrvClntName) {
   std::string result = lpSrvClntName ? lpSrvClntName : "";
-  long mode = 0;
+  int mode = 0;
   UserInterfacePort& ui = *platform().ui;
 
   if (result == kServerRole) {
@@ -76,14 +82,14 @@ std::optional<std::string> CVantoraOcxCtrl::KVIO_ISServerOrClient(const char* lp
       }
       result += GetActiveConfigName(folder);
       PathBuffer option;
-      if (ReadXmlOption(result.c_str(), "OPTIONSET", "MENURUNMODE", nullptr, option,
-                        kOptionText) == 0)
+      if (ReadXmlOption(result.c_str(), "OPTIONSET", "MENURUNMODE", nullptr, option, kOptionText) ==
+          0)
         mode = run_mode(option);
       StartGameStat();
     }
   }
 
-  PresentRoleWindow(static_cast<int>(mode));
+  PresentRoleWindow(mode);
   return result;
 }
 

@@ -13,8 +13,14 @@
 #include "doubles/fake_browsers.h"
 #include "doubles/fake_modules.h"
 #include "doubles/fake_threads.h"
+#include "platform/com.h"
 #include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "stats/game_stat.h"
 #include "support/control_fixture.h"
+#include "support/temp_folder.h"
+#include "xml/BXMLFacade.h"
 
 namespace vx {
 namespace {
@@ -129,6 +135,27 @@ TEST_F(ModuleLifetimeTest, StopWithNothingLoadedDoesNothing) {
   StopModule(ModuleStop::kCanUnload);
   EXPECT_TRUE(modules_.lookups().empty());
   EXPECT_TRUE(modules_.unloads().empty());
+}
+
+TEST_F(ModuleLifetimeTest, ExitClosesTheStatisticsClientAndLetsTheSharedDocumentGo) {
+  // The real COM of the thread, for the shared document on MSXML under Wine.
+  const bool com = native_platform().com->initialize_apartment() >= 0;
+  test::TempFolder folder;
+  const std::string file = folder.path() + "shared.xml";
+  ASSERT_EQ(native_platform().files->write_file(file.c_str(), "<a/>"), 0);
+  ASSERT_EQ(BXMLFacade::Instance().Initialize(), 1);
+  ASSERT_EQ(BXMLFacade::Instance().Open(file.c_str()), 1);
+  ASSERT_EQ(CGameStat::Instance().Init("127.0.0.1", 5321), 1);
+
+  StopModule(ModuleStop::kDetach);  // at detach both stay
+  EXPECT_TRUE(CGameStat::Instance().IsInit());
+  EXPECT_EQ(BXMLFacade::Instance().GetSavePath(), file);
+
+  StopModule(ModuleStop::kCanUnload);
+  EXPECT_FALSE(CGameStat::Instance().IsInit());
+  EXPECT_TRUE(BXMLFacade::Instance().GetSavePath().empty());  // a new, empty document
+  BXMLFacade::Free();
+  if (com) native_platform().com->uninitialize();
 }
 
 TEST_F(ModuleLifetimeTest, DetachReleasesNothingThatNeedsAnotherModule) {
