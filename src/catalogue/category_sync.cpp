@@ -70,7 +70,7 @@ std::string icon_path(const std::string& folder, std::string_view base) {
 }
 
 // An icon folder of the category: `root` joined with "Icon", "\" and the category name.
-std::string icon_folder(std::string root, const char* category) {
+std::string icon_folder(std::string root, std::string_view category) {
   const CPathHelper& paths = CPathHelper::Instance();
   paths.JoinPath(root, "Icon");
   paths.JoinPath(root, "\\");
@@ -96,7 +96,14 @@ bool is_parent_component(std::string_view c) {
 
 }  // namespace
 
+std::string_view CategoryFolderName(std::string_view name) {
+  // ' ' is never a trail byte.
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name;
+}
+
 bool IsCategoryNameAllowed(std::string_view name) {
+  name = CategoryFolderName(name);
   if (name.empty() || name.front() == '\\' || name.front() == '/') return false;
   // ':' and '/' are never trail bytes; '\' can be, so separators are found character by
   // character.
@@ -129,8 +136,9 @@ void SyncCategoryIcons(const char* lpCategory, WindowHandle owner) {
   }
   std::string shared_root(root.view());
   paths.JoinPath(shared_root, "HalvMenu\\");
-  const std::string shared_folder = icon_folder(shared_root, lpCategory);
-  const std::string local_folder = icon_folder(GetModuleFolder(), lpCategory);
+  const std::string_view category = CategoryFolderName(lpCategory);
+  const std::string shared_folder = icon_folder(shared_root, category);
+  const std::string local_folder = icon_folder(GetModuleFolder(), category);
 
   // A folder that cannot be listed gives an empty list.
   Listing programs, shared, local;

@@ -12,11 +12,16 @@ namespace vx {
 // The caption of the synchronisation's own message.
 extern const char kCatalogueCaption[];
 
-// Whether a category name may become part of the icon folder paths: a name that is empty,
-// begins with '\' or '/', holds a ':' (a drive, or a stream of a file) or has a ".." component
-// (also as Windows reads it with trailing dots and blanks, such as ".. " or "...") would lead
-// outside the icon folders and is refused. Inner separators stay allowed, for nested
-// categories such as "Net\RPG".
+// The category name as its icon folders are named: without trailing blanks, as the view is
+// looked up. Windows drops a trailing blank of a path's last component only, so "Icon\RPG \"
+// would lead nowhere once a file name follows.
+std::string_view CategoryFolderName(std::string_view name);
+
+// Whether a category name (taken as CategoryFolderName gives it) may become part of the icon folder
+// paths: a name that is empty, begins with '\' or '/', holds a ':' (a drive, or a stream of a file)
+// or has a ".." component (also as Windows reads it with trailing dots and blanks, such as ".. " or
+// "...") would lead outside the icon folders and is refused. Inner separators stay allowed, for
+// nested categories such as "Net\RPG".
 bool IsCategoryNameAllowed(std::string_view name);
 
 // Brings the shared and the local icon folder of the category in line with the program folder

@@ -48,7 +48,7 @@ std::string top_pane_click(const Side& side, const char* category, WindowHandle 
   }
   std::string pattern(root.view());
   pattern += side.folder;
-  pattern += name;
+  pattern += CategoryFolderName(name);
   pattern += "\\*.ico";
   return ListIconNames(pattern, side.nothing_found);
 }

@@ -139,6 +139,16 @@ TEST_F(CategorySyncTest, ANestedCategoryGetsNestedIconFolders) {
   EXPECT_EQ(names(local("Net\\RPG")), Names{"Race.ico"});
 }
 
+TEST_F(CategorySyncTest, ANameWithTrailingBlanksUsesTheFoldersOfItsView) {
+  // "RPG " finds the view RPG; "Icon\RPG \Race.ico" would lead nowhere on Windows.
+  add_program("Race.exe", 7);
+  sync("RPG  ");
+  sync("RPG  ");
+  EXPECT_EQ(names(shared()), Names{"Race.ico"});
+  EXPECT_EQ(names(local()), Names{"Race.ico"});
+  EXPECT_EQ(names(root() + "QelDir\\HalvMenu\\Icon"), Names{"RPG"});
+}
+
 TEST_F(CategorySyncTest, AViewNotBoundToAFolderTouchesNoFolder) {
   add_program("Race.exe", 7);
   const std::string bound = root() + "Games\\RPG";
@@ -163,6 +173,8 @@ TEST_F(CategorySyncTest, ANameThatWouldLeadOutOfTheIconFoldersTouchesNothing) {
                            "../RPG",
                            ".. \\RPG",
                            "...",
+                           "RPG\\.. ",
+                           "   ",
                            "\\RPG",
                            "/RPG",
                            "C:\\RPG",
@@ -173,6 +185,8 @@ TEST_F(CategorySyncTest, ANameThatWouldLeadOutOfTheIconFoldersTouchesNothing) {
     std::string slashed = name;
     for (char& c : slashed)
       if (c == '\\') c = '/';
+    // As the view is looked up: without trailing blanks.
+    slashed.erase(slashed.find_last_not_of(' ') + 1);
     list.push_back({slashed, "1", programs()});
   }
   views(list);

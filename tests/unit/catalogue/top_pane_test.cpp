@@ -154,7 +154,7 @@ TEST_F(TopPaneTest, ViewsAreFoundByTheirNameWhateverItHolds) {
     const char* list;  // null: a name that is no folder name on Windows
   } cases[] = {
       {"O'Brien", "Race*"}, {"Say \"hi\"", nullptr}, {"It's \"both\"", nullptr},
-      {"淺", "Race*"},      {"Blank ", nullptr},
+      {"淺", "Race*"},      {"Blank ", "Race*"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
