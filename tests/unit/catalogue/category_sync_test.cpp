@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
+#include "platform/registry.h"
 #include "unit/catalogue/catalogue_fixture.h"
 
 namespace vx {
@@ -209,6 +210,43 @@ TEST_F(CategorySyncTest, NamesInsideTheIconFoldersAreAllowed) {
                            ".\\RPG", "O'Brien"}) {
     EXPECT_TRUE(IsCategoryNameAllowed(name)) << name;
   }
+}
+
+// The registry of the test, with the nth read of the network drive's letter failing.
+class DriveLetterLost final : public RegistryPort {
+ public:
+  DriveLetterLost(RegistryPort* real, int nth) : real_(real), nth_(nth) {}
+  long open_machine_key(const char* path, RegAccess access, RegKeyHandle* key) override {
+    return real_->open_machine_key(path, access, key);
+  }
+  long query_value(RegKeyHandle key, const char* name, void* data, std::uint32_t* size) override {
+    if (std::string(name) == "RegDrive" && ++reads_ == nth_) return err::kFileNotFound;
+    return real_->query_value(key, name, data, size);
+  }
+  void close_key(RegKeyHandle key) override { real_->close_key(key); }
+
+ private:
+  RegistryPort* real_;
+  int nth_;
+  int reads_ = 0;
+};
+
+TEST_F(CategorySyncTest, ANetworkDriveLostAfterTheViewWasReadShowsTheMessageAndStops) {
+  add_program("Race.exe", 7);
+  DriveLetterLost registry(&registry_, 2);  // the view's lookup reads it first
+  Platform p = platform();
+  p.registry = &registry;
+  ScopedPlatform scope(p);
+  files_.clear_calls();
+  sync();
+  const auto boxes = ui_.boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].owner, kOwner);
+  EXPECT_EQ(boxes[0].text, "网络盘符不存在！请检查网络盘是否启用！");
+  EXPECT_EQ(boxes[0].caption, "HalvWEB游戏菜单");
+  EXPECT_EQ(boxes[0].style, mb::kIconInformation);
+  EXPECT_TRUE(files_.paths(FileOp::kFind).empty());
+  EXPECT_TRUE(files_.paths(FileOp::kCreateDirectory).empty());
 }
 
 TEST_F(CategorySyncTest, AnIconFolderThatCannotBeMadeStopsTheClickBeforeAnyChange) {
