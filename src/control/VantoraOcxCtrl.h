@@ -38,6 +38,10 @@ class CVantoraOcxCtrl {
   void KVCIO_ListItemClick(const char* lpGameName, long lType);
   void KVSIO_ListItemClick(const char* lpName, bool bDefault);
 
+  // Top-pane tabs: the category's icon names as a star list.
+  std::string KVCIO_TopPaneClick(const char* lpLableName);
+  std::string KVSIO_TopPaneClick(const char* lpName);
+
   // The configuration package.
   bool KVSIO_MakeXMLPak();
 

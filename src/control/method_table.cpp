@@ -46,7 +46,15 @@ const std::array<MethodEntry, kMethodCount> kTable = {{
      [](CVantoraOcxCtrl& c, const MethodArg* a) {
        return number(c.KVCIO_LeftViewClick(a[0].text.c_str()));
      }},
-    {2, "KVCIO_TopPaneClick", R::kString, 1, {A::kString}, {"lpLableName"}, nullptr},
+    {2,
+     "KVCIO_TopPaneClick",
+     R::kString,
+     1,
+     {A::kString},
+     {"lpLableName"},
+     [](CVantoraOcxCtrl& c, const MethodArg* a) {
+       return text(c.KVCIO_TopPaneClick(a[0].text.c_str()));
+     }},
     {3,
      "KVCIO_ListItemClick",
      R::kNone,
@@ -76,7 +84,15 @@ const std::array<MethodEntry, kMethodCount> kTable = {{
      [](CVantoraOcxCtrl& c, const MethodArg* a) {
        return number(c.KVSIO_LeftViewClick(a[0].text.c_str(), a[1].text.c_str()));
      }},
-    {6, "KVSIO_TopPaneClick", R::kString, 1, {A::kString}, {"lpName"}, nullptr},
+    {6,
+     "KVSIO_TopPaneClick",
+     R::kString,
+     1,
+     {A::kString},
+     {"lpName"},
+     [](CVantoraOcxCtrl& c, const MethodArg* a) {
+       return text(c.KVSIO_TopPaneClick(a[0].text.c_str()));
+     }},
     {7,
      "KVSIO_ListItemClick",
      R::kNone,

@@ -1,0 +1,196 @@
+#include "catalogue/category_sync.h"
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "catalogue/icon_extract.h"
+#include "catalogue/path_helper.h"
+#include "config/menu_files.h"
+#include "config/shortcut.h"
+#include "config/view_info.h"
+#include "platform/files.h"
+#include "platform/gbk.h"
+#include "platform/platform.h"
+#include "probes/probes.h"
+
+namespace vx {
+
+const char kCatalogueCaption[] = "HalvWEB游戏菜单";
+
+namespace {
+
+using NameSet = std::unordered_set<std::string_view>;
+
+// One folder listing with the base name of each entry. Every entry is the child path of the
+// folder and a name, so the base is the name after that common prefix, up to its last dot
+// ('.' is never the trail byte of a double-byte character). Two paths of a listing are equal
+// exactly when their base names are, so the passes compare base names, byte for byte, letter
+// case counting.
+struct Listing {
+  Listing() = default;
+  Listing(const Listing&) = delete;  // the views point into this object's strings
+  Listing& operator=(const Listing&) = delete;
+
+  std::vector<std::string> paths;
+  std::vector<std::string_view> bases;  // into `paths`
+  NameSet names;                        // the same views, for O(1) membership
+
+  void index(std::string_view folder) {
+    const std::size_t prefix = child_path(folder, "").size();
+    bases.clear();
+    names.clear();
+    bases.reserve(paths.size());
+    names.reserve(paths.size());
+    for (const std::string& p : paths) {
+      std::string_view name = std::string_view(p).substr(prefix);
+      std::size_t dot = name.rfind('.');
+      std::string_view base = dot == std::string_view::npos ? name : name.substr(0, dot);
+      bases.push_back(base);
+      names.insert(base);
+    }
+  }
+  bool has(std::string_view base) const { return names.count(base) != 0; }
+};
+
+void list_programs(Listing& l, const std::string& folder) {
+  CPathHelper::Instance().ListProgramFiles(l.paths, folder);
+  l.index(folder);
+}
+
+void list_icons(Listing& l, const std::string& folder) {
+  CPathHelper::Instance().ListIconFiles(l.paths, folder);
+  l.index(folder);
+}
+
+std::string icon_path(const std::string& folder, std::string_view base) {
+  std::string name(base);
+  name += ".ico";
+  return child_path(folder, name);
+}
+
+// An icon folder of the category: `root` joined with "Icon", "\" and the category name.
+std::string icon_folder(std::string root, std::string_view category) {
+  const CPathHelper& paths = CPathHelper::Instance();
+  paths.JoinPath(root, "Icon");
+  paths.JoinPath(root, "\\");
+  paths.JoinPath(root, category);
+  return root;
+}
+
+bool ensure_folder(const std::string& folder) {
+  return platform().files->attributes(folder.c_str()) != fattr::kInvalid ||
+         CPathHelper::Instance().CreateFolderChain(folder);
+}
+
+// True for a component that Windows reads as "..": two or more dots, then only dots and
+// blanks (Win32 drops trailing dots and blanks of a component).
+bool is_parent_component(std::string_view c) {
+  std::size_t dots = 0;
+  while (dots < c.size() && c[dots] == '.') ++dots;
+  if (dots < 2) return false;
+  for (std::size_t i = dots; i < c.size(); ++i)
+    if (c[i] != '.' && c[i] != ' ') return false;
+  return true;
+}
+
+}  // namespace
+
+std::string_view CategoryFolderName(std::string_view name) {
+  // ' ' is never a trail byte.
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name;
+}
+
+bool IsCategoryNameAllowed(std::string_view name) {
+  name = CategoryFolderName(name);
+  if (name.empty() || name.front() == '\\' || name.front() == '/') return false;
+  // ':' and '/' are never trail bytes; '\' can be, so separators are found character by
+  // character.
+  if (name.find(':') != std::string_view::npos) return false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= name.size();) {
+    if (i == name.size() || name[i] == '\\' || name[i] == '/') {
+      if (is_parent_component(name.substr(start, i - start))) return false;
+      start = ++i;
+      continue;
+    }
+    i += gbk::char_length(name, i);
+  }
+  return true;
+}
+
+void SyncCategoryIcons(const char* lpCategory, WindowHandle owner) {
+  if (!lpCategory || !IsCategoryNameAllowed(lpCategory)) return;
+  VIEWINFO info;
+  if (!LoadViewInfo(lpCategory, info, owner) || info.ViewAssociateCheck != 1) return;
+
+  const CPathHelper& paths = CPathHelper::Instance();
+  std::string program_folder = info.ViewAssociatePath;
+  paths.ToBackslashes(program_folder);
+
+  PathBuffer root;
+  if (GetNetDriveRoot(root) != 0) {
+    platform().ui->message_box(owner, kNoNetDriveMessage, kCatalogueCaption, mb::kIconInformation);
+    return;
+  }
+  std::string shared_root(root.view());
+  paths.JoinPath(shared_root, "HalvMenu\\");
+  const std::string_view category = CategoryFolderName(lpCategory);
+  const std::string shared_folder = icon_folder(shared_root, category);
+  const std::string local_folder = icon_folder(GetModuleFolder(), category);
+
+  // A folder that cannot be listed gives an empty list.
+  Listing programs, shared, local;
+  list_programs(programs, program_folder);
+  list_icons(shared, shared_folder);
+  list_icons(local, local_folder);
+
+  if (!ensure_folder(shared_folder) || !ensure_folder(local_folder)) return;
+
+  FilePort* files = platform().files;
+  bool shared_changed = false;
+
+  // Pass 1: an icon for every program whose base name has none in the shared folder. The
+  // listing is not updated, so Race.exe and Race.lnk are both extracted into Race.ico, the
+  // later one's icon staying.
+  for (std::size_t k = 0; k < programs.paths.size(); ++k) {
+    if (shared.has(programs.bases[k])) continue;
+    const std::string source = ResolveShortcut(programs.paths[k].c_str());
+    ExtractIconToFile(source.c_str(), icon_path(shared_folder, programs.bases[k]).c_str(), owner);
+    shared_changed = true;
+  }
+
+  // Pass 2: a shared icon stays while a program of its base name is in the program folder.
+  // The program listing takes ".exe" and ".lnk" in any letter case, so the same base name with
+  // any such extension keeps it: an icon is never made and removed on alternate calls.
+  std::vector<bool> removed(shared.paths.size(), false);
+  for (std::size_t k = 0; k < shared.paths.size(); ++k) {
+    if (programs.has(shared.bases[k])) continue;
+    removed[k] = files->delete_file(shared.paths[k].c_str()) == 0;
+    shared_changed = true;
+  }
+
+  // Pass 3: the shared icons of the first listing that the local folder lacks are copied. An
+  // icon already there is never refreshed; one made in pass 1 arrives with the next call; one
+  // removed in pass 2 has nothing left to copy.
+  for (std::size_t k = 0; k < shared.paths.size(); ++k) {
+    if (removed[k] || local.has(shared.bases[k])) continue;
+    files->copy_file(shared.paths[k].c_str(), icon_path(local_folder, shared.bases[k]).c_str(),
+                     false);
+  }
+
+  // Pass 4: local icons without a shared counterpart go. The shared folder is listed again
+  // only when passes 1 and 2 may have changed it.
+  const Listing* shared_now = &shared;
+  Listing refilled;
+  if (shared_changed) {
+    list_icons(refilled, shared_folder);
+    shared_now = &refilled;
+  }
+  for (std::size_t k = 0; k < local.paths.size(); ++k) {
+    if (!shared_now->has(local.bases[k])) files->delete_file(local.paths[k].c_str());
+  }
+}
+
+}  // namespace vx

@@ -1,0 +1,305 @@
+// The synchronisation of a category's icon folders with its program folder, on real folders of
+// the test drive: what each click makes, copies and removes, and what it leaves alone.
+#include "catalogue/category_sync.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "unit/catalogue/catalogue_fixture.h"
+
+namespace vx {
+namespace {
+
+using test::FileOp;
+using Names = std::vector<std::string>;
+
+class CategorySyncTest : public test::CatalogueTest {
+ protected:
+  void sync(const char* category = "RPG") { SyncCategoryIcons(category, kOwner); }
+};
+
+TEST_F(CategorySyncTest, ANewProgramsIconIsMadeOnTheFirstClickAndCopiedOnTheSecond) {
+  add_program("Race.exe", 7);
+  sync();
+  EXPECT_EQ(names(shared()), Names{"Race.ico"});
+  EXPECT_EQ(read(in(shared(), "Race.ico")), icon(7));
+  EXPECT_TRUE(exists(local())) << "both icon folders are made";
+  EXPECT_EQ(names(local()), Names{});
+  sync();
+  EXPECT_EQ(names(local()), Names{"Race.ico"});
+  EXPECT_EQ(read(in(local(), "Race.ico")), icon(7));
+  EXPECT_TRUE(ui_.boxes().empty());
+}
+
+TEST_F(CategorySyncTest, ARemovedProgramsIconsGoFromBothFoldersOnTheSameClick) {
+  add_program("Race.exe", 7);
+  add_program("Chess.exe", 8);
+  sync();
+  sync();
+  ASSERT_EQ(names(local()), (Names{"Chess.ico", "Race.ico"}));
+  ASSERT_EQ(real().delete_file(in(programs(), "Race.exe").c_str()), 0);
+  sync();
+  EXPECT_EQ(names(shared()), Names{"Chess.ico"});
+  EXPECT_EQ(names(local()), Names{"Chess.ico"});
+}
+
+TEST_F(CategorySyncTest, IconsAreNamedAfterTheProgramAndComeFromAShortcutsTarget) {
+  // Race.exe and Race.lnk are both extracted into Race.ico, in the listing's order: the
+  // shortcut's target's icon stays. Chess.lnk's icon comes from the program it points to.
+  const std::string elsewhere = root() + "Games";
+  add_program("Race.exe", 7);
+  write(in(programs(), "Race.lnk"), "link");
+  add_program("rally.exe", 9, elsewhere);
+  shell_.links[in(programs(), "Race.lnk")] = in(elsewhere, "rally.exe");
+  write(in(programs(), "Chess.lnk"), "link");
+  add_program("chess.exe", 11, elsewhere);
+  shell_.links[in(programs(), "Chess.lnk")] = in(elsewhere, "chess.exe");
+  add_program("My.Game.exe", 12);
+  sync();
+  EXPECT_EQ(names(shared()), (Names{"Chess.ico", "My.Game.ico", "Race.ico"}));
+  EXPECT_EQ(read(in(shared(), "Race.ico")), icon(9));
+  EXPECT_EQ(read(in(shared(), "Chess.ico")), icon(11));
+  EXPECT_EQ(read(in(shared(), "My.Game.ico")), icon(12));
+  // The next clicks keep every icon: each has a program of its base name.
+  sync();
+  sync();
+  EXPECT_TRUE(files_.paths(FileOp::kDelete).empty());
+  EXPECT_EQ(names(local()), (Names{"Chess.ico", "My.Game.ico", "Race.ico"}));
+}
+
+TEST_F(CategorySyncTest, AnyLetterCaseOfTheProgramExtensionKeepsItsIcon) {
+  add_program("Race.Exe", 7);
+  add_program("Kart.eXe", 8);
+  write(in(programs(), "Tool.LnK"), "link");
+  add_program("tool.exe", 9, root() + "Games");
+  shell_.links[in(programs(), "Tool.LnK")] = in(root() + "Games", "tool.exe");
+  for (int click = 0; click < 3; ++click) sync();
+  EXPECT_EQ(names(shared()), (Names{"Kart.ico", "Race.ico", "Tool.ico"}));
+  EXPECT_EQ(names(local()), (Names{"Kart.ico", "Race.ico", "Tool.ico"}));
+  EXPECT_TRUE(files_.paths(FileOp::kDelete).empty()) << "nothing made and removed by turns";
+}
+
+TEST_F(CategorySyncTest, ALocalIconIsNeverRefreshed) {
+  add_program("Race.exe", 7);
+  sync();
+  sync();
+  write(in(shared(), "Race.ico"), "a newer icon");
+  sync();
+  EXPECT_EQ(read(in(local(), "Race.ico")), icon(7));
+}
+
+TEST_F(CategorySyncTest, AnUpperCaseIcoIsNeverListedSoNeverRemoved) {
+  ASSERT_TRUE(CPathHelper::Instance().CreateFolderChain(shared()));
+  write(in(shared(), "Race.ICO"), "old");
+  write(in(shared(), "Gone.ICO"), "old");
+  add_program("Race.exe", 7);
+  sync();
+  sync();
+  EXPECT_TRUE(exists(in(shared(), "Gone.ICO"))) << "no program, yet never removed";
+  EXPECT_TRUE(files_.paths(FileOp::kDelete).empty());
+#ifdef _WIN32
+  // Names compare without regard to case: each click extracts over Race.ICO, which keeps its
+  // name.
+  EXPECT_EQ(names(shared()), (Names{"Gone.ICO", "Race.ICO"}));
+  EXPECT_EQ(read(in(shared(), "Race.ICO")), icon(7));
+#else
+  // The host's names are case-sensitive: the fresh icon is a file of its own.
+  EXPECT_EQ(read(in(shared(), "Race.ICO")), "old");
+  EXPECT_EQ(read(in(shared(), "Race.ico")), icon(7));
+#endif
+}
+
+TEST_F(CategorySyncTest, AProgramFolderOnAMissingDriveEmptiesBothIconFolders) {
+  add_program("Race.exe", 7);
+  add_program("Chess.exe", 8);
+  sync();
+  sync();
+  ASSERT_EQ(names(local()).size(), 2u);
+  const char missing = test::missing_drive_letter();
+  ASSERT_NE(missing, 0);
+  views({{"RPG", "1", std::string(1, missing) + ":\\Games\\RPG"}});
+  sync();
+  EXPECT_EQ(names(shared()), Names{});
+  EXPECT_EQ(names(local()), Names{});
+  // Back on its drive: one click for the shared folder, one more for the local one.
+  views({{"RPG", "1", programs()}});
+  sync();
+  EXPECT_EQ(names(shared()), (Names{"Chess.ico", "Race.ico"}));
+  EXPECT_EQ(names(local()), Names{});
+  sync();
+  EXPECT_EQ(names(local()), (Names{"Chess.ico", "Race.ico"}));
+}
+
+TEST_F(CategorySyncTest, ANestedCategoryGetsNestedIconFolders) {
+  views({{"Net/RPG", "1", programs()}});
+  add_program("Race.exe", 7);
+  sync("Net\\RPG");
+  sync("Net\\RPG");
+  EXPECT_EQ(names(shared("Net\\RPG")), Names{"Race.ico"});
+  EXPECT_EQ(names(local("Net\\RPG")), Names{"Race.ico"});
+}
+
+TEST_F(CategorySyncTest, ANameWithTrailingBlanksUsesTheFoldersOfItsView) {
+  // "RPG " finds the view RPG; "Icon\RPG \Race.ico" would lead nowhere on Windows.
+  add_program("Race.exe", 7);
+  sync("RPG  ");
+  sync("RPG  ");
+  EXPECT_EQ(names(shared()), Names{"Race.ico"});
+  EXPECT_EQ(names(local()), Names{"Race.ico"});
+  EXPECT_EQ(names(root() + "QelDir\\HalvMenu\\Icon"), Names{"RPG"});
+}
+
+TEST_F(CategorySyncTest, AViewNotBoundToAFolderTouchesNoFolder) {
+  add_program("Race.exe", 7);
+  const std::string bound = root() + "Games\\RPG";
+  views({{"Zero", "0", bound}, {"Text", "abc", bound}, {"None", "", bound}, {"RPG", "1", bound}});
+  for (const char* view : {"Zero", "Text", "None", "Sports", ""}) {
+    SCOPED_TRACE(view);
+    files_.clear_calls();
+    sync(view);
+    EXPECT_TRUE(files_.paths(FileOp::kFind).empty());
+    EXPECT_TRUE(files_.paths(FileOp::kCreateDirectory).empty());
+  }
+  EXPECT_FALSE(exists(root() + "QelDir\\HalvMenu\\Icon"));
+  EXPECT_FALSE(exists(root() + "Menu\\gamemenu\\Icon"));
+  EXPECT_TRUE(ui_.boxes().empty());
+}
+
+TEST_F(CategorySyncTest, ANameThatWouldLeadOutOfTheIconFoldersTouchesNothing) {
+  // Each name is also a view bound to the program folder, so only the refusal keeps its
+  // folders from being made and filled.
+  const char* refused[] = {"..\\..\\..\\Games",
+                           "Net\\..\\..\\RPG",
+                           "../RPG",
+                           ".. \\RPG",
+                           "...",
+                           "RPG\\.. ",
+                           "   ",
+                           "\\RPG",
+                           "/RPG",
+                           "C:\\RPG",
+                           "X:RPG",
+                           "RPG:stream"};
+  std::vector<View> list;
+  for (const char* name : refused) {
+    std::string slashed = name;
+    for (char& c : slashed)
+      if (c == '\\') c = '/';
+    // As the view is looked up: without trailing blanks.
+    slashed.erase(slashed.find_last_not_of(' ') + 1);
+    list.push_back({slashed, "1", programs()});
+  }
+  views(list);
+  add_program("Race.exe", 7);
+  for (const char* name : refused) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(IsCategoryNameAllowed(name));
+    files_.clear_calls();
+    sync(name);
+    EXPECT_TRUE(files_.calls().empty());
+  }
+  EXPECT_EQ(names(root()), (Names{"Games", "Menu", "QelDir"}));
+  EXPECT_EQ(names(root() + "Games"), Names{"RPG"});
+  EXPECT_EQ(names(root() + "QelDir\\HalvMenu"), Names{"VantoraConfig.xml"});
+  EXPECT_EQ(names(root() + "Menu\\gamemenu"), Names{});
+}
+
+TEST_F(CategorySyncTest, NamesInsideTheIconFoldersAreAllowed) {
+  for (const char* name : {"RPG", "Net\\RPG", "Net/RPG", "淺", "淺\\RPG", "RPG ", "a..b", "..a",
+                           ".\\RPG", "O'Brien"}) {
+    EXPECT_TRUE(IsCategoryNameAllowed(name)) << name;
+  }
+}
+
+// The registry of the test, with the nth read of the network drive's letter failing.
+class DriveLetterLost final : public RegistryPort {
+ public:
+  DriveLetterLost(RegistryPort* real, int nth) : real_(real), nth_(nth) {}
+  long open_machine_key(const char* path, RegAccess access, RegKeyHandle* key) override {
+    return real_->open_machine_key(path, access, key);
+  }
+  long query_value(RegKeyHandle key, const char* name, void* data, std::uint32_t* size) override {
+    if (std::string(name) == "RegDrive" && ++reads_ == nth_) return err::kFileNotFound;
+    return real_->query_value(key, name, data, size);
+  }
+  void close_key(RegKeyHandle key) override { real_->close_key(key); }
+
+ private:
+  RegistryPort* real_;
+  int nth_;
+  int reads_ = 0;
+};
+
+TEST_F(CategorySyncTest, ANetworkDriveLostAfterTheViewWasReadShowsTheMessageAndStops) {
+  add_program("Race.exe", 7);
+  DriveLetterLost registry(&registry_, 2);  // the view's lookup reads it first
+  Platform p = platform();
+  p.registry = &registry;
+  ScopedPlatform scope(p);
+  files_.clear_calls();
+  sync();
+  const auto boxes = ui_.boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].owner, kOwner);
+  EXPECT_EQ(boxes[0].text, "网络盘符不存在！请检查网络盘是否启用！");
+  EXPECT_EQ(boxes[0].caption, "HalvWEB游戏菜单");
+  EXPECT_EQ(boxes[0].style, mb::kIconInformation);
+  EXPECT_TRUE(files_.paths(FileOp::kFind).empty());
+  EXPECT_TRUE(files_.paths(FileOp::kCreateDirectory).empty());
+}
+
+TEST_F(CategorySyncTest, AnIconFolderThatCannotBeMadeStopsTheClickBeforeAnyChange) {
+  add_program("Race.exe", 7);
+  ASSERT_TRUE(CPathHelper::Instance().CreateFolderChain(shared()));
+  write(in(shared(), "Gone.ico"), "orphan");
+  modules_.set_own_module_path(std::string(1, test::missing_drive_letter()) +
+                               ":\\Menu\\gamemenu\\VantoraOcx.ocx");
+  sync();
+  EXPECT_EQ(names(shared()), Names{"Gone.ico"});
+  EXPECT_TRUE(files_.paths(FileOp::kDelete).empty());
+  EXPECT_TRUE(files_.paths(FileOp::kCopy).empty());
+}
+
+// A click whose copies or deletions fail part of the way leaves the rest to the next click.
+TEST_F(CategorySyncTest, AFailedCopyOrDeletionIsFinishedByTheNextClick) {
+  for (const char* p : {"A.exe", "B.exe", "C.exe"}) add_program(p, 7);
+  sync();
+  files_.fail(FileOp::kCopy, in(shared(), "B.ico"), err::kAccessDenied).on_call(1);
+  sync();
+  EXPECT_EQ(names(local()), (Names{"A.ico", "C.ico"}));
+  sync();
+  EXPECT_EQ(names(local()), (Names{"A.ico", "B.ico", "C.ico"}));
+
+  for (const char* p : {"A.exe", "B.exe", "C.exe"})
+    ASSERT_EQ(real().delete_file(in(programs(), p).c_str()), 0);
+  // The shared B.ico cannot be removed on this click, so its local copy stays with it.
+  files_.fail(FileOp::kDelete, in(shared(), "B.ico"), err::kSharingViolation).on_call(1);
+  sync();
+  EXPECT_EQ(names(shared()), Names{"B.ico"});
+  EXPECT_EQ(names(local()), Names{"B.ico"});
+  // A local icon that cannot be removed goes on the next click.
+  files_.fail(FileOp::kDelete, in(local(), "B.ico"), err::kSharingViolation).on_call(1);
+  sync();
+  EXPECT_EQ(names(shared()), Names{});
+  EXPECT_EQ(names(local()), Names{"B.ico"});
+  sync();
+  EXPECT_EQ(names(local()), Names{});
+}
+
+TEST_F(CategorySyncTest, AnUpToDateCategoryIsListedAndLeftAsItIs) {
+  for (const char* p : {"A.exe", "B.EXE", "C.exe"}) add_program(p, 7);
+  sync();
+  sync();
+  files_.clear_calls();
+  sync();
+  // Three listings, and no copy, deletion or further listing.
+  EXPECT_EQ(files_.paths(FileOp::kFind),
+            (Names{in(programs(), "*.*"), in(shared(), "*.*"), in(local(), "*.*")}));
+  EXPECT_TRUE(files_.paths(FileOp::kCopy).empty());
+  EXPECT_TRUE(files_.paths(FileOp::kDelete).empty());
+  EXPECT_TRUE(files_.paths(FileOp::kWrite).empty());
+}
+
+}  // namespace
+}  // namespace vx
