@@ -1,7 +1,7 @@
 // Feeds received datagrams to the popularity reply reader and checks its answer and the table
-// it fills against a plain model of the rules: a datagram is read only within the bytes
-// received and within the length its header states, the records must lie inside that length,
-// and the first record of a name wins. The names of an accepted table are then sorted by
+// it fills against a plain model of the rules: a datagram is checked within the length its
+// header states, its count and records are read only within the bytes received, and the first
+// record of a name wins. The names of an accepted table are then sorted by
 // their counts and checked against the selection rule run as written.
 //
 // The first input byte steers the datagram towards validity: bit 0 sets the magic, bit 1 the
@@ -47,10 +47,9 @@ long model(const unsigned char* d, std::size_t received, std::uint32_t serial,
            std::map<std::string, std::uint32_t>* table) {
   if (!model_packet_ok(d, received)) return vx::STAT_E_CHECK;
   if (le32(d + 12) != serial) return vx::STAT_E_SERIAL;
-  const std::uint64_t length = std::uint64_t{le32(d + 8)} + 20;
-  if (length < 24) return vx::STAT_E_CHECK;
+  if (received < 24) return vx::STAT_E_CHECK;
   const std::uint64_t n = le32(d + 20);
-  if (24 + 68 * n > length) return vx::STAT_E_CHECK;
+  if (24 + 68 * n > received) return vx::STAT_E_CHECK;
   table->clear();
   for (std::uint64_t i = 0; i < n; ++i) {
     const unsigned char* r = d + 24 + 68 * i;

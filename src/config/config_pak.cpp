@@ -28,6 +28,10 @@ std::string BuildConfigPak(std::string_view data, std::uint64_t packed) {
 
 namespace {
 
+// Tries of a replacement that a reader of the old package holds up, and the wait between.
+constexpr int kReplaceRetries = 10;
+constexpr std::uint32_t kReplaceRetryMs = 50;
+
 // Names tried for the staged package before the call gives up.
 constexpr int kStagingNames = 100;
 
@@ -67,7 +71,17 @@ int CConfigPak::MakeConfigPak(const char* lpSrc, const char* lpDst) {
       staged = staged_name(lpDst, tick, attempt);
       rc = files.write_new_file(staged.c_str(), pak, &created);
     }
-    if (rc == 0) rc = files.replace_file(staged.c_str(), lpDst);
+    // A package that a reader has open cannot be replaced until it lets go: the clients fetch
+    // it right after a change, so the move is tried again a few times before it fails.
+    if (rc == 0) {
+      rc = files.replace_file(staged.c_str(), lpDst);
+      for (int retry = 0;
+           retry < kReplaceRetries && (rc == err::kAccessDenied || rc == err::kSharingViolation);
+           ++retry) {
+        platform().clock->sleep(kReplaceRetryMs);
+        rc = files.replace_file(staged.c_str(), lpDst);
+      }
+    }
     if (rc != 0) {
       if (created) files.delete_file(staged.c_str());
       return 0;

@@ -32,7 +32,7 @@ constexpr long kNotInitialised = 10093;   // WSANOTINITIALISED
 constexpr long kNotSocket = 10038;        // WSAENOTSOCK
 constexpr long kMessageSize = 10040;      // WSAEMSGSIZE
 constexpr long kConnectionReset = 10054;  // WSAECONNRESET: an earlier datagram was refused
-constexpr long kWouldBlock = 10035;       // WSAEWOULDBLOCK (also a receive time-out natively)
+constexpr long kWouldBlock = 10035;       // WSAEWOULDBLOCK
 constexpr long kTimedOut = 10060;         // WSAETIMEDOUT
 }  // namespace udperr
 

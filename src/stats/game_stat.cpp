@@ -39,6 +39,7 @@ int CGameStat::StartQuery() {
 
 void CGameStat::QueryThreadProc(std::uint64_t generation) {
   std::unique_ptr<unsigned char[]> buffer;
+  std::shared_ptr<CStatSocket::Endpoint> endpoint;
   {
     // The test for a running query and the creation of the buffer are one step.
     std::lock_guard<std::mutex> lock(m_lock);
@@ -55,12 +56,15 @@ void CGameStat::QueryThreadProc(std::uint64_t generation) {
       return;
     }
     m_nQueryGeneration = generation;
+    // The socket of this generation: Init opens under this lock, so a later start cannot hand
+    // this worker its new socket.
+    endpoint = m_pSocket.Current();
   }
 
   GameCountMap fresh;
   int outcome = 0;
   try {
-    outcome = m_pSocket.QueryRankRetry(fresh, buffer.get(), kStatRecvBufSize);
+    outcome = m_pSocket.QueryRankRetry(endpoint, fresh, buffer.get(), kStatRecvBufSize);
   } catch (const std::bad_alloc&) {
     outcome = 0;  // the new table could not be built
   }

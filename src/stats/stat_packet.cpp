@@ -109,11 +109,12 @@ long ReadRankReply(const unsigned char* buffer, std::size_t received, std::uint3
   if (!CheckPacket(buffer, received)) return STAT_E_CHECK;
   STATHEADER h = STATHEADER::load(buffer);
   if (h.dwSerial != serial) return STAT_E_SERIAL;
-  // The records must lie inside the checked length.
-  const std::uint64_t length = std::uint64_t{h.dwDataLen} + STATHEADER::kSize;
-  if (length < kStatReplyItemsOffset) return STAT_E_CHECK;
+  // The count and the records it names are read as they were received, never beyond the bytes
+  // that arrived (a server may state a shorter length than it sends).
+  if (received < kStatReplyItemsOffset) return STAT_E_CHECK;
   const std::uint32_t n = load_le32(buffer + kStatReplyCountOffset);
-  if (kStatReplyItemsOffset + std::uint64_t{n} * STATGAMEITEM::kSize > length) return STAT_E_CHECK;
+  if (kStatReplyItemsOffset + std::uint64_t{n} * STATGAMEITEM::kSize > received)
+    return STAT_E_CHECK;
   GameCountMap fresh;
   for (std::uint32_t i = 0; i < n; ++i) {
     STATGAMEITEM item =

@@ -137,7 +137,11 @@ long CStatSocket::QueryRank(Endpoint* endpoint, GameCountMap& table, unsigned ch
 
 int CStatSocket::QueryRankRetry(GameCountMap& table, unsigned char* buffer, std::size_t size,
                                 long* result) {
-  auto endpoint = Current();
+  return QueryRankRetry(Current(), table, buffer, size, result);
+}
+
+int CStatSocket::QueryRankRetry(const std::shared_ptr<Endpoint>& endpoint, GameCountMap& table,
+                                unsigned char* buffer, std::size_t size, long* result) {
   long rc = QueryRank(endpoint.get(), table, buffer, size);
   // Only a time-out earns the second attempt; a retired endpoint ends it with STAT_E_NOTINIT.
   if (rc == STAT_E_TIMEOUT) rc = QueryRank(endpoint.get(), table, buffer, size);

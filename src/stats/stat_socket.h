@@ -56,6 +56,14 @@ class CStatSocket {
   int QueryRankRetry(GameCountMap& table, unsigned char* buffer, std::size_t size,
                      long* result = nullptr);
 
+  // The socket as it is open now, held for one query: a query that took it keeps asking that
+  // socket, whatever a later Open or Close does to the object.
+  struct Endpoint;
+  std::shared_ptr<Endpoint> Current() const;
+  // QueryRankRetry on a socket taken before.
+  int QueryRankRetry(const std::shared_ptr<Endpoint>& endpoint, GameCountMap& table,
+                     unsigned char* buffer, std::size_t size, long* result = nullptr);
+
   // Waits up to `timeout` ms (none when 0) for a datagram and receives it with its source. The
   // bytes received, or -1 for a time-out (`timed_out` set) or a socket error.
   long RecvTimeout(unsigned char* buffer, std::size_t size, std::uint32_t timeout,
@@ -66,8 +74,6 @@ class CStatSocket {
   }
 
  private:
-  struct Endpoint;
-  std::shared_ptr<Endpoint> Current() const;
   long QueryRank(Endpoint* endpoint, GameCountMap& table, unsigned char* buffer, std::size_t size);
   static long RecvTimeout(Endpoint& endpoint, unsigned char* buffer, std::size_t size,
                           std::uint32_t timeout, Ipv4Address* from, bool* timed_out);

@@ -33,7 +33,9 @@ long wsa_code(int e) {
     case ENFILE:
       return 10024;
     case EAGAIN:
-      return udperr::kWouldBlock;
+      // The sockets block with time-outs set: a call that runs into one answers as Winsock's
+      // blocking calls do.
+      return udperr::kTimedOut;
     case EDESTADDRREQ:
       return 10039;
     case EMSGSIZE:

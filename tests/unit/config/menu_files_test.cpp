@@ -146,9 +146,13 @@ TEST_F(MenuFolderTest, AFailedPackingLeavesTheEarlierPackage) {
               (std::vector<std::string>{"VantoraConfig.xml", "VantoraConfig_XML.pak"}));
   }
   files_.clear_faults();
-  // A write refused before the file was made leaves nothing of this call's to remove.
+  // A write refused before the file was made leaves nothing of this call's to remove. (The
+  // retried replacement above moved the clock on: learn the staged name again.)
   files_.clear_calls();
-  files_.fail(FileOp::kWriteNew, staged, err::kAccessDenied);
+  ASSERT_TRUE(config::KVSIO_MakeXMLPak(kOwner));
+  const std::string restaged = files_.paths(FileOp::kWriteNew).at(0);
+  files_.clear_calls();
+  files_.fail(FileOp::kWriteNew, restaged, err::kAccessDenied);
   EXPECT_FALSE(config::KVSIO_MakeXMLPak(kOwner));
   EXPECT_TRUE(files_.paths(FileOp::kDelete).empty());
   files_.clear_faults();
@@ -158,6 +162,38 @@ TEST_F(MenuFolderTest, AFailedPackingLeavesTheEarlierPackage) {
   EXPECT_FALSE(config::KVSIO_MakeXMLPak(kOwner));
   EXPECT_TRUE(menu_names().empty());
   EXPECT_TRUE(ui_.boxes().empty());
+}
+
+// A reader that has the old package open holds the move up for a while: it is tried again,
+// and the package goes into place once the reader lets go; a reader that never does fails it.
+TEST_F(MenuFolderTest, AReplacementHeldUpByAReaderIsTriedAgain) {
+  write(config(), "<VantoraConfig/>");
+  struct Case {
+    const char* name;
+    long error;
+    int failing;  // the replacements that fail before one may succeed
+    bool packed;
+    std::size_t replacements;
+  } cases[] = {
+      {"sharing violation, then free", err::kSharingViolation, 3, true, 4},
+      {"access denied, then free", err::kAccessDenied, 1, true, 2},
+      {"held for good", err::kAccessDenied, 20, false, 11},
+      {"another error: no retry", err::kPathNotFound, 20, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(package(), "earlier");
+    files_.clear_faults();
+    files_.clear_calls();
+    // The first `failing` replacements fail, one fault for each.
+    for (int k = 1; k <= c.failing; ++k)
+      files_.fail(FileOp::kReplace, package(), c.error).on_call(k);
+    const std::uint64_t slept = clock_.slept();
+    EXPECT_EQ(config::KVSIO_MakeXMLPak(kOwner), c.packed);
+    EXPECT_EQ(files_.paths(FileOp::kReplace).size(), c.replacements);
+    EXPECT_EQ(read(package()) == "earlier", !c.packed);
+    EXPECT_EQ(clock_.slept() - slept, 50u * (c.replacements - 1));
+  }
 }
 
 // Two packings at one time: the staged file of the other is left alone, this one stages beside

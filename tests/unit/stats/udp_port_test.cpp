@@ -79,6 +79,16 @@ TEST_F(UdpPortLoopback, ADatagramGoesOutAndTheAnswerComesBackWithItsSource) {
   EXPECT_EQ(port().last_error(), udperr::kMessageSize);
 }
 
+TEST_F(UdpPortLoopback, AReceiveThatRunsIntoItsTimeOutAnswersTheTimeOutCode) {
+  const UdpHandle h = socket_.get();
+  ASSERT_TRUE(port().set_receive_timeout(h, 50));
+  ASSERT_EQ(port().send_to(h, "x", 1, peer_.address()), 1);  // gives the socket its own port
+  Bytes buffer(100, 0);
+  Ipv4Address from;
+  EXPECT_EQ(port().receive_from(h, buffer.data(), buffer.size(), &from), -1);
+  EXPECT_EQ(port().last_error(), udperr::kTimedOut);
+}
+
 TEST_F(UdpPortLoopback, AQueryThroughTheRealSocketsFillsTheTable) {
   test::JoiningThreads threads;
   ScopedPlatform ports{Platform{.threads = &threads}};
