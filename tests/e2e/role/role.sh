@@ -93,14 +93,14 @@ presented() {
     full_screen "$1" "$3"
 }
 
-# expect_changes <what> <expected utf-8 lines>: fakeshell logged exactly these changes (the
-# long titles are cut for the report).
+# expect_changes <what> <expected utf-8 lines>: fakeshell logged exactly these changes (each
+# filler shows as "+filler" in the report).
 expect_changes() {
   local actual
   actual=$(utf8_of "$changes")
   [ "$actual" = "$2" ] && return 0
-  echo "$1: the windows saw:"; printf '%s\n' "$actual" | cut -c1-60
-  echo "expected:"; printf '%s\n' "$2" | cut -c1-60
+  echo "$1: the windows saw:"; printf '%s\n' "$actual" | sed "s/$filler/+filler/g"
+  echo "expected:"; printf '%s\n' "$2" | sed "s/$filler/+filler/g"
   return 1
 }
 
@@ -113,14 +113,15 @@ debug_output() {
 }
 
 status=0
-# page <what> <step> <utf-8 arguments...>: role.js in the page's folder, the windows fresh.
+# page <what> <step> <utf-8 arguments...>: role.js in the page's folder, the windows fresh;
+# its report (GBK) shown as UTF-8.
 page() {
   local what=$1 arg args=()
   shift
   for arg in "$@"; do args+=("$(gbk "$arg")"); done
   windows
-  (cd "$cwd" && run cscript //nologo "$(winpath "$here/role.js")" "${args[@]}") ||
-    { echo "$what: $? failed checks"; status=1; }
+  (cd "$cwd" && run cscript //nologo "$(winpath "$here/role.js")" "${args[@]}") |
+    iconv -f GBK -t UTF-8 || { echo "$what: $? failed checks"; status=1; }
 }
 
 # wait_for <file> <bytes>: the file holds the bytes, within 10 s.
@@ -153,9 +154,8 @@ server_group() {
     { echo "the debugger output does not name the program:"; debug_output "$debug"; status=1; }
   expect_changes "server, client program" "quit 3" || status=1
 
-  # No install root: the null string after the message, no program, the same sweep.
+  # No install root: the null string after the message, the same sweep.
   reg_unset "$qel" AppPath
-  rm -f "$record"
   page "server, no install root" noroot
   expect_changes "server, no install root" "quit 3" || status=1
   expect_requests "server manager of a machine that is no diskless client" "$manager_log" "" ||
@@ -173,6 +173,8 @@ server_group() {
   expect_changes "diskless server, answered 0" "quit 3"$'\n'"$(presented 2 "$server_title$filler" off)" ||
     status=1
   stop_managers
+  expect_requests "server manager answering 0" "$manager_log" "$(request_line 17 '' '服务端')" ||
+    status=1
 
   # The manager answers 5: the role name and what the current folder's dispatcher file names.
   dispatcher "$cwd/DispatherConfig.xml" 0
@@ -181,7 +183,16 @@ server_group() {
   expect_changes "diskless server, answered 5" "quit 3"$'\n'"$(presented 2 "$server_title$filler" off)" ||
     status=1
   stop_managers
-  expect_requests "server manager of a diskless client" "$manager_log" "$(request_line 17 '' '服务端')" ||
+  expect_requests "server manager answering 5" "$manager_log" "$(request_line 17 '' '服务端')" ||
+    status=1
+
+  # The client page of the same machine: the install root is the Tamr set-up's.
+  mkdir -p "$VX_WINEPREFIX/drive_c/Tamr/gamemenu"
+  dispatcher "$VX_WINEPREFIX/drive_c/Tamr/gamemenu/DispatherConfig.xml" 1 'Tamr菜单.xml'
+  start_manager client 0 "$here/role-server-client-manager.log"
+  page "client page of the diskless client" client 'C:\Tamr\gamemenu\Tamr菜单.xml'
+  stop_managers
+  expect_changes "client page of the diskless client" "quit 2"$'\n'"$(presented 3 "$client_title$filler" off)" ||
     status=1
 }
 
