@@ -44,8 +44,8 @@ root='C:\Halv菜单'
 root_dir="$VX_WINEPREFIX/drive_c/$(gbk 'Halv菜单')"
 mkdir -p "$root_dir/GameMenu"
 
-# The page runs in an empty folder of its own: the current folder the dispatcher file is
-# looked for in when no menu folder was found.
+# The page runs in a folder of its own, empty unless a row puts a dispatcher file there: the
+# current folder the dispatcher file is looked for in when no menu folder was found.
 cwd="$here/role-$group-cwd"
 rm -rf "$cwd"
 mkdir -p "$cwd"
@@ -197,8 +197,8 @@ server_group() {
 }
 
 client_group() {
-  local manager_log="$here/role-client-manager.log" config="$root_dir/gamemenu/$(gbk '网吧菜单.xml')"
-  local case text full cases=0
+  local manager_log="$here/role-client-manager.log" config case text full cases=0
+  config="$root_dir/gamemenu/$(gbk '网吧菜单.xml')"
   mkdir -p "$root_dir/gamemenu"
   dispatcher "$root_dir/gamemenu/DispatherConfig.xml" 1 '网吧菜单.xml'
   reg_set "$qel" AppPath REG_SZ "$root"
