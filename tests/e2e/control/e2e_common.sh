@@ -44,8 +44,9 @@ managers=()
 start_manager() {
   local variant=$1 result=$2 log=$3
   rm -f "$log"
-  run "$(winpath "$build/bin/manager.exe")" --variant "$variant" --result "$result" \
-    --log "$(winpath "$log")" --lifetime 120000 &
+  # exec: the background job is the manager's own process, so stop_managers ends it.
+  (exec "$build/wine-run" "$(winpath "$build/bin/manager.exe")" --variant "$variant" \
+    --result "$result" --log "$(winpath "$log")" --lifetime 120000) &
   managers+=($!)
   for _ in $(seq 300); do
     grep -q '^ready' "$log" 2>/dev/null && return 0
