@@ -19,6 +19,6 @@ using ExpStartMemoryProc = int(VX_STDCALL*)(StartWatcherProc callback);
 using ExpStopMemoryProc = void(VX_STDCALL*)();
 
 // The callback handed to the companions.
-int VX_STDCALL StartWatcher();
+int VX_STDCALL StartWatcher() noexcept;
 
 }  // namespace vx

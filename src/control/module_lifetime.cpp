@@ -52,7 +52,14 @@ void UnloadCompanion(Companion& companion) {
 
 }  // namespace
 
-int VX_STDCALL StartWatcher() { return StartWatcherThread(); }
+// Called by the companions: no exception may go back into their frames.
+int VX_STDCALL StartWatcher() noexcept {
+  try {
+    return StartWatcherThread();
+  } catch (...) {
+    return 0;
+  }
+}
 
 void StartModule() {
   // The debounce counts from the module's load.

@@ -82,6 +82,15 @@ TEST_F(DispatcherTest, TheNameFollowsIsActiveAreaAndTheDefaultInfo) {
            info("..\\Windows\\b.xml", "1") + info("sub/c.xml", "1") + info("C:d.xml", "1") +
            info("..", "1") + "</FileConfig>",
        "a.xml"},
+      {"a device or a name Windows would cut is not taken",
+       "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("a.xml", "1") + info("COM1", "1") +
+           info("nul.xml", "1") + info("Lpt9.txt", "1") + info("CON ", "1") + info("b.xml.", "1") +
+           info("c.xml ", "1") + "</FileConfig>",
+       "a.xml"},
+      {"a name that only starts like a device is a name",
+       "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("console.xml", "1") +
+           info("com10.xml", "1") + "</FileConfig>",
+       "com10.xml"},
       {"a GBK name comes back in GBK",
        "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("淺配置.xml", "1") + "</FileConfig>",
        "淺配置.xml"},

@@ -66,6 +66,13 @@ void com_release(IXMLDOMNodeList* p) { p->Release(); }
 void com_add_ref(IXMLDOMElement* p) { p->AddRef(); }
 void com_release(IXMLDOMElement* p) { p->Release(); }
 
+// Selections run as XPath 1.0, as on the other DOM (the older classes default to XSL patterns).
+void select_with_xpath(const DocPtr& doc) {
+  win32::Bstr name = to_bstr("SelectionLanguage");
+  win32::Variant language = to_variant("XPath");
+  check_hr(doc->setProperty(name.get(), *language.get()));
+}
+
 DocPtr create_document() {
   DocPtr doc;
   check_hr(CoCreateInstance(kClsidDomDocument30, nullptr, CLSCTX_INPROC_SERVER, kIidXmlDomDocument2,
@@ -73,9 +80,7 @@ DocPtr create_document() {
   need(doc);
   // Open returns with the content in place: the library reads right after loading.
   check_hr(doc->put_async(VARIANT_FALSE));
-  win32::Bstr name = to_bstr("SelectionLanguage");
-  win32::Variant language = to_variant("XPath");
-  check_hr(doc->setProperty(name.get(), *language.get()));
+  select_with_xpath(doc);
   return doc;
 }
 
@@ -93,6 +98,7 @@ DocPtr create_default_document() {
   check_hr(plain->QueryInterface(kIidXmlDomDocument2, reinterpret_cast<void**>(doc.put())));
   need(doc);
   check_hr(doc->put_async(VARIANT_FALSE));
+  select_with_xpath(doc);
   return doc;
 }
 
