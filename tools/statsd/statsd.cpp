@@ -192,7 +192,9 @@ int main(int argc, char** argv) {
   unsigned port = 0;
   SOCKET s = bound_socket(INADDR_LOOPBACK, o.port, &port);
   if (s == INVALID_SOCKET) {
-    std::fprintf(stderr, "statsd: cannot bind port %u (%d)\n", o.port, WSAGetLastError());
+    const int error = WSAGetLastError();
+    std::fprintf(stderr, "statsd: cannot bind port %u (%d)\n", o.port, error);
+    log_line(o, "cannot bind port " + std::to_string(o.port) + " error=" + std::to_string(error));
     return 1;
   }
   // The strangers of the foreign mode: another port of the loopback address, another address.

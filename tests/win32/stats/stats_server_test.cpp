@@ -179,6 +179,9 @@ TEST(ClientStatisticsPath, StartSortAndClickAgainstTheServerAndTheManager) {
   constexpr const char* kQel = "SOFTWARE\\Halvik\\Qel";
   ASSERT_TRUE(set_machine_string(kQel, "ServerIp", "127.0.0.1"));
   StatsServer server("normal", kTable, 5321);
+  // The control asks the server on its fixed port; another program of this machine may hold it.
+  if (server.port() != 5321 && server.log().find("cannot bind port 5321") != std::string::npos)
+    GTEST_SKIP() << "port 5321 is in use by another program on this machine";
   ASSERT_EQ(server.port(), 5321);
   TempFolder folder;
   const std::string manager_log = folder.path() + "manager.log";
