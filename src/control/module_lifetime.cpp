@@ -1,6 +1,7 @@
 #include "control/module_lifetime.h"
 
 #include <string>
+#include <utility>
 
 #include "control/browser_windows.h"
 #include "control/companions.h"
@@ -20,10 +21,16 @@ struct Companion {
   const char* name;
   bool server;  // a failed load answers the loader's error for the server companion, else 0
   ModuleHandle handle = 0;
+  bool started = false;  // handed the callback
 };
 
 Companion g_server{"VantoraS.dll", true};
 Companion g_client{"VantoraC.dll", false};
+
+// While a companion holds the callback, this module holds itself: however it is let go (a
+// thread's last CoUninitialize unloads it without asking whether it may), it stays loaded until
+// the companions are stopped and unloaded at its exit.
+ModuleHandle g_self = 0;
 
 // Loads one companion from the folder and starts it with the callback; the start entry's
 // answer, or the load's error for the server companion.
@@ -36,6 +43,7 @@ int LoadCompanion(Companion& companion, const std::string& folder) {
   auto start = reinterpret_cast<ExpStartMemoryProc>(
       modules.find_export(companion.handle, "Exp_StartMemory"));
   if (!start) return 0;  // the module stays loaded, without watcher passes
+  companion.started = true;
   return start(&StartWatcher);
 }
 
@@ -48,6 +56,7 @@ void UnloadCompanion(Companion& companion) {
   if (stop) stop();
   modules.unload(companion.handle);
   companion.handle = 0;
+  companion.started = false;
 }
 
 }  // namespace
@@ -71,6 +80,8 @@ void StartModule() {
   const std::string folder = std::string(root.view()) + "gamemenu\\";
   LoadCompanion(g_server, folder);
   LoadCompanion(g_client, folder);
+  if ((g_server.started || g_client.started) && !g_self)
+    g_self = platform().modules->hold_own_module();
 }
 
 void StopModule(ModuleStop how) {
@@ -79,6 +90,9 @@ void StopModule(ModuleStop how) {
   if (how == ModuleStop::kDetach) return;
   UnloadCompanion(g_server);
   UnloadCompanion(g_client);
+  // The caller (COM, asking whether the module may unload) still holds the module: this is
+  // never its last reference.
+  if (g_self) platform().modules->unload(std::exchange(g_self, 0));
   // The statistics socket closes and the count table empties; the shared document goes with
   // the MSXML objects it holds (a later use makes a new one).
   CGameStat::Instance().Free();

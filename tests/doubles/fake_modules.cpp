@@ -50,6 +50,21 @@ int FakeModules::stray_unloads() const {
   return stray_unloads_;
 }
 
+ModuleHandle FakeModules::hold_own_module() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Module* own = nullptr;
+  for (Module& m : modules_)
+    if (m.path_ == kOwnModule) own = &m;
+  if (!own) {
+    modules_.push_back(Module(kOwnModule));
+    own = &modules_.back();
+    own->handle_ = next_handle_;
+    next_handle_ += 0x10000;
+  }
+  ++own->references_;
+  return own->handle_;
+}
+
 std::string FakeModules::own_module_path() {
   std::lock_guard<std::mutex> lock(mutex_);
   return own_path_;

@@ -68,6 +68,10 @@ class FakeModules final : public ModulePort {
   int stray_unloads() const;
 
   std::string own_module_path() override;
+  // A reference to the module of this code, listed in still_loaded() as kOwnModule until it is
+  // given back.
+  ModuleHandle hold_own_module() override;
+  static constexpr const char* kOwnModule = "<own module>";
   ModuleHandle load(const char* path) override;
   void* find_export(ModuleHandle module, const char* name) override;
   void unload(ModuleHandle module) override;

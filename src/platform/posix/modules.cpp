@@ -41,11 +41,19 @@ ModuleHandle Modules::load(const char* path) {
   return reinterpret_cast<ModuleHandle>(h);
 }
 
+ModuleHandle Modules::hold_own_module() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&native_platform), &info) || !info.dli_fname) return 0;
+  return reinterpret_cast<ModuleHandle>(dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD));
+}
+
 void* Modules::find_export(ModuleHandle module, const char* name) {
   return dlsym(reinterpret_cast<void*>(module), name);
 }
 
-void Modules::unload(ModuleHandle module) { dlclose(reinterpret_cast<void*>(module)); }
+void Modules::unload(ModuleHandle module) {
+  if (module) dlclose(reinterpret_cast<void*>(module));
+}
 
 long Modules::last_error() { return t_last_error; }
 

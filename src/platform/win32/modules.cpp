@@ -28,6 +28,14 @@ ModuleHandle Modules::load(const char* path) {
   return reinterpret_cast<ModuleHandle>(LoadLibraryA(file.c_str()));
 }
 
+ModuleHandle Modules::hold_own_module() {
+  HMODULE self = nullptr;
+  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                          reinterpret_cast<LPCSTR>(&native_platform), &self))
+    return 0;
+  return reinterpret_cast<ModuleHandle>(self);
+}
+
 void* Modules::find_export(ModuleHandle module, const char* name) {
   return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(module), name));
 }

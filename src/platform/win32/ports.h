@@ -85,6 +85,7 @@ class Modules final : public ModulePort {
  public:
   std::string own_module_path() override;
   ModuleHandle load(const char* path) override;
+  ModuleHandle hold_own_module() override;
   void* find_export(ModuleHandle module, const char* name) override;
   void unload(ModuleHandle module) override;
   long last_error() override;

@@ -104,9 +104,14 @@ TEST_F(ModuleLifetimeTest, StartsBothCompanionsFromTheInstallRootAndStopsThemInO
   EXPECT_EQ(script_.callbacks[0], &StartWatcher);
   EXPECT_EQ(script_.callbacks[1], &StartWatcher);
 
+  // While the companions hold the callback, the module holds itself.
+  EXPECT_EQ(modules_.still_loaded(),
+            (std::vector<std::string>{kServerPath, kClientPath, test::FakeModules::kOwnModule}));
+
   StopModule(ModuleStop::kCanUnload);
   EXPECT_EQ(script_.calls, (std::vector<std::string>{"start S", "start C", "stop S", "stop C"}));
-  EXPECT_EQ(modules_.unloads(), (std::vector<std::string>{kServerPath, kClientPath}));
+  EXPECT_EQ(modules_.unloads(),
+            (std::vector<std::string>{kServerPath, kClientPath, test::FakeModules::kOwnModule}));
   EXPECT_TRUE(modules_.still_loaded().empty());
   EXPECT_EQ(modules_.stray_unloads(), 0);
 }
@@ -164,6 +169,8 @@ TEST_F(ModuleLifetimeTest, DetachReleasesNothingThatNeedsAnotherModule) {
   StopModule(ModuleStop::kDetach);
   EXPECT_EQ(script_.calls.size(), 2u);
   EXPECT_TRUE(modules_.unloads().empty());
+  // Nor does the module let itself go: the companions still hold its callback.
+  EXPECT_EQ(modules_.still_loaded().back(), test::FakeModules::kOwnModule);
 }
 
 TEST_F(ModuleLifetimeTest, EveryCallbackGivesOneWatcherPass) {
@@ -195,7 +202,7 @@ TEST_F(ModuleLifetimeTest, AStartAfterAStopLoadsTheCompanionsAgain) {
   StopModule(ModuleStop::kCanUnload);
   StartModule();
   EXPECT_EQ(modules_.loads().size(), 4u);
-  EXPECT_EQ(modules_.still_loaded().size(), 2u);
+  EXPECT_EQ(modules_.still_loaded().size(), 3u);  // both companions and the module's own hold
 }
 
 }  // namespace
