@@ -263,6 +263,35 @@ TEST_F(CompanionTest, StartsBothCompanionsWhosePassesReloadAndStopsThemInOrder) 
   FreeLibrary(ocx);
 }
 
+// A module let go without being asked whether it may unload (as a thread's last
+// CoUninitialize does) stays loaded while its companions hold the callback; its exit stops them
+// and then lets it go.
+TEST_F(CompanionTest, TheModuleStaysLoadedWhileTheCompanionsHoldItsCallback) {
+  ASSERT_EQ(GetModuleHandleA("VantoraOcx.ocx"), nullptr);
+  windows(window_line(1, "browser", "menu"));
+  win32::ComInitialization com;
+  HMODULE ocx = LoadLibraryA(test::built_binary("VantoraOcx.ocx").c_str());
+  ASSERT_NE(ocx, nullptr);
+  auto get_class_object = reinterpret_cast<HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**)>(
+      GetProcAddress(ocx, "DllGetClassObject"));
+  auto can_unload_now =
+      reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(GetProcAddress(ocx, "DllCanUnloadNow"));
+  {
+    win32::ComPtr<IClassFactory> factory;
+    ASSERT_EQ(get_class_object(test::kControlClsid, IID_IClassFactory, factory.put_void()), S_OK);
+  }
+  FreeLibrary(ocx);
+  ASSERT_EQ(GetModuleHandleA("VantoraOcx.ocx"), ocx);
+  ASSERT_NE(GetModuleHandleA("VantoraS.dll"), nullptr);
+
+  // Loaded again and asked, as COM does: the companions go, then the module.
+  ASSERT_EQ(LoadLibraryA(test::built_binary("VantoraOcx.ocx").c_str()), ocx);
+  EXPECT_EQ(can_unload_now(), S_OK);
+  EXPECT_EQ(GetModuleHandleA("VantoraS.dll"), nullptr);
+  FreeLibrary(ocx);
+  EXPECT_EQ(GetModuleHandleA("VantoraOcx.ocx"), nullptr);
+}
+
 // A module let go while a watcher pass still runs in it stays loaded until the pass ends.
 TEST_F(CompanionTest, TheModuleStaysLoadedUntilARunningPassEnds) {
   ASSERT_EQ(GetModuleHandleA("VantoraOcx.ocx"), nullptr);
