@@ -83,17 +83,6 @@ bool ensure_folder(const std::string& folder) {
          CPathHelper::Instance().CreateFolderChain(folder);
 }
 
-// True for a component that Windows reads as "..": two or more dots, then only dots and
-// blanks (Win32 drops trailing dots and blanks of a component).
-bool is_parent_component(std::string_view c) {
-  std::size_t dots = 0;
-  while (dots < c.size() && c[dots] == '.') ++dots;
-  if (dots < 2) return false;
-  for (std::size_t i = dots; i < c.size(); ++i)
-    if (c[i] != '.' && c[i] != ' ') return false;
-  return true;
-}
-
 }  // namespace
 
 std::string_view CategoryFolderName(std::string_view name) {
@@ -104,14 +93,14 @@ std::string_view CategoryFolderName(std::string_view name) {
 
 bool IsCategoryNameAllowed(std::string_view name) {
   name = CategoryFolderName(name);
-  if (name.empty() || name.front() == '\\' || name.front() == '/') return false;
-  // ':' and '/' are never trail bytes; '\' can be, so separators are found character by
-  // character.
-  if (name.find(':') != std::string_view::npos) return false;
+  if (name.empty() || name.find(':') != std::string_view::npos) return false;
+  // Every component must be a name Windows takes as it stands: no "." or "..", no empty one
+  // (a leading or doubled separator), none that Windows would cut to another name. ':' and '/'
+  // are never trail bytes; '\' can be, so separators are found character by character.
   std::size_t start = 0;
   for (std::size_t i = 0; i <= name.size();) {
     if (i == name.size() || name[i] == '\\' || name[i] == '/') {
-      if (is_parent_component(name.substr(start, i - start))) return false;
+      if (!IsPlainNameComponent(name.substr(start, i - start))) return false;
       start = ++i;
       continue;
     }
@@ -138,7 +127,10 @@ void SyncCategoryIcons(const char* lpCategory, WindowHandle owner) {
   paths.JoinPath(shared_root, "HalvMenu\\");
   const std::string_view category = CategoryFolderName(lpCategory);
   const std::string shared_folder = icon_folder(shared_root, category);
-  const std::string local_folder = icon_folder(GetModuleFolder(), category);
+  // Without the module's own folder the local icons would land in the browser's current folder.
+  const std::string module_folder = GetModuleFolder();
+  if (module_folder.empty()) return;
+  const std::string local_folder = icon_folder(module_folder, category);
 
   // A folder that cannot be listed gives an empty list.
   Listing programs, shared, local;

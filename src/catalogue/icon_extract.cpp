@@ -150,9 +150,10 @@ void WriteIconFile(const IconSet& set, const char* path, WindowHandle owner) {
 }
 
 void SaveIconAsPicture(IconHandle icon, const char* path) {
-  if (!icon || !path) return;
+  if (!icon) return;
   ShellPort* shell = platform().shell;
-  IconOwner owned(shell, icon);
+  IconOwner owned(shell, icon);  // taken over whatever happens next
+  if (!path) return;
   IconPixels pixels;
   if (!shell->icon_pixels(icon, &pixels)) return;
   const std::string bytes = IconFileFromPixels(pixels);

@@ -116,6 +116,19 @@ std::string& LowercaseAscii(std::string& text) {
   return text;
 }
 
+bool IsPlainNameComponent(std::string_view name) {
+  // '.' and ' ' are never trail bytes.
+  if (name.empty() || name.back() == '.' || name.back() == ' ') return false;
+  std::string base = ascii_lowered(name.substr(0, name.find('.')));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (const char* device : {"con", "prn", "aux", "nul"})
+    if (base == device) return false;
+  const bool numbered = base.size() == 4 &&
+                        (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) &&
+                        base[3] >= '1' && base[3] <= '9';
+  return !numbered;
+}
+
 std::string child_path(std::string_view folder, std::string_view name) {
   std::string path(folder);
   if (!gbk::ends_with_char(path, '\\')) path.push_back('\\');

@@ -48,6 +48,11 @@ std::string GetModuleFolder();
 const char* LowercaseAscii(char* text);
 std::string& LowercaseAscii(std::string& text);
 
+// A name of one folder or file that Windows takes as it stands: not empty, not ending in a dot
+// or a blank (Win32 drops them, so "RPG." names the folder RPG, and "." and ".." end in a dot),
+// not a device name (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, with or without an extension).
+bool IsPlainNameComponent(std::string_view name);
+
 // A file inside a folder: the folder, a backslash unless it ends with one, the name.
 std::string child_path(std::string_view folder, std::string_view name);
 

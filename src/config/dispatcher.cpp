@@ -1,7 +1,7 @@
 #include "config/dispatcher.h"
 
+#include "catalogue/path_helper.h"
 #include "config/menu_files.h"
-#include "platform/ascii.h"
 #include "platform/gbk.h"
 #include "xml/BXMLFacade.h"
 #include "xml/BXMLNode.h"
@@ -13,24 +13,10 @@ const char kDispatcherFile[] = "DispatherConfig.xml";
 
 namespace {
 
-// The device names Windows opens in every folder, with or without an extension.
-bool is_device_name(const std::string& name) {
-  std::string base = ascii_lowered(name.substr(0, name.find('.')));
-  while (!base.empty() && base.back() == ' ') base.pop_back();
-  for (const char* device : {"con", "prn", "aux", "nul"})
-    if (base == device) return true;
-  return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) &&
-         base[3] >= '1' && base[3] <= '9';
-}
-
-// A name the callers can append to their folder and stay in it: no folder part, no drive, not
-// "." or "..", no device, no final dot or blank (Windows drops them). GBK trail bytes equal to
-// '\\' are part of their character.
+// A name the callers can append to their folder and stay in it: one plain name, no folder
+// part and no drive. GBK trail bytes equal to '\\' are part of their character.
 bool is_plain_file_name(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  if (name.back() == '.' || name.back() == ' ') return false;
-  if (is_device_name(name)) return false;
-  return gbk::find_first(name, '\\') == std::string::npos &&
+  return IsPlainNameComponent(name) && gbk::find_first(name, '\\') == std::string::npos &&
          gbk::find_first(name, '/') == std::string::npos &&
          gbk::find_first(name, ':') == std::string::npos;
 }

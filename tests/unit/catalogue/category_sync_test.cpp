@@ -169,18 +169,10 @@ TEST_F(CategorySyncTest, AViewNotBoundToAFolderTouchesNoFolder) {
 TEST_F(CategorySyncTest, ANameThatWouldLeadOutOfTheIconFoldersTouchesNothing) {
   // Each name is also a view bound to the program folder, so only the refusal keeps its
   // folders from being made and filled.
-  const char* refused[] = {"..\\..\\..\\Games",
-                           "Net\\..\\..\\RPG",
-                           "../RPG",
-                           ".. \\RPG",
-                           "...",
-                           "RPG\\.. ",
-                           "   ",
-                           "\\RPG",
-                           "/RPG",
-                           "C:\\RPG",
-                           "X:RPG",
-                           "RPG:stream"};
+  const char* refused[] = {"..\\..\\..\\Games", "Net\\..\\..\\RPG", "../RPG", ".. \\RPG", "...",
+                           "RPG\\.. ", "   ", "\\RPG", "/RPG", "C:\\RPG", "X:RPG", "RPG:stream",
+                           // Names Windows rewrites into another category's folder.
+                           "RPG.", "RPG\\.", ".\\RPG", "Net\\\\RPG", ".", "CON", "Net\\com1.txt"};
   std::vector<View> list;
   for (const char* name : refused) {
     std::string slashed = name;
@@ -207,7 +199,7 @@ TEST_F(CategorySyncTest, ANameThatWouldLeadOutOfTheIconFoldersTouchesNothing) {
 
 TEST_F(CategorySyncTest, NamesInsideTheIconFoldersAreAllowed) {
   for (const char* name : {"RPG", "Net\\RPG", "Net/RPG", "淺", "淺\\RPG", "RPG ", "a..b", "..a",
-                           ".\\RPG", "O'Brien"}) {
+                           "O'Brien", "console", "COM10", "Net.2\\RPG"}) {
     EXPECT_TRUE(IsCategoryNameAllowed(name)) << name;
   }
 }
