@@ -52,9 +52,10 @@ bool pass_failed() {
 // browser, browsers without an HTML document and documents without a title are skipped; an
 // index with no entry left (the collection shrank) is skipped too. `visit(browser, document,
 // title)` answers false to stop; it may take the browser over. False when a platform call failed
-// (already shown).
+// (shown already, unless `report` is false: the caller shows it when it has finished).
 template <class Visit>
-bool walk_windows(Visit&& visit) {
+bool walk_windows(Visit&& visit, bool report = true) {
+  auto pass_failed = [report] { return report ? vx::pass_failed() : false; };
   std::unique_ptr<ShellWindowList> windows;
   HResult h = platform().browsers->open_shell_windows(&windows);
   if (hr::failed(h) || !windows) return pass_failed();
@@ -116,15 +117,16 @@ int SweepRoleWindows(int flag) {
     bool other_role;
   };
   std::vector<Seen> seen;
-  bool ok =
-      walk_windows([&](std::unique_ptr<BrowserWindow>& browser, HtmlDocument&, std::string title) {
+  bool ok = walk_windows(
+      [&](std::unique_ptr<BrowserWindow>& browser, HtmlDocument&, std::string title) {
         bool other_role = other && same_role_prefix(title, other);
         if (other_role || same_role_prefix(title, role.c_str()))
           seen.push_back(Seen{std::move(browser), other_role});
         return true;
-      });
-  if (!ok) return 0;
-
+      },
+      /*report=*/false);
+  // A failing call ends the walk, but the windows met before it are closed as they would have
+  // been, then the failure is shown.
   int kept = 0;
   for (Seen& s : seen) {
     if (!s.other_role && kept++ == 0) continue;  // the first window of this role stays
@@ -133,6 +135,7 @@ int SweepRoleWindows(int flag) {
       return 0;
     }
   }
+  if (!ok) pass_failed();
   return 0;
 }
 

@@ -124,7 +124,8 @@ TEST_F(BrowserWindowsTest, SweepSkipsEntriesWithoutAnHtmlDocumentOrTitle) {
   EXPECT_TRUE(failures().empty());
 }
 
-// A failing call ends the pass with the message; what was done before stays done.
+// A failing call ends the pass with the message; the windows met before it are closed as the
+// sweep would have closed them.
 struct FailureCase {
   const char* name;
   Call call;
@@ -148,9 +149,8 @@ TEST_P(SweepFailureTest, EndsThePassWithTheMessage) {
 INSTANTIATE_TEST_SUITE_P(Calls, SweepFailureTest,
                          ::testing::Values(FailureCase{"Open", Call::kOpen, 0, {1, 2, 3, 4}},
                                            FailureCase{"Count", Call::kCount, 0, {1, 2, 3, 4}},
-                                           FailureCase{"Item", Call::kItem, 3, {1, 2, 3, 4}},
-                                           FailureCase{
-                                               "Document", Call::kDocument, 4, {1, 2, 3, 4}},
+                                           FailureCase{"Item", Call::kItem, 3, {1, 3, 4}},
+                                           FailureCase{"Document", Call::kDocument, 4, {1, 4}},
                                            FailureCase{"Title", Call::kTitle, 2, {1, 2, 3, 4}},
                                            FailureCase{"SecondClose", Call::kQuit, 3, {1, 3, 4}}),
                          [](const auto& info) { return std::string(info.param.name); });

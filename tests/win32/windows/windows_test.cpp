@@ -129,13 +129,13 @@ TEST_F(ShellWindowsTest, TheWatcherReloadsTheWindowOfTheRole) {
 
 struct FailingCall {
   const char* call;
-  std::vector<std::string> log;  // what was done before the failure
+  std::vector<std::string> log;  // what was done: the windows met before the failure close
 };
 
 TEST_F(ShellWindowsTest, AFailingCallEndsThePassWithTheMessage) {
   const FailingCall cases[] = {
-      {"create", {}},   {"count", {}}, {"item", {}},
-      {"document", {}}, {"title", {}}, {"quit", {"quit 2"}},
+      {"create", {}},           {"count", {}},         {"item", {"quit 2"}},
+      {"document", {"quit 2"}}, {"title", {"quit 2"}}, {"quit", {"quit 2"}},
   };
   for (const FailingCall& c : cases) {
     SCOPED_TRACE(c.call);
