@@ -96,7 +96,8 @@ void StopModule(ModuleStop how) {
   // The statistics socket closes and the count table empties; the shared document goes with
   // the MSXML objects it holds (a later use makes a new one).
   CGameStat::Instance().Free();
-  BXMLFacade::Free();
+  // Only on the thread that made it: the document undoes that thread's COM initialisation.
+  BXMLFacade::FreeOnMakingThread();
 }
 
 }  // namespace vx

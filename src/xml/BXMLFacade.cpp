@@ -1,6 +1,7 @@
 #include "xml/BXMLFacade.h"
 
 #include <new>
+#include <thread>
 
 #include "xml/BCondition.h"
 #include "xml/BXMLNode.h"
@@ -16,6 +17,9 @@ void* facade_storage() {
   return storage;
 }
 
+// The thread that made the facade: its COM initialisation is the one the facade undoes.
+std::thread::id g_maker;
+
 }  // namespace
 
 BXMLFacade::BXMLFacade() = default;
@@ -30,8 +34,17 @@ BXMLFacade& BXMLFacade::operator=(const BXMLFacade& other) {
 BXMLFacade::~BXMLFacade() = default;
 
 BXMLFacade& BXMLFacade::Instance() {
-  if (!m_pThis) m_pThis = new (facade_storage()) BXMLFacade();
+  if (!m_pThis) {
+    m_pThis = new (facade_storage()) BXMLFacade();
+    g_maker = std::this_thread::get_id();
+  }
   return *m_pThis;
+}
+
+bool BXMLFacade::FreeOnMakingThread() {
+  if (!m_pThis || g_maker != std::this_thread::get_id()) return false;
+  Free();
+  return true;
 }
 
 void BXMLFacade::Free() {

@@ -19,6 +19,9 @@ class VX_XML_API BXMLFacade {
  public:
   static BXMLFacade& Instance();
   static void Free();
+  // Free, but only on the thread that made the facade (whose COM initialisation it undoes);
+  // true when it was freed.
+  static bool FreeOnMakingThread();
 
   BXMLFacade(const BXMLFacade& other);
   BXMLFacade& operator=(const BXMLFacade& other);

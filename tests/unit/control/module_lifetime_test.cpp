@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "control/browser_windows.h"
@@ -161,6 +162,19 @@ TEST_F(ModuleLifetimeTest, ExitClosesTheStatisticsClientAndLetsTheSharedDocument
   EXPECT_TRUE(BXMLFacade::Instance().GetSavePath().empty());  // a new, empty document
   BXMLFacade::Free();
   if (com) native_platform().com->uninitialize();
+}
+
+TEST_F(ModuleLifetimeTest, ExitLeavesASharedDocumentMadeOnAnotherThread) {
+  BXMLFacade::Free();
+  BXMLFacade* made = nullptr;
+  std::thread maker([&] { made = &BXMLFacade::Instance(); });
+  maker.join();
+  ASSERT_NE(made, nullptr);
+  StopModule(ModuleStop::kCanUnload);
+  // Still the maker's document (freeing it here would undo this thread's COM, not the maker's):
+  // a document made anew here would be this thread's to free.
+  EXPECT_FALSE(BXMLFacade::FreeOnMakingThread());
+  BXMLFacade::Free();
 }
 
 TEST_F(ModuleLifetimeTest, DetachReleasesNothingThatNeedsAnotherModule) {
