@@ -213,6 +213,31 @@ TEST_F(RoleSelectionTest, TheClientPageGetsItsConfigurationGoesFullScreenByTheRu
   }
 }
 
+TEST_F(RoleSelectionTest, WithoutTheRootsThePageGetsItsRoleNameWithTheCurrentFolderName) {
+  // The current folder holds no dispatcher file, so the name found there is empty.
+  manager(kClientChannel, 0);
+  registry_.remove_value(kQel, "AppPath");
+  EXPECT_EQ(select(kClient), kClient);
+  EXPECT_TRUE(CGameStat::Instance().IsInit());  // the statistics client starts all the same
+  device_.answer(1);
+  manager(kServerChannel, 0);
+  registry_.remove_value(kQel, "RegDrive");
+  EXPECT_EQ(select(kServer), kServer);
+  EXPECT_TRUE(ui_.boxes().empty());
+}
+
+TEST_F(RoleSelectionTest, AMissingClientProgramIsSaidTwice) {
+  real().delete_file(program().c_str());
+  EXPECT_EQ(select(kServer), kServer);
+  auto boxes = ui_.boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, program() + " 不存在");
+  EXPECT_EQ(boxes[0].style, mb::kIconWarning);
+  EXPECT_EQ(boxes[1].text, "客户端启动失败！");
+  EXPECT_EQ(boxes[1].style, mb::kIconInformation);
+  EXPECT_TRUE(processes_.starts().empty());
+}
+
 TEST_F(RoleSelectionTest, WithoutItsManagerTheClientPageGetsItsRoleNameAndIsStillPresented) {
   EXPECT_EQ(select(kClient), kClient);
   EXPECT_FALSE(CGameStat::Instance().IsInit());
