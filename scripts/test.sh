@@ -12,7 +12,7 @@ status=0
 
 cleanup() {
   # End every Wine process of our prefixes so nothing holds the output open.
-  for p in "$build"/win32/wineprefix "$build"/win32/e2e-prefix*; do
+  for p in "$build"/win32/wineprefix "$build"/win32/e2e-prefix* "$build"/release/e2e-prefix*; do
     [ -d "$p" ] && WINEPREFIX=$p wineserver -k 2>/dev/null || true
   done
 }
@@ -43,6 +43,13 @@ step "Win32 build and tests under Wine"
 configure "$build/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
 cmake --build "$build/win32" -j"$jobs"
 ctest --test-dir "$build/win32" -j4 --output-on-failure || status=1
+
+step "Release files (scripts/release.sh), registered and scripted once under Wine"
+if VX_BUILD_ROOT=$build "$root/scripts/release.sh"; then
+  bash "$root/tests/e2e/release/release_check.sh" "$build/release" || status=1
+else
+  status=1
+fi
 
 if [ -f "$root/fuzz/CMakeLists.txt" ]; then
   step "fuzz targets (a few seconds each over their seed corpus)"

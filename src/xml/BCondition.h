@@ -1,6 +1,10 @@
 // BCondition: a query built from an element path and attribute tests, all of which must hold.
 // The text is the element path followed by one predicate "[@attr<op><value>]" per test, the
-// value as one string literal and otherwise as given (no normalisation).
+// value as one string literal and otherwise as given (no normalisation). For example
+//   BCondition c("list/item");
+//   c.AddCondition("id", "5", OP_EQUAL);
+//   c.AddCondition("name", "x", OP_NOT_EQUAL);
+// gives "list/item[@id='5'][@name!='x']", for BXML::SelectNodes or BXMLNode::FindAttribute.
 #pragma once
 
 #include <string>
@@ -10,7 +14,9 @@
 
 class VX_XML_API BCondition {
  public:
+  // An empty query.
   BCondition();
+  // A query of the element path elem (a null elem gives an empty one).
   BCondition(const char* elem);
   BCondition(const BCondition& other);
   BCondition& operator=(const BCondition& other);

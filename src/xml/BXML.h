@@ -1,5 +1,12 @@
 // BXML: one XML document, the file it came from, and the whole-document selections.
 //
+// Use: construct, Initialize, Open (either form), then GetRoot or a selection to fill node and
+// list handles (BXMLNode, BXMLNodes), work through them, Save, and Close or let the object go.
+// Another Open replaces the document's content. The object owns one reference to its DOM
+// document; the handles it fills take references of their own and keep the document alive after
+// the object is gone (the thread's COM must still be up when they let go: declare handles after
+// the BXML they come from, so that they go first).
+//
 // Texts are narrow strings in the ANSI code page (GBK). Results are 1 for success and 0 for
 // failure. Every DOM error is caught inside and reported as 0, except by Save, by the reading
 // settings of the three-argument Open and by GetErrorInfo without a document: these raise
@@ -31,14 +38,19 @@ class VX_XML_API BXML {
   BXML(const BXML& other);
   BXML& operator=(const BXML& other);
 
-  // Creates the DOM document (MSXML 3.0 DOMDocument30) unless there is one already. After
-  // Close or DiscardChanges it creates a new one.
+  // Creates the DOM document (MSXML 3.0 DOMDocument30) unless there is one already; 1 when
+  // there is a document afterwards, 0 (and no document) when it cannot be made. After Close or
+  // DiscardChanges it creates a new one.
   int Initialize();
 
-  // Loads a file into the document. The path becomes the save path even when loading fails.
+  // Loads a file into the document; 1 when it parsed, 0 for a null path, no document or a
+  // parse failure (GetErrorInfo then says why). The path becomes the save path even when
+  // loading fails.
   int Open(const char* path);
   // Loads the file, or creates it with the declaration (version "1.0", encoding "gb2312"), the
-  // root element and a UserVersion element holding version. Raises the DOM error when the
+  // root element and a UserVersion element holding version, and writes it; 1 when the file was
+  // loaded or created and written, 0 for a null argument or any later failure. An existing file
+  // is loaded as Open(path) does, root and version unused. Raises the DOM error when the
   // document refuses the reading settings (no white space kept, no validation) or is missing.
   int Open(const char* path, const char* root, const char* version) {
     if (!path || !root || !version) return 0;
@@ -55,15 +67,15 @@ class VX_XML_API BXML {
   // Save that returns the DOM's result code instead of raising it.
   std::int32_t try_save(const char* path = nullptr) noexcept;
 
-  // Drop the document without writing it.
+  // Both drop the document without writing it; the save path and the mark of Initialize stay.
   void Close();
   void DiscardChanges();
 
   // Fills node with the document element, creating it (named by the last three-argument Open)
-  // when the document has none.
+  // when the document has none; 0 for a null node, no document or a DOM failure.
   int GetRoot(BXMLNode* node);
 
-  // A new reference to the DOM document; null when there is none.
+  // A new reference to the DOM document, owned by the caller; null when there is none.
   vx::dom::DocPtr GetDocPtr() const;
   // The save path itself: assigning through it changes the default target of Save.
   std::string& GetSavePath();
@@ -108,6 +120,9 @@ class VX_XML_API BXML {
 
   // Whole-document selections. The single forms give 1 when a node matched, the list forms 1
   // whenever the query ran (also with no match). A handle that is not filled keeps what it had.
+  // 0 also for a missing required argument, no document or a query the DOM cannot parse.
+  // path is an XPath query as given, such as "VantoraConfig/Views/View" (a child path from the
+  // document) or "//View[@Name='RPG']"; the other forms build theirs with MakeSearchPath.
   int SelectSingleNode(const char* path, BXMLNode* node);
   int SelectNodes(const char* path, BXMLNodes* nodes);
   int SelectSingleNode(const char* elem, const char* value, BXMLNode* node);
@@ -123,11 +138,11 @@ class VX_XML_API BXML {
   std::int32_t try_set_reading_options() noexcept;
 
  protected:
-  vx::dom::DocPtr m_pDoc;
-  int m_bInitialized;
-  std::string m_strSavePath;
-  std::string m_strRootName;
-  std::string m_strVersion;
+  vx::dom::DocPtr m_pDoc;      // the document; null before Initialize and after Close
+  int m_bInitialized;          // 1 after a successful Initialize
+  std::string m_strSavePath;   // the path of the last Open: Save's default target
+  std::string m_strRootName;   // the root of the last three-argument Open, for GetRoot
+  std::string m_strVersion;    // no operation sets it; GetVersion answers it when not empty
 
  private:
   // Whether this object's COM initialisation succeeded, to be undone at destruction.

@@ -3,7 +3,11 @@
 //
 // Instance() makes the facade on first use, on the calling thread (whose COM it initialises);
 // Free() destroys it, and a later Instance() makes a new one. The facade lives in storage of
-// its own, so Instance() never fails.
+// its own, so Instance() never fails. The facade owns its BXML; callers hold only references,
+// which Free() makes invalid. It takes no locks: use it on the thread that made it.
+//
+// Use: BXMLFacade::Instance(), Initialize(), Open(file), then the selections as on a BXML.
+// Each Open replaces the shared document's content, for every user of the facade.
 #pragma once
 
 #include <string>
@@ -17,7 +21,9 @@ class BCondition;
 
 class VX_XML_API BXMLFacade {
  public:
+  // The one facade, made on the first call.
   static BXMLFacade& Instance();
+  // Destroys the facade (its document and COM initialisation go with it); nothing without one.
   static void Free();
   // Free, but only on the thread that made the facade (whose COM initialisation it undoes);
   // true when it was freed.
@@ -27,6 +33,7 @@ class VX_XML_API BXMLFacade {
   BXMLFacade& operator=(const BXMLFacade& other);
   ~BXMLFacade();
 
+  // The held document object, the one every forwarder works on.
   BXML& GetXMLObject();
 
   int Initialize();

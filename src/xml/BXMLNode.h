@@ -1,6 +1,12 @@
 // BXMLNode: a handle on one node of a document, with the document that creates the elements
 // added under it.
 //
+// A handle starts empty and is filled by the document (BXML::GetRoot, the selections), by a list
+// (BXMLNodes::GetItem) or by another node (GetChild, FindChild, AddChild, the record finders).
+// It owns one reference to its node and one to its document, given back when it goes or is
+// refilled; the node stays valid after the BXML it came from is gone. A filled handle gets the
+// document of whoever filled it, and passes it on to the handles it fills.
+//
 // Counting, indexing and the test for children see element children only. GetNodeName and
 // SetNodeName read and write the node's text content, not its tag name. The record operations
 // (AddAttribute, FindAttribute, DelAttribute, UpdataAttribute...) work on the node's child
@@ -23,15 +29,18 @@ class BCondition;
 
 class VX_XML_API BXMLNode {
  public:
+  // An empty handle: every operation on it gives 0.
   BXMLNode();
+  // Holds a reference to node and to its document.
   BXMLNode(vx::dom::NodePtr node, vx::dom::DocPtr doc);
+  // Holds the same node and document.
   BXMLNode(const BXMLNode& other);
   ~BXMLNode();
   // Both forms take over the other handle's node only; this handle keeps its own document.
   BXMLNode& operator=(const BXMLNode& other);
   BXMLNode& operator=(const BXMLNode* other);
 
-  // A new reference to the node; null for an empty handle.
+  // A new reference to the node, owned by the caller; null for an empty handle.
   vx::dom::NodePtr GetNodePtr() const;
 
   // The node's text (with its descendants'). On a DOM failure out becomes empty and the
@@ -50,7 +59,7 @@ class VX_XML_API BXMLNode {
 
   // 1 when at least one child is an element.
   int HasChildren();
-  // Fills nodes with the live list of all child nodes.
+  // Fills nodes with the live list of all child nodes: a later removal shows in it at once.
   int GetChildren(BXMLNodes* nodes);
   // The first node that name (a path relative to this node) selects; with create, a missing
   // one is made as a new last child element named name.
@@ -64,7 +73,8 @@ class VX_XML_API BXMLNode {
   int AddChild(const char* name, long value, BXMLNode* node);
   int AddChild(const char* name, int value, BXMLNode* node);
   int AddChild(const char* name, short value, BXMLNode* node);
-  // Removes child's node from this node's children.
+  // Removes child's node from this node's children; 0 when it is not one of them. The handle
+  // child still holds the removed node.
   int RemoveChild(BXMLNode* child);
   // Removes children, pass after pass, until no element child is left. Each pass walks the
   // live child list by position while it shrinks, so it takes every second remaining child;
@@ -72,7 +82,8 @@ class VX_XML_API BXMLNode {
   int RemoveAllChildren();
 
   // The node's own XML attributes. The text forms give 0 and leave out unchanged when the
-  // attribute is missing.
+  // attribute is missing; the number forms read the value's leading decimal integer. The form
+  // returning a string gives "" for a missing attribute.
   int GetAttributeVal(const char* name, std::string& out);
   std::string GetAttributeVal(const char* name);
   int GetAttributeVal(const char* name, long& out);
@@ -90,8 +101,10 @@ class VX_XML_API BXMLNode {
   int AddAttribute(const char* elem, BXMLNode* node);
   // A new record carrying the list's attributes; the list's values are normalised in place.
   int AddAttribute(const char* elem, std::list<BAttrAndVal>* list);
-  // The first record (or all records) of MakeSearchPath2(elem, attr, value) under this node.
-  // A null value counts as the empty text; node (nodes) may be null.
+  // The first record (or all records) of MakeSearchPath2(elem, attr, value) under this node: the
+  // child elements elem whose attribute attr holds value. A null value counts as the empty text;
+  // node (nodes) may be null, the call is then a test. The condition forms run the condition's
+  // query relative to this node.
   int FindAttribute(const char* elem, const char* attr, const char* value, BXMLNode* node);
   int FindAttribute(const char* elem, const char* attr, const char* value, BXMLNodes* nodes);
   int FindAttribute(BCondition* cond, BXMLNode* node);

@@ -1,6 +1,10 @@
 // BXMLNodes: a handle on a list of nodes (a selection's matches, or a node's live child list),
 // with the document the nodes belong to. Counting and indexing see element items only, except
 // GetItemCounts.
+//
+// A handle starts empty and is filled by BXML::SelectNodes, BXMLNode::GetChildren or a record
+// finder. It owns one reference to the list and one to the document; copies share the list.
+// A child list is live: a removal shows in it at once, so walk it with a fresh count each step.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +18,9 @@ class BXMLNode;
 
 class VX_XML_API BXMLNodes {
  public:
+  // An empty handle: counts give -1 (GetItemCounts raises), GetItem gives 0.
   BXMLNodes();
+  // Holds a reference to list and to its document.
   BXMLNodes(vx::dom::NodeListPtr list, vx::dom::DocPtr doc);
   BXMLNodes(const BXMLNodes& other);
   ~BXMLNodes();
@@ -31,10 +37,11 @@ class VX_XML_API BXMLNodes {
 
   // The number of element items; -1 on a DOM error (no list included).
   long GetNodeCounts() const;
-  // Fills node with the element item at index among the element items (from 0). Beyond them
-  // the result is 0 and node keeps what it had.
+  // Fills node with the element item at index among the element items (from 0), with this
+  // list's document. Beyond them the result is 0 and node keeps what it had.
   int GetItem(long index, BXMLNode* node) const;
 
+  // A new reference to the list, owned by the caller; null for an empty handle.
   vx::dom::NodeListPtr GetNodeListPtr() const;
 
  protected:
