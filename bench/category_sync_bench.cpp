@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_times.h"
 #include "catalogue/category_sync.h"
 #include "catalogue/path_helper.h"
 #include "doubles/fake_modules.h"
@@ -104,26 +105,10 @@ void BM_ListThreeFolders(benchmark::State& state) {
 }
 BENCHMARK(BM_ListThreeFolders)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the ratios.
-class Recorder : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Recorder recorder;
-  benchmark::RunSpecifiedBenchmarks(&recorder);
-  auto t = [&](const char* name) {
-    auto it = recorder.times.find(name);
-    return it == recorder.times.end() ? 0.0 : it->second;
-  };
+  const vx::bench::BenchTimes t(&argc, argv);
   const double sync500 = t("BM_SyncUpToDate/500"), sync5000 = t("BM_SyncUpToDate/5000");
   const double floor5000 = t("BM_ListThreeFolders/5000");
   if (floor5000 > 0)
@@ -132,6 +117,5 @@ int main(int argc, char** argv) {
   if (sync500 > 0)
     std::printf("up-to-date sync, 5,000 programs / 500 programs: %.2f (goal: near 10)\n",
                 sync5000 / sync500);
-  benchmark::Shutdown();
   return 0;
 }

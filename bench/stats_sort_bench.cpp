@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_times.h"
 #include "stats/game_sort.h"
 
 namespace {
@@ -64,26 +65,10 @@ void BM_StdSortOfTheNames(benchmark::State& state) {
 }
 BENCHMARK(BM_StdSortOfTheNames)->Arg(10000);
 
-// Keeps each benchmark's time per iteration for the ratios.
-class Recorder : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Recorder recorder;
-  benchmark::RunSpecifiedBenchmarks(&recorder);
-  auto t = [&](const char* name) {
-    auto it = recorder.times.find(name);
-    return it == recorder.times.end() ? 0.0 : it->second;
-  };
+  const vx::bench::BenchTimes t(&argc, argv);
   const double sort10k = t("BM_PopularitySort/10000"), floor10k = t("BM_StdSortOfTheNames/10000");
   const double sort2k = t("BM_PopularitySort/2000"), sort20k = t("BM_PopularitySort/20000");
   if (floor10k > 0)
@@ -91,6 +76,5 @@ int main(int argc, char** argv) {
   if (sort2k > 0)
     std::printf("popularity sort, 20,000 names / 2,000 names: %.2f (n log n: about 13, n^2: 100)\n",
                 sort20k / sort2k);
-  benchmark::Shutdown();
   return 0;
 }
