@@ -75,13 +75,14 @@ wait_for() {
 # still taken (10048) and is tried again.
 start_statsd() {  # <table file>
   local log=$out/logs/statsd.log before attempt
-  before=$(grep -c '^ready' "$log" 2>/dev/null || true)
+  ready_lines() { local n; n=$(grep -c '^ready' "$log" 2>/dev/null || true); echo "${n:-0}"; }
+  before=$(ready_lines)
   for attempt in $(seq 20); do
     run "$(winpath "$build/bin/statsd.exe")" --port 5321 --table "$(winpath "$1")" \
       --log "$(winpath "$log")" --lifetime 600000 >"$out/logs/statsd.err" 2>&1 &
     pids+=($!)
     for _ in $(seq 300); do
-      [ "$(grep -c '^ready' "$log" 2>/dev/null || true)" -gt "${before:-0}" ] && return 0
+      [ "$(ready_lines)" -gt "$before" ] && return 0
       kill -0 "${pids[-1]}" 2>/dev/null || break
       sleep 0.1
     done
