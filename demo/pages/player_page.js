@@ -1,0 +1,56 @@
+// A player's menu page on a client machine, as the demo plays it: role selection, two clicks on
+// a category tab, list clicks with the debounce, the popularity sort before and after them (the
+// counts are those of the query at role selection). The first argument names the report file,
+// the second the part of the evening ("evening"). Stored in UTF-8 and converted to GBK by the demo; the report is written through
+// Scripting.FileSystemObject because Wine 8's WScript.Echo overruns on double-byte text.
+var fso = new ActiveXObject("Scripting.FileSystemObject");
+var report = fso.CreateTextFile(WScript.Arguments(0), true);
+var part = WScript.Arguments(1);
+function say(line) { report.WriteLine(line); }
+function wait(ms) {
+  var start = new Date().getTime();
+  while (new Date().getTime() - start < ms) {}
+}
+function show(v) {
+  if (v === undefined) return "(nothing)";
+  return typeof v == "string" ? "\"" + v + "\"" : String(v);
+}
+function call(text, f) {
+  var result;
+  try {
+    result = f();
+  } catch (e) {
+    say(text + " raised 0x" + (e.number >>> 0).toString(16));
+    return;
+  }
+  say(text + " = " + show(result));
+  return result;
+}
+var games = "扫雷*记事本*写字板*Warcraft III*传奇*";
+function sort() {
+  call("KVCIO_GameSortClick(\"" + games + "\")", function () { return ctrl.KVCIO_GameSortClick(games); });
+}
+
+var ctrl = new ActiveXObject("VANTORAOCX.VantoraOcxCtrl.1");
+say("player page (" + part + "): control VANTORAOCX.VantoraOcxCtrl.1 created");
+call("KVIO_ISServerOrClient(\"客户端\")", function () { return ctrl.KVIO_ISServerOrClient("客户端"); });
+wait(600);  // the statistics worker's query, and the 500 ms after the module's load
+if (part == "evening") {
+  call("KVCIO_LeftViewClick(\"网络游戏\\RPG\")", function () { return ctrl.KVCIO_LeftViewClick("网络游戏\\RPG"); });
+  call("KVCIO_TopPaneClick(\"网络游戏\\RPG\") first",
+       function () { return ctrl.KVCIO_TopPaneClick("网络游戏\\RPG"); });
+  call("KVCIO_TopPaneClick(\"网络游戏\\RPG\") second",
+       function () { return ctrl.KVCIO_TopPaneClick("网络游戏\\RPG"); });
+  call("KVCIO_TopPaneClick(\"休闲游戏\")", function () { return ctrl.KVCIO_TopPaneClick("休闲游戏"); });
+  sort();
+  var clicks = [["记事本", 1, 600], ["记事本", 1, 100], ["写字板", 2, 600], ["记事本", 1, 600],
+                ["记事本", 3, 600]];
+  for (var i = 0; i < clicks.length; i++) {
+    var c = clicks[i];
+    wait(c[2]);
+    call("KVCIO_ListItemClick(\"" + c[0] + "\", " + c[1] + ") " + c[2] + " ms after the last",
+         function () { return ctrl.KVCIO_ListItemClick(c[0], c[1]); });
+  }
+  sort();
+}
+report.Close();

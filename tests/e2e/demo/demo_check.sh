@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs the demo café on a built Win32 tree and compares its transcript with the committed one;
+# checks that the icon sheet is a PNG. The output folder's own path is the only line that
+# differs between runs (the statistics server's serials and ports are masked by the demo).
+#   demo_check.sh <source tree> <Win32 build tree> <output folder>
+set -euo pipefail
+source_tree=$1
+tree=$2
+out=$3
+
+VX_DEMO_TREE=$tree VX_DEMO_DIR=$out bash "$source_tree/scripts/demo.sh" >/dev/null 2>"$out.stderr" ||
+  { echo "the demo failed:"; cat "$out.stderr"; exit 1; }
+
+status=0
+if ! diff -u "$source_tree/demo/expected_transcript.txt" "$out/transcript.txt"; then
+  echo "the transcript differs from demo/expected_transcript.txt"
+  status=1
+fi
+if [ "$(head -c 8 "$out/icons.png" | od -An -tx1 | tr -d ' \n')" != "89504e470d0a1a0a" ]; then
+  echo "icons.png is no PNG file"
+  status=1
+fi
+[ $status -eq 0 ] && echo "the demo's transcript is the expected one; the icon sheet is a PNG"
+exit $status
