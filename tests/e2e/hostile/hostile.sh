@@ -92,6 +92,12 @@ if ! diff "$logs/before.txt" "$logs/after.txt" >"$logs/changed.txt"; then
   echo "files changed outside the menu's icon folders and package:"; head -40 "$logs/changed.txt"
   status=1
 fi
+# The long views' icon folders do not fit a path: only RPG has icon folders, and no folder is
+# cut short to a name of its own (as Wine cuts a path past the limit).
+for icons in "$menu/Icon" "$root/gamemenu/Icon"; do
+  [ "$(ls -A "$icons" 2>&1 | tr '\n' ' ')" = "RPG " ] ||
+    { echo "$icons holds: $(ls -A "$icons" 2>&1 | cut -c1-40 | tr '\n' ' ')"; status=1; }
+done
 [ -f "$menu/VantoraConfig_XML.pak" ] && check_pak "$menu/VantoraConfig_XML.pak" "$menu/VantoraConfig.xml" ||
   { echo "no sound package"; status=1; }
 
