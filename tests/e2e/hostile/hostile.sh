@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A hostile page against a set-up café: the control installed in the menu's gamemenu folder of
 # the install root D:, the network drive X: with the view file and a category bound to a
-# program folder, both managers answering, the browser windows of tools/fakeshell. The page
-# (hostile.js) calls every method with bad arguments; this script then checks that no file
-# changed outside the folders the control may write, and what the managers saw last.
-#   hostile.sh <build tree> <folder of the GBK page script>
+# program folder, both managers answering, the browser windows of tools/fakeshell. The pages
+# (hostile.vbs, then hostile.js) call every method with bad arguments; this script then checks
+# that no file changed outside the folders the control may write, and what the managers saw
+# last.
+#   hostile.sh <build tree> <folder of the GBK page scripts>
 set -euo pipefail
 build=$1
 here=$2
@@ -76,6 +77,12 @@ start_manager server 7 "$logs/server.log"
 start_manager client 0 "$logs/client.log"
 
 status=0
+# The VBScript page first: the JScript page's normal calls at its end are the managers' last.
+(cd "$cwd" && run cscript //nologo "$(winpath "$here/hostile.vbs")" "$(winpath "$logs/report-vbs.txt")") ||
+  { echo "VBScript page: $? failed checks"; status=1; }
+tr -d '\r' <"$logs/report-vbs.txt" 2>/dev/null | grep '^FAIL' | head -20 || true
+tr -d '\r' <"$logs/report-vbs.txt" 2>/dev/null | grep -q '^end$' ||
+  { echo "the VBScript page did not reach its end"; status=1; }
 started=$(date +%s%N)
 (cd "$cwd" && run cscript //nologo "$(winpath "$here/hostile.js")" "$(winpath "$logs/report.txt")" \
   'D:\' 'X:\QelDir\HalvMenu') || { echo "hostile page: $? failed checks"; status=1; }
