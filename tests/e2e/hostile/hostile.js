@@ -69,8 +69,9 @@ add("null", "null", null);
 add("object", "object", {toString: function () { return "x"; }});
 add("array", "object", ["RPG", "游"]);
 
-// The fifteen methods: argument types ("s" string, "l" long, "b" bool), result type, and the
-// wait of their channel (server 600 ms, client 1000 ms) when a manager is silent.
+// The fifteen methods: argument types ("s" string, "l" long, "b" bool), result type, and their
+// own longest wait: the channel's (server 600 ms, client 1000 ms) when a manager is silent,
+// the package's replacement tried again for 500 ms while a reader holds the old one.
 var methods = [
   {name: "AboutBox", args: "", result: "none", wait: 0},
   {name: "KVCIO_LeftViewClick", args: "s", result: "long", wait: 1000, debounced: true},
@@ -85,7 +86,7 @@ var methods = [
   {name: "KVCIO_EscF11KeyDown", args: "", result: "long", wait: 0},
   {name: "KVSIO_PopupWarning", args: "ss", result: "none", wait: 600, debounced: true},
   {name: "KVCIO_GameSortClick", args: "s", result: "string", wait: 0},
-  {name: "KVSIO_MakeXMLPak", args: "", result: "bool", wait: 0},
+  {name: "KVSIO_MakeXMLPak", args: "", result: "bool", wait: 500},
   {name: "KVCIO_ChangeIEName", args: "", result: "none", wait: 0}
 ];
 // A well-formed value for each argument type, for the arguments not under attack.
