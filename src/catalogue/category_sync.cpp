@@ -11,6 +11,7 @@
 #include "config/view_info.h"
 #include "platform/files.h"
 #include "platform/gbk.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "probes/probes.h"
 
@@ -78,6 +79,10 @@ std::string icon_folder(std::string root, std::string_view category) {
   return root;
 }
 
+// A path the file calls take: at most 259 bytes and the zero of a path buffer. A longer one
+// is refused by the system, or, under Wine, cut short to the name of another folder or file.
+bool fits(const std::string& path) { return path.size() < kPathBufferSize; }
+
 bool ensure_folder(const std::string& folder) {
   return platform().files->attributes(folder.c_str()) != fattr::kInvalid ||
          CPathHelper::Instance().CreateFolderChain(folder);
@@ -131,6 +136,8 @@ void SyncCategoryIcons(const char* lpCategory, WindowHandle owner) {
   const std::string module_folder = GetModuleFolder();
   if (module_folder.empty()) return;
   const std::string local_folder = icon_folder(module_folder, category);
+  // A category whose icon folders do not fit a path has none: nothing is listed or made.
+  if (!fits(shared_folder) || !fits(local_folder)) return;
 
   // A folder that cannot be listed gives an empty list.
   Listing programs, shared, local;
@@ -148,8 +155,10 @@ void SyncCategoryIcons(const char* lpCategory, WindowHandle owner) {
   // later one's icon staying.
   for (std::size_t k = 0; k < programs.paths.size(); ++k) {
     if (shared.has(programs.bases[k])) continue;
+    const std::string target = icon_path(shared_folder, programs.bases[k]);
+    if (!fits(programs.paths[k]) || !fits(target)) continue;  // no place for its icon
     const std::string source = ResolveShortcut(programs.paths[k].c_str());
-    ExtractIconToFile(source.c_str(), icon_path(shared_folder, programs.bases[k]).c_str(), owner);
+    ExtractIconToFile(source.c_str(), target.c_str(), owner);
     shared_changed = true;
   }
 
@@ -158,7 +167,7 @@ void SyncCategoryIcons(const char* lpCategory, WindowHandle owner) {
   // any such extension keeps it: an icon is never made and removed on alternate calls.
   std::vector<bool> removed(shared.paths.size(), false);
   for (std::size_t k = 0; k < shared.paths.size(); ++k) {
-    if (programs.has(shared.bases[k])) continue;
+    if (programs.has(shared.bases[k]) || !fits(shared.paths[k])) continue;
     removed[k] = files->delete_file(shared.paths[k].c_str()) == 0;
     shared_changed = true;
   }
@@ -168,8 +177,9 @@ void SyncCategoryIcons(const char* lpCategory, WindowHandle owner) {
   // removed in pass 2 has nothing left to copy.
   for (std::size_t k = 0; k < shared.paths.size(); ++k) {
     if (removed[k] || local.has(shared.bases[k])) continue;
-    files->copy_file(shared.paths[k].c_str(), icon_path(local_folder, shared.bases[k]).c_str(),
-                     false);
+    const std::string copy = icon_path(local_folder, shared.bases[k]);
+    if (!fits(shared.paths[k]) || !fits(copy)) continue;
+    files->copy_file(shared.paths[k].c_str(), copy.c_str(), false);
   }
 
   // Pass 4: local icons without a shared counterpart go. The shared folder is listed again
@@ -181,7 +191,8 @@ void SyncCategoryIcons(const char* lpCategory, WindowHandle owner) {
     shared_now = &refilled;
   }
   for (std::size_t k = 0; k < local.paths.size(); ++k) {
-    if (!shared_now->has(local.bases[k])) files->delete_file(local.paths[k].c_str());
+    if (!shared_now->has(local.bases[k]) && fits(local.paths[k]))
+      files->delete_file(local.paths[k].c_str());
   }
 }
 

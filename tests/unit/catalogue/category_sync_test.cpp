@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "unit/catalogue/catalogue_fixture.h"
 
@@ -201,6 +202,51 @@ TEST_F(CategorySyncTest, NamesInsideTheIconFoldersAreAllowed) {
   for (const char* name : {"RPG", "Net\\RPG", "Net/RPG", "淺", "淺\\RPG", "RPG ", "a..b", "..a",
                            "O'Brien", "console", "COM10", "Net.2\\RPG"}) {
     EXPECT_TRUE(IsCategoryNameAllowed(name)) << name;
+  }
+}
+
+TEST_F(CategorySyncTest, IconFoldersAndIconsPastThePathBufferAreLeftAlone) {
+  // Each name is a view bound to the program folder whose shared icon folder takes exactly
+  // 260 bytes, or more, one byte too many for a path buffer. "\xD3\xCE" is a double-byte
+  // character: the runs are cut by the limit in the middle of one. Left to the file calls, such
+  // paths are refused, or cut short to another category's folder (two of these names would
+  // share one).
+  const std::size_t room = kPathBufferSize - shared("").size();
+  ASSERT_GT(room, 20u) << "the test drive's root is too long for this test";
+  auto run = [](std::size_t bytes, const char* unit) {
+    std::string out;
+    while (out.size() < bytes) out += unit;
+    return out;
+  };
+  const std::string too_long[] = {std::string(room, 'a'), run(room, "\xD3\xCE"),
+                                  "a" + run(room, "\xD3\xCE"), std::string(room + 40, 'b')};
+  std::vector<View> list = {{"RPG", "1", programs()}};
+  for (const std::string& name : too_long) list.push_back({name, "1", programs()});
+  views(list);
+  add_program("Race.exe", 7);
+  for (const std::string& name : too_long) {
+    SCOPED_TRACE(name.size());
+    files_.clear_calls();
+    sync(name.c_str());
+    EXPECT_TRUE(files_.paths(FileOp::kFind).empty());
+    EXPECT_TRUE(files_.paths(FileOp::kCreateDirectory).empty());
+  }
+  EXPECT_FALSE(exists(root() + "QelDir\\HalvMenu\\Icon"));
+  EXPECT_FALSE(exists(root() + "Menu\\gamemenu\\Icon"));
+
+  // A program whose icon's path would take 260 bytes gets no icon; the others do, and no file
+  // call is given a path past the buffer.
+  const std::string base(kPathBufferSize - shared().size() - 5, 'r');
+  ASSERT_EQ(in(shared(), base + ".ico").size(), kPathBufferSize);
+  add_program(base + ".exe", 8);
+  files_.clear_calls();
+  sync();
+  sync();
+  EXPECT_EQ(names(shared()), Names{"Race.ico"});
+  EXPECT_EQ(names(local()), Names{"Race.ico"});
+  for (const auto& call : files_.calls()) {
+    EXPECT_LT(call.path.size(), kPathBufferSize) << call.path;
+    EXPECT_LT(call.to.size(), kPathBufferSize) << call.to;
   }
 }
 

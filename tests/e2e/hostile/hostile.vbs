@@ -1,0 +1,79 @@
+' The hostile page's arguments as VBScript passes them: long strings, Null, Empty, an object
+' and an array to every method that takes a string, each twice. Stored in UTF-8; the build
+' converts it to GBK. Writes one line per call to the report and exits with the number of
+' failed checks. (Only Err.Number is read: reading Err.Description in Wine 8's VBScript
+' corrupts its heap.)
+'   hostile.vbs <report file>
+Dim failures, report, ctrl, fso
+failures = 0
+Set fso = CreateObject("Scripting.FileSystemObject")
+Set report = fso.CreateTextFile(WScript.Arguments(0), True)
+Set ctrl = CreateObject("VANTORAOCX.VantoraOcxCtrl.1")
+
+Sub Check(what, ok)
+  If ok Then
+    report.WriteLine "ok   " & what
+  Else
+    report.WriteLine "FAIL " & what
+    failures = failures + 1
+  End If
+End Sub
+
+' Calls the method with the value in place of its first string argument; the outcome is 0 for
+' an answer or the error number.
+Function CallWith(method, value)
+  Dim r
+  On Error Resume Next
+  Err.Clear
+  Select Case method
+    Case "KVCIO_LeftViewClick": r = ctrl.KVCIO_LeftViewClick(value)
+    Case "KVCIO_TopPaneClick": r = ctrl.KVCIO_TopPaneClick(value)
+    Case "KVCIO_ListItemClick": ctrl.KVCIO_ListItemClick value, 1
+    Case "KVSIO_LeftViewClick": r = ctrl.KVSIO_LeftViewClick("op", value)
+    Case "KVSIO_TopPaneClick": r = ctrl.KVSIO_TopPaneClick(value)
+    Case "KVSIO_ListItemClick": ctrl.KVSIO_ListItemClick value, True
+    Case "KVIO_ISServerOrClient": r = ctrl.KVIO_ISServerOrClient(value)
+    Case "KVSIO_PopupWarning": ctrl.KVSIO_PopupWarning value, "text"
+    Case "KVCIO_GameSortClick": r = ctrl.KVCIO_GameSortClick(value)
+  End Select
+  CallWith = Err.Number
+  Err.Clear
+  On Error GoTo 0
+End Function
+
+Dim methods, names, values, expected, i, j, k, n, started, ms
+methods = Array("KVCIO_LeftViewClick", "KVCIO_TopPaneClick", "KVCIO_ListItemClick", _
+                "KVSIO_LeftViewClick", "KVSIO_TopPaneClick", "KVSIO_ListItemClick", _
+                "KVIO_ISServerOrClient", "KVSIO_PopupWarning", "KVCIO_GameSortClick")
+names = Array("gbk65536", "ascii2097152", "empty", "null", "object", "array")
+' 13 is VBScript's type mismatch, the dispatch's DISP_E_TYPEMISMATCH.
+expected = Array(0, 0, 0, 13, 13, 13)
+Dim big, wide
+wide = String(65536, "游")
+big = String(2097152, "a")
+For i = 0 To UBound(methods)
+  For j = 0 To UBound(names)
+    For k = 1 To 2
+      started = Timer
+      Select Case names(j)
+        Case "gbk65536": n = CallWith(methods(i), wide)
+        Case "ascii2097152": n = CallWith(methods(i), big)
+        Case "empty": n = CallWith(methods(i), Empty)
+        Case "null": n = CallWith(methods(i), Null)
+        Case "object": n = CallWith(methods(i), New RegExp)
+        Case "array": n = CallWith(methods(i), Array("RPG", "游"))
+      End Select
+      ms = CLng((Timer - started) * 1000)
+      report.WriteLine "call" & vbTab & methods(i) & vbTab & names(j) & vbTab & n & vbTab & ms
+      Check methods(i) & " " & names(j) & " answers " & expected(j) & " (" & n & ")", n = expected(j)
+      ' The slowest channel wait is 1000 ms; a call must not block past it and a margin.
+      Check methods(i) & " " & names(j) & " within 2500 ms (" & ms & ")", ms <= 2500
+    Next
+  Next
+Next
+
+Check "a name that is no role comes back unchanged", ctrl.KVIO_ISServerOrClient(wide) = wide
+Check "fragment 2 still answers", InStr(ctrl.KVIO_GetHttpString(2), "<marquee") = 1
+report.WriteLine "end"
+report.Close
+WScript.Quit failures
