@@ -40,10 +40,11 @@ gbkdir() { mkdir -p "$(gbk "$1")"; }
 # A file written by a Wine program (GBK) as UTF-8 text, each line indented.
 show() { iconv -f GBK -t UTF-8 "$1" | sed 's/^/  /'; }
 decoded() { /usr/bin/python3 "$root/demo/decode_log.py" "$1" | sed 's/^/  /'; }
-# A folder's files below it, names as UTF-8, with their sizes.
+# A folder's files below it, names as UTF-8, with their sizes (not for the copies of Wine's own
+# programs, whose sizes are those of the installed Wine).
 tree_of() {
   (cd "$1" && find . -type f -printf '%P %s\n' | LC_ALL=C sort | iconv -f GBK -t UTF-8 |
-    sed 's/^/  /')
+    sed -E 's/(\.exe) [0-9]+$/\1/' | sed 's/^/  /')
 }
 
 pids=()
