@@ -87,6 +87,9 @@ start_statsd() {  # <table file>
       kill -0 "${pids[-1]}" 2>/dev/null || break
       sleep 0.1
     done
+    # Not ready: a server that is still running goes before the next try takes the port.
+    kill "${pids[-1]}" 2>/dev/null || true
+    wait "${pids[-1]}" 2>/dev/null || true
     unset 'pids[-1]'
     sleep 0.5
   done

@@ -28,7 +28,9 @@ for f in VantoraOcx.ocx lib/libVantoraOcx.dll.a include/xml/BXML.h include/xml/B
 done
 sections=$(i686-w64-mingw32-objdump -h "$ocx")
 ! grep -q '\.debug_' <<<"$sections" || fail "VantoraOcx.ocx carries debug information"
-runtime=$(i686-w64-mingw32-objdump -p "$ocx" | grep 'DLL Name' | grep -Ei 'libstdc|libgcc|winpthread' || true)
+i686-w64-mingw32-nm "$ocx" 2>&1 | grep -q 'no symbols' || fail "VantoraOcx.ocx keeps its symbol table"
+runtime=$(i686-w64-mingw32-objdump -p "$ocx" | grep 'DLL Name' |
+  grep -Ei 'libstdc|libgcc|winpthread|libssp|libatomic|libquadmath' || true)
 [ -z "$runtime" ] || fail "VantoraOcx.ocx needs a compiler runtime DLL: $runtime"
 
 # A peer module: the example with the folder's headers and import library only.
