@@ -225,6 +225,23 @@ class CompanionTest : public ShellWindowsTest {
     return log();
   }
 
+  // The built control module, loaded as COM loads it, with its two entries.
+  struct LoadedOcx {
+    HMODULE module = nullptr;
+    HRESULT(STDAPICALLTYPE* get_class_object)(REFCLSID, REFIID, void**) = nullptr;
+    HRESULT(STDAPICALLTYPE* can_unload_now)() = nullptr;
+  };
+  static LoadedOcx load_ocx() {
+    LoadedOcx o;
+    o.module = LoadLibraryA(test::built_binary("VantoraOcx.ocx").c_str());
+    if (!o.module) return o;
+    o.get_class_object = reinterpret_cast<decltype(o.get_class_object)>(
+        GetProcAddress(o.module, "DllGetClassObject"));
+    o.can_unload_now =
+        reinterpret_cast<decltype(o.can_unload_now)>(GetProcAddress(o.module, "DllCanUnloadNow"));
+    return o;
+  }
+
   std::string companion_log_ = folder_.path() + "companions.log";
 };
 
@@ -235,12 +252,11 @@ TEST_F(CompanionTest, StartsBothCompanionsWhosePassesReloadAndStopsThemInOrder) 
   SetEnvironmentVariableA("VX_VANTORAC_INSIDE", "1");
 
   win32::ComInitialization com;
-  HMODULE ocx = LoadLibraryA(test::built_binary("VantoraOcx.ocx").c_str());
+  const LoadedOcx loaded = load_ocx();
+  HMODULE ocx = loaded.module;
   ASSERT_NE(ocx, nullptr);
-  auto get_class_object = reinterpret_cast<HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**)>(
-      GetProcAddress(ocx, "DllGetClassObject"));
-  auto can_unload_now =
-      reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(GetProcAddress(ocx, "DllCanUnloadNow"));
+  auto get_class_object = loaded.get_class_object;
+  auto can_unload_now = loaded.can_unload_now;
   {
     win32::ComPtr<IClassFactory> factory;
     ASSERT_EQ(get_class_object(test::kControlClsid, IID_IClassFactory, factory.put_void()), S_OK);
@@ -270,12 +286,11 @@ TEST_F(CompanionTest, TheModuleStaysLoadedWhileTheCompanionsHoldItsCallback) {
   ASSERT_EQ(GetModuleHandleA("VantoraOcx.ocx"), nullptr);
   windows(window_line(1, "browser", "menu"));
   win32::ComInitialization com;
-  HMODULE ocx = LoadLibraryA(test::built_binary("VantoraOcx.ocx").c_str());
+  const LoadedOcx loaded = load_ocx();
+  HMODULE ocx = loaded.module;
   ASSERT_NE(ocx, nullptr);
-  auto get_class_object = reinterpret_cast<HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**)>(
-      GetProcAddress(ocx, "DllGetClassObject"));
-  auto can_unload_now =
-      reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(GetProcAddress(ocx, "DllCanUnloadNow"));
+  auto get_class_object = loaded.get_class_object;
+  auto can_unload_now = loaded.can_unload_now;
   {
     win32::ComPtr<IClassFactory> factory;
     ASSERT_EQ(get_class_object(test::kControlClsid, IID_IClassFactory, factory.put_void()), S_OK);
@@ -299,12 +314,11 @@ TEST_F(CompanionTest, TheModuleStaysLoadedUntilARunningPassEnds) {
   SetEnvironmentVariableA("VX_VANTORAS_CALLS", "1");
 
   win32::ComInitialization com;
-  HMODULE ocx = LoadLibraryA(test::built_binary("VantoraOcx.ocx").c_str());
+  const LoadedOcx loaded = load_ocx();
+  HMODULE ocx = loaded.module;
   ASSERT_NE(ocx, nullptr);
-  auto get_class_object = reinterpret_cast<HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**)>(
-      GetProcAddress(ocx, "DllGetClassObject"));
-  auto can_unload_now =
-      reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(GetProcAddress(ocx, "DllCanUnloadNow"));
+  auto get_class_object = loaded.get_class_object;
+  auto can_unload_now = loaded.can_unload_now;
   {
     win32::ComPtr<IClassFactory> factory;
     ASSERT_EQ(get_class_object(test::kControlClsid, IID_IClassFactory, factory.put_void()), S_OK);
