@@ -25,10 +25,18 @@ else
 fi
 out=${VX_DEMO_DIR:-$build/demo}
 out=$(mkdir -p "$out" && cd "$out" && pwd)
+# Each run starts from a fresh café: the folder is emptied, but only a new or empty one or one
+# an earlier run made (it holds the marker), never a folder of someone else's files.
+marker=$out/.vantora-demo
+if [ ! -f "$marker" ] && [ -n "$(ls -A "$out")" ]; then
+  echo "FAIL: $out is not empty and no demo made it; name a new or empty folder in VX_DEMO_DIR" >&2
+  exit 1
+fi
 
 export VX_WINEPREFIX=$out/prefix
 [ -d "$VX_WINEPREFIX" ] && WINEPREFIX=$VX_WINEPREFIX wineserver -k 2>/dev/null || true
-rm -rf "${out:?}"/* "$VX_WINEPREFIX.lock"
+find "$out" -mindepth 1 -maxdepth 1 ! -name .vantora-demo -exec rm -rf {} +
+touch "$marker"
 mkdir -p "$out/logs" "$out/pages"
 unset DISPLAY  # no display: a message box fails at once instead of waiting for a click
 
@@ -80,7 +88,7 @@ start_statsd() {  # <table file>
   before=$(ready_lines)
   for attempt in $(seq 20); do
     run "$(winpath "$build/bin/statsd.exe")" --port 5321 --table "$(winpath "$1")" \
-      --log "$(winpath "$log")" --lifetime 600000 >"$out/logs/statsd.err" 2>&1 &
+      --log "$(winpath "$log")" --lifetime 600000 --count-clicks 1 >"$out/logs/statsd.err" 2>&1 &
     pids+=($!)
     for _ in $(seq 300); do
       [ "$(ready_lines)" -gt "$before" ] && return 0
@@ -97,6 +105,13 @@ start_statsd() {  # <table file>
   exit 1
 }
 
+# windows <machine> <title> <title>: the two browser windows open on a machine, as the shell
+# window collection will answer them.
+windows() {
+  printf 'window\t1\tbrowser\tstmv\t%s\nwindow\t2\tbrowser\tstmv\t%s\n' "$(gbk "$2")" "$(gbk "$3")" \
+    >"$out/cafe/$1-windows.txt"
+}
+
 cafe() {
   local x=$out/cafe/drive-x d=$out/cafe/drive-d wine_bin=/usr/lib/i386-linux-gnu/wine/i386-windows
   echo "== the café: a fresh prefix, the Qel set-up, drives X: (network) and D: (install root)"
@@ -106,7 +121,7 @@ cafe() {
   run reg add 'HKLM\SOFTWARE\Halvik\Qel' /v ServerIp /t REG_SZ /d 127.0.0.1 /f >/dev/null
   ln -sfn "$x" "$VX_WINEPREFIX/dosdevices/x:"
   ln -sfn "$d" "$VX_WINEPREFIX/dosdevices/d:"
-  run reg query 'HKLM\SOFTWARE\Halvik\Qel' | tr -d '\r' | sed '/^$/d; s/^/  /'
+  run reg query 'HKLM\SOFTWARE\Halvik\Qel' | tr -d '\r' | iconv -f GBK -t UTF-8 | sed '/^$/d; s/^/  /'
 
   # The menu folders: the server's on the network drive, the client's under the install root.
   for f in VantoraConfig.xml DispatherConfig.xml; do
@@ -147,10 +162,8 @@ cafe() {
   cp "$build/bin/fakeshell.dll" "$out/cafe/fakeshell.dll"
   run reg add "$key" /ve /t REG_SZ /d "$(winpath "$out/cafe/fakeshell.dll")" /f >/dev/null
   run reg add "$key" /v ThreadingModel /t REG_SZ /d Apartment /f >/dev/null
-  printf 'window\t1\tbrowser\tstmv\t%s\nwindow\t2\tbrowser\tstmv\t%s\n' \
-    "$(gbk 'Halv游戏菜单--服务端')" "$(gbk 'Halv游戏菜单--客户端')" >"$out/cafe/server-windows.txt"
-  printf 'window\t1\tbrowser\tstmv\t%s\nwindow\t2\tbrowser\tstmv\t%s\n' \
-    "$(gbk 'Halv游戏菜单--客户端')" "$(gbk '今日新闻')" >"$out/cafe/client-windows.txt"
+  windows server 'Halv游戏菜单--服务端' 'Halv游戏菜单--客户端'
+  windows client 'Halv游戏菜单--客户端' '今日新闻'
   echo "  browser windows: the server has \"Halv游戏菜单--服务端\" and \"Halv游戏菜单--客户端\";" \
     "the client \"Halv游戏菜单--客户端\" and \"今日新闻\""
 
@@ -166,12 +179,18 @@ cafe() {
   wait_for "$out/logs/client-manager.log" '^ready' "the client manager"
   iconv -f UTF-8 -t GBK "$root/demo/config/stats_table.txt" >"$out/logs/stats-table-evening.txt"
   start_statsd "$out/logs/stats-table-evening.txt"
-  echo "  click counts of the statistics server:"
+  echo "  click counts of the statistics server (each click report it receives adds to them):"
   show "$out/logs/stats-table-evening.txt"
 
   echo
   echo "== regsvr32 D:\\Halv\\gamemenu\\VantoraOcx.ocx"
-  run regsvr32 /s 'D:\Halv\gamemenu\VantoraOcx.ocx' && echo "  registered"
+  local answer=0
+  run regsvr32 /s 'D:\Halv\gamemenu\VantoraOcx.ocx' || answer=$?
+  if [ "$answer" -ne 0 ]; then
+    echo "FAIL: regsvr32 answered $answer" >&2
+    exit 1
+  fi
+  echo "  registered"
 }
 
 # page <script> <machine> <report> [argument]: one page of the menu, run by cscript.
@@ -258,6 +277,12 @@ EOF
   echo "  what the peers received:"
   peers client
 
+  echo
+  echo "== later, the player opens the menu again: a new query fetches the counts the clicks raised"
+  windows client 'Halv游戏菜单--客户端' '今日新闻'  # the reloaded page has its own title again
+  page player_page.js client player-later.txt later
+  echo "  what the peers received:"
+  peers client
 }
 
 products() {
@@ -284,9 +309,13 @@ run reg add 'HKLM\SOFTWARE\Halvik\Qel' /f >/dev/null
 WINEPREFIX=$VX_WINEPREFIX wineserver -k 2>/dev/null || true
 WINEPREFIX=$VX_WINEPREFIX wineserver -p >/dev/null 2>&1
 run reg add 'HKLM\SOFTWARE\Halvik\Qel' /f >/dev/null  # the prefix's own services start here too
-main 2>&1 | tee "$out/transcript.txt"
+# A failing evening still ends with where its traces are.
+set +e
+(set -e; main) 2>&1 | tee "$out/transcript.txt"
 status=${PIPESTATUS[0]}
+set -e
 echo
+[ "$status" -eq 0 ] || echo "the demo FAILED ($status); what it did is in the transcript and the logs"
 echo "everything the demo made: $out"
 echo "  transcript.txt, icons.png, logs/, pages/, cafe/ (drive-x: network drive, drive-d: install root), prefix/"
 exit "$status"

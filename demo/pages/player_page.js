@@ -1,7 +1,8 @@
 // A player's menu page on a client machine, as the demo plays it: role selection, two clicks on
 // a category tab, list clicks with the debounce, the popularity sort before and after them (the
-// counts are those of the query at role selection). The first argument names the report file,
-// the second the part of the evening ("evening"). Stored in UTF-8 and converted to GBK by the demo; the report is written through
+// counts are those of the query at role selection, so the order stays). The first argument
+// names the report file, the second the part of the evening: "evening" plays all of it, "later"
+// is the menu opened again (role selection queries the counts the clicks raised) and its sort. Stored in UTF-8 and converted to GBK by the demo; the report is written through
 // Scripting.FileSystemObject because Wine 8's WScript.Echo overruns on double-byte text.
 var fso = new ActiveXObject("Scripting.FileSystemObject");
 var report = fso.CreateTextFile(WScript.Arguments(0), true);
@@ -51,6 +52,8 @@ if (part == "evening") {
     call("KVCIO_ListItemClick(\"" + c[0] + "\", " + c[1] + ") " + c[2] + " ms after the last",
          function () { return ctrl.KVCIO_ListItemClick(c[0], c[1]); });
   }
+  sort();
+} else if (part == "later") {
   sort();
 }
 report.Close();

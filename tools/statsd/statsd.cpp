@@ -8,7 +8,7 @@
 // The name is written as its raw bytes (GBK), so the log reads as GBK text.
 //
 //   statsd.exe [--port N] [--table FILE] [--mode MODE] [--delay MS] [--log FILE]
-//              [--ready-event NAME] [--lifetime MS]
+//              [--ready-event NAME] [--lifetime MS] [--count-clicks 1]
 //
 // --port 0 (the default) lets the system choose the port; it is logged. The table file holds
 // one "<count> <name>" per line, sent in that order (duplicates too). MODE is how queries are
@@ -20,6 +20,9 @@
 //   magic, protocol, checksum   with that field wrong
 //   truncated  with its last record cut short (the header states the whole length)
 //   foreign    from another port and from 127.0.0.2 first (every count 999), then properly
+// --count-clicks 1 makes it keep its counts as the café's server does: a click report adds its
+// value to the game's count (a name not in the table joins it at the end), so that a later
+// query answers the raised counts.
 #include <windows.h>
 #include <winsock2.h>
 
@@ -44,6 +47,7 @@ struct Options {
   std::string log;
   std::string ready_event;
   DWORD lifetime = 60000;
+  bool count_clicks = false;
 };
 
 void log_line(const Options& o, const std::string& line) {
@@ -81,6 +85,8 @@ bool parse(int argc, char** argv, Options* o) {
       o->ready_event = v;
     } else if (a == "--lifetime") {
       o->lifetime = std::strtoul(v, nullptr, 0);
+    } else if (a == "--count-clicks") {
+      o->count_clicks = std::strtoul(v, nullptr, 0) != 0;
     } else {
       std::fprintf(stderr, "statsd: unknown argument %s\n", a.c_str());
       return false;
@@ -103,6 +109,17 @@ std::vector<std::pair<std::string, std::uint32_t>> read_table(const std::string&
   }
   std::fclose(f);
   return rows;
+}
+
+void count_click(std::vector<std::pair<std::string, std::uint32_t>>* rows, const std::string& name,
+                 std::uint32_t value) {
+  for (auto& row : *rows) {
+    if (row.first == name) {
+      row.second += value;
+      return;
+    }
+  }
+  rows->push_back({name, value});
 }
 
 // The word sum of the datagram with bytes 16 to 19 as zero, an odd last byte by itself.
@@ -186,7 +203,7 @@ std::string invalid_reason(const Bytes& d) {
 int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, &o)) return 2;
-  const auto rows = read_table(o.table);
+  auto rows = read_table(o.table);
   WSADATA data;
   if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return 1;
   unsigned port = 0;
@@ -245,6 +262,7 @@ int main(int argc, char** argv) {
       std::size_t length = strnlen(name, 64);
       log_line(o, "click value=" + std::to_string(vx::load_le32(d.data() + 20)) + " name=\"" +
                       std::string(name, length) + "\" name_bytes=" + std::to_string(length));
+      if (o.count_clicks) count_click(&rows, std::string(name, length), vx::load_le32(d.data() + 20));
       continue;
     }
     if (type != 0x0200) {
