@@ -61,6 +61,7 @@ for (var i = 0; i < dbcs_lengths.length; i++) {
 }
 add("stars", "text", repeat("游*", 40000));
 add("path", "text", "..\\..\\..\\..\\..\\..\\逃出\\*.ico");
+add("climb", "text", "..\\..\\..\\逃出");  // a view of the café's configuration has this name
 add("number", "number", 42);
 add("negative", "number", -2147483648);
 add("float", "number", 1e300);
@@ -184,9 +185,9 @@ check("client role gives the configuration file", ctrl.KVIO_ISServerOrClient("�
 check("fragment 2 is the caption",
       ctrl.KVIO_GetHttpString(2) == "<marquee scrollamount='2'>星海网吧Halv游戏菜单</marquee>");
 check("an unknown fragment is empty", ctrl.KVIO_GetHttpString(7) === "");
-check("the server top pane lists the shared icon", ctrl.KVSIO_TopPaneClick("RPG") == "notepad*");
+check("the server top pane lists the shared icon", ctrl.KVSIO_TopPaneClick("RPG") == "hostilepad*");
 ctrl.KVCIO_TopPaneClick("RPG");
-check("the client top pane lists the local copy", ctrl.KVCIO_TopPaneClick("RPG") == "notepad*");
+check("the client top pane lists the local copy", ctrl.KVCIO_TopPaneClick("RPG") == "hostilepad*");
 check("the sort keeps the games", ctrl.KVCIO_GameSortClick("甲*乙*").length == 4);
 wait(600);
 check("client view click answers 0", ctrl.KVCIO_LeftViewClick("角色扮演") === 0);

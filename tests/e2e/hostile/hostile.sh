@@ -40,36 +40,46 @@ printf '<?xml version="1.0" encoding="GBK"?>\r\n<DispatherXML><IsActiveArea>0</I
   >"$root/gamemenu/DispatherConfig.xml"
 printf '<?xml version="1.0" encoding="GBK"?>\r\n<VantoraConfig><OPTIONSET><MENURUNMODE>2</MENURUNMODE></OPTIONSET></VantoraConfig>' \
   >"$root/gamemenu/VantoraConfig.xml"
-# Views bound to the program folder: RPG, and some named as the page's hostile names are, so
-# that their icon folders' paths pass the 260-byte limit (in the middle of a character, too).
+# Views bound to the program folder: RPG, one whose name climbs out of the icon folders, and
+# some named as the page's hostile names are, so that their icon folders' paths pass the
+# 260-byte limit (in the middle of a character, too).
 run_of() { local out; out=$(printf "%${2}s" ''); printf '%s' "${out// /$1}"; }
 view() { printf '<ViewInfo ViewName="%s" ViewAssociateCheck="1" ViewAssociatePath="X:/QelDir/Games/RPG"/>' "$1"; }
 {
   printf '<?xml version="1.0" encoding="GBK"?>\r\n<VantoraConfig><VantoraAttr>'
   view RPG
+  view '../../../逃出'  # a category that would climb out of the icon folders
   for n in 259 260 261 65536; do view "$(run_of a $n)"; done
   for n in 129 130 131; do view "$(run_of 游 $n)"; view "a$(run_of 游 $n)"; done
   printf '</VantoraAttr></VantoraConfig>'
 } | gbk >"$menu/VantoraConfig.xml"
-cp "$(dirname "$(command -v wine)")/../lib/wine/i386-windows/notepad.exe" "$drive/QelDir/Games/RPG/" 2>/dev/null ||
-  cp /usr/lib/wine/i386-windows/notepad.exe "$drive/QelDir/Games/RPG/" 2>/dev/null ||
-  cp "$(find /usr/lib -path '*i386-windows/notepad.exe' | head -1)" "$drive/QelDir/Games/RPG/"
+# The one program, under a name of this test's own: its icon's name is looked for everywhere.
+program="$drive/QelDir/Games/RPG/hostilepad.exe"
+cp "$(dirname "$(command -v wine)")/../lib/wine/i386-windows/notepad.exe" "$program" 2>/dev/null ||
+  cp /usr/lib/wine/i386-windows/notepad.exe "$program" 2>/dev/null ||
+  cp "$(find /usr/lib -path '*i386-windows/notepad.exe' | head -1)" "$program"
 
 printf 'window\t1\tbrowser\tstmv\tHalv游戏菜单--客户端\nwindow\t2\tbrowser\tstmv\t其他页面\n' | gbk >"$logs/windows.txt"
 export VX_FAKESHELL_WINDOWS=$(winpath "$logs/windows.txt")
 export VX_FAKESHELL_LOG=$(winpath "$logs/fakeshell.log")
 export VX_COMPANION_LOG=$(winpath "$logs/companion.log")
 
-# What may change: the icon folders of both sides, the package beside the view file. Logs of
-# the tools and Wine's own state (registry files, its temporary and user folders) are left out.
+# What may change: the icon folders of both sides, the package beside the view file. Looked at:
+# the prefix's drive C: with the user's profile, and this test's folder (on Wine's Z:, around
+# the café, whose current folder and drives are in it). Left out: the tools' logs and Wine's
+# temporary folder. Names are GBK bytes: grep and sort take them as bytes (as text, grep would
+# drop the rest of the listing at the first name that is no UTF-8).
 listing() {
   {
     # A folder's time changes with its entries: files are compared by size and time.
-    (cd "$VX_WINEPREFIX/drive_c" && find . -path ./users -prune -o -path ./windows/temp -prune \
+    (cd "$VX_WINEPREFIX/drive_c" && find . -path ./windows/temp -prune \
       -o -type d -printf 'drive_c/%P\td\n' -o -printf 'drive_c/%P\t%y\t%s\t%T@\n')
-    (cd "$cafe" && find . -type d -printf 'cafe/%P\td\n' -o -printf 'cafe/%P\t%y\t%s\t%T@\n')
-  } | grep -v -e '^cafe/root/gamemenu/Icon' -e '^cafe/drive/QelDir/HalvMenu/Icon' \
-      -e '^cafe/drive/QelDir/HalvMenu/VantoraConfig_XML.pak' | sort
+    (cd "$here" && find . -path ./hostile-logs -prune \
+      -o -type d -printf 'here/%P\td\n' -o -printf 'here/%P\t%y\t%s\t%T@\n')
+  } | LC_ALL=C grep -a -v -E -e '^here/hostile-cafe/root/gamemenu/Icon(/|\s)' \
+      -e '^here/hostile-cafe/drive/QelDir/HalvMenu/Icon(/|\s)' \
+      -e '^here/hostile-cafe/drive/QelDir/HalvMenu/VantoraConfig_XML.pak\s' \
+      -e '^here/hostile-logs\s' | LC_ALL=C sort
 }
 listing >"$logs/before.txt"
 
@@ -80,8 +90,8 @@ status=0
 # The VBScript page first: the JScript page's normal calls at its end are the managers' last.
 (cd "$cwd" && run cscript //nologo "$(winpath "$here/hostile.vbs")" "$(winpath "$logs/report-vbs.txt")") ||
   { echo "VBScript page: $? failed checks"; status=1; }
-tr -d '\r' <"$logs/report-vbs.txt" 2>/dev/null | grep '^FAIL' | head -20 || true
-tr -d '\r' <"$logs/report-vbs.txt" 2>/dev/null | grep -q '^end$' ||
+tr -d '\r' <"$logs/report-vbs.txt" 2>/dev/null | grep -a '^FAIL' | head -20 || true
+tr -d '\r' <"$logs/report-vbs.txt" 2>/dev/null | grep -a -q '^end$' ||
   { echo "the VBScript page did not reach its end"; status=1; }
 started=$(date +%s%N)
 (cd "$cwd" && run cscript //nologo "$(winpath "$here/hostile.js")" "$(winpath "$logs/report.txt")" \
@@ -90,15 +100,23 @@ echo "the page ran $(( ($(date +%s%N) - started) / 1000000 )) ms"
 stop_managers
 
 tr -d '\r' <"$logs/report.txt" >"$logs/report.lf" && mv "$logs/report.lf" "$logs/report.txt"
-grep -q '^end$' "$logs/report.txt" 2>/dev/null || { echo "the page did not reach its end"; status=1; }
-grep '^FAIL' "$logs/report.txt" | head -40 || true
-grep '^slowest' "$logs/report.txt" || true
+grep -a -q '^end$' "$logs/report.txt" 2>/dev/null || { echo "the page did not reach its end"; status=1; }
+grep -a '^FAIL' "$logs/report.txt" | head -40 || true
+grep -a '^slowest' "$logs/report.txt" || true
 
 listing >"$logs/after.txt"
 if ! diff "$logs/before.txt" "$logs/after.txt" >"$logs/changed.txt"; then
-  echo "files changed outside the menu's icon folders and package:"; head -40 "$logs/changed.txt"
+  echo "files changed outside the menu's icon folders and package:"
+  iconv -c -f GBK -t UTF-8 "$logs/changed.txt" | head -40
   status=1
 fi
+# Anywhere else on the machine (Wine's Z: is all of it): no icon of the program appeared during
+# the run outside the two icon folders.
+strays=$(find / -xdev -newer "$logs/before.txt" -name hostilepad.ico -print 2>/dev/null |
+  LC_ALL=C grep -a -v -x -F -e "$menu/Icon/RPG/hostilepad.ico" -e "$root/gamemenu/Icon/RPG/hostilepad.ico" |
+  head -20 || true)
+[ -z "$strays" ] ||
+  { echo "the control's icons outside the menu:"; iconv -c -f GBK -t UTF-8 <<<"$strays"; status=1; }
 # The long views' icon folders do not fit a path: only RPG has icon folders, and no folder is
 # cut short to a name of its own (as Wine cuts a path past the limit).
 for icons in "$menu/Icon" "$root/gamemenu/Icon"; do
