@@ -84,7 +84,7 @@ bool PeResources::file_offset(std::uint32_t rva, std::uint32_t size, std::uint32
   return false;
 }
 
-bool PeResources::entries(std::uint32_t dir, std::vector<Entry>* list) const {
+bool PeResources::entries(std::uint32_t dir, std::vector<Entry>* list, bool texts) const {
   list->clear();
   if (resource_rva_ == 0) return false;
   std::uint32_t at;
@@ -97,6 +97,12 @@ bool PeResources::entries(std::uint32_t dir, std::vector<Entry>* list) const {
     const std::uint32_t name = load_le32(e);
     Entry entry{ResourceName::number(static_cast<std::uint16_t>(name)), load_le32(e + 4)};
     if (name & kNamed) {
+      // Without its text a named entry still never equals a number.
+      entry.name = ResourceName::named(std::string());
+      if (!texts) {
+        list->push_back(std::move(entry));
+        continue;
+      }
       // A counted UTF-16 text in the resource directory.
       std::uint32_t text_at;
       const std::uint32_t text = name & ~kNamed;
@@ -113,12 +119,12 @@ bool PeResources::entries(std::uint32_t dir, std::vector<Entry>* list) const {
   return true;
 }
 
-bool PeResources::type_entries(std::uint16_t type, std::vector<Entry>* list) const {
+bool PeResources::type_entries(std::uint16_t type, std::vector<Entry>* list, bool texts) const {
   std::vector<Entry> types;
-  if (!entries(0, &types)) return false;
+  if (!entries(0, &types, false)) return false;
   for (const Entry& t : types) {
     if (t.name.numeric && t.name.id == type && (t.target & kSubdirectory))
-      return entries(t.target & ~kSubdirectory, list);
+      return entries(t.target & ~kSubdirectory, list, texts);
   }
   list->clear();
   return false;
@@ -127,7 +133,7 @@ bool PeResources::type_entries(std::uint16_t type, std::vector<Entry>* list) con
 std::vector<ResourceName> PeResources::names(std::uint16_t type) const {
   std::vector<Entry> list;
   std::vector<ResourceName> result;
-  if (!type_entries(type, &list)) return result;
+  if (!type_entries(type, &list, true)) return result;
   for (Entry& e : list)
     if (e.target & kSubdirectory) result.push_back(std::move(e.name));
   return result;
@@ -136,11 +142,12 @@ std::vector<ResourceName> PeResources::names(std::uint16_t type) const {
 bool PeResources::find(std::uint16_t type, const ResourceName& name,
                        std::string_view* bytes) const {
   std::vector<Entry> list;
-  if (!type_entries(type, &list)) return false;
+  // A number is looked up without decoding the texts of the named entries.
+  if (!type_entries(type, &list, !name.numeric)) return false;
   for (const Entry& e : list) {
     if (!same(e.name, name) || !(e.target & kSubdirectory)) continue;
     std::vector<Entry> languages;
-    if (!entries(e.target & ~kSubdirectory, &languages) || languages.empty()) return false;
+    if (!entries(e.target & ~kSubdirectory, &languages, false) || languages.empty()) return false;
     const std::uint32_t data = languages.front().target;
     if (data & kSubdirectory) return false;
     std::uint32_t at;

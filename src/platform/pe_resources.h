@@ -31,10 +31,11 @@ class PeResources {
   };
   // The file offset of `size` bytes at a relative virtual address, or false.
   bool file_offset(std::uint32_t rva, std::uint32_t size, std::uint32_t* offset) const;
-  // The entries of the directory at `dir` (an offset in the resource directory).
-  bool entries(std::uint32_t dir, std::vector<Entry>* list) const;
+  // The entries of the directory at `dir` (an offset in the resource directory); named
+  // entries with their texts only when `texts` (else with an empty text).
+  bool entries(std::uint32_t dir, std::vector<Entry>* list, bool texts) const;
   // The entries of the type's name directory.
-  bool type_entries(std::uint16_t type, std::vector<Entry>* list) const;
+  bool type_entries(std::uint16_t type, std::vector<Entry>* list, bool texts) const;
 
   struct Section {
     std::uint32_t address, virtual_size, raw_size, raw_offset;
