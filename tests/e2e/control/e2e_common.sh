@@ -2,6 +2,18 @@
 # the manager tools and what they log, a drive letter of the prefix, and a reader of the
 # configuration package of our own. Sourced with the build tree as $build.
 
+# private_network <script> <arguments...>: the script again in a network namespace of its own
+# where unshare and ip can make one: its loopback keeps other test runs off the statistics
+# server's fixed port. Elsewhere the script goes on where it is.
+private_network() {
+  if [ -z "${VX_PRIVATE_NET:-}" ] && command -v ip >/dev/null && unshare --net true 2>/dev/null; then
+    exec unshare --net env VX_PRIVATE_NET=1 bash "$@"
+  fi
+  if [ -n "${VX_PRIVATE_NET:-}" ]; then
+    ip link set lo up
+  fi
+}
+
 # fresh_prefix <name>: a new, empty prefix <build>/e2e-prefix-control-<name>, whose Wine
 # processes end with the script.
 fresh_prefix() {

@@ -3,12 +3,13 @@
 // limits split a character, numbers, null, an object, an array, a missing or an extra
 // argument), each twice in quick succession, then runs a normal page sequence and checks
 // that the control still answers as it should. Stored in UTF-8; the build converts it to GBK.
-//   hostile.js <report file> <install root> <menu folder on the network drive>
+//   hostile.js <report file> <install root> <menu folder on the network drive> <program name>
 // Writes one line per call to the report (method, argument, case, outcome, milliseconds) and
 // exits with the number of failed checks.
 var report_path = WScript.Arguments(0);
 var install_root = WScript.Arguments(1);
 var net_menu = WScript.Arguments(2);
+var program = WScript.Arguments(3);  // the program of the view RPG, without ".exe"
 
 var fso = new ActiveXObject("Scripting.FileSystemObject");
 // WScript.Echo can overrun on long double-byte text: everything goes to the report file, in
@@ -94,6 +95,11 @@ var methods = [
 var plain = {s: "RPG", l: 1, b: true};
 
 var ctrl = new ActiveXObject("VANTORAOCX.VantoraOcxCtrl.1");
+// The client's role first: its statistics client fetches the counts of the test's server, and
+// the hostile list clicks' reports go to it.
+check("client role gives the configuration file first",
+      ctrl.KVIO_ISServerOrClient("客户端") == install_root + "gamemenu\\VantoraConfig.xml");
+wait(600);
 
 // Time the work a call does beyond the channel wait may take under Wine on a small machine:
 // converting and copying a 2,097,152-character argument and its result. A call longer than
@@ -185,9 +191,9 @@ check("client role gives the configuration file", ctrl.KVIO_ISServerOrClient("�
 check("fragment 2 is the caption",
       ctrl.KVIO_GetHttpString(2) == "<marquee scrollamount='2'>星海网吧Halv游戏菜单</marquee>");
 check("an unknown fragment is empty", ctrl.KVIO_GetHttpString(7) === "");
-check("the server top pane lists the shared icon", ctrl.KVSIO_TopPaneClick("RPG") == "hostilepad*");
+check("the server top pane lists the shared icon", ctrl.KVSIO_TopPaneClick("RPG") == program + "*");
 ctrl.KVCIO_TopPaneClick("RPG");
-check("the client top pane lists the local copy", ctrl.KVCIO_TopPaneClick("RPG") == "hostilepad*");
+check("the client top pane lists the local copy", ctrl.KVCIO_TopPaneClick("RPG") == program + "*");
 check("the sort keeps the games", ctrl.KVCIO_GameSortClick("甲*乙*").length == 4);
 wait(600);
 check("client view click answers 0", ctrl.KVCIO_LeftViewClick("角色扮演") === 0);

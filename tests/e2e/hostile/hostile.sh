@@ -10,6 +10,7 @@ set -euo pipefail
 build=$1
 here=$2
 source "$(dirname "${BASH_SOURCE[0]}")/../control/e2e_common.sh"
+private_network "$0" "$@"  # the statistics server's port is fixed and the machine's
 fresh_prefix hostile
 
 cafe="$here/hostile-cafe"
@@ -28,8 +29,8 @@ map_drive D "$root"
 map_drive X "$drive"
 run regsvr32 /s 'D:\gamemenu\VantoraOcx.ocx' || fail "regsvr32 answered $?"
 run reg add 'HKLM\SOFTWARE\Halvik\Qel' /v RegDrive /t REG_SZ /d X /f >/dev/null
-# No statistics server: the worker's query times out on its own thread, click reports go
-# nowhere.
+# The statistics server on the loopback: the page's client role fetches its counts, and the
+# hostile list clicks' reports reach it.
 run reg add 'HKLM\SOFTWARE\Halvik\Qel' /v ServerIp /t REG_SZ /d 127.0.0.1 /f >/dev/null
 key='HKLM\Software\Classes\CLSID\{9BA05972-F6A8-11CF-A442-00A0C90A8F39}\InprocServer32'
 run reg add "$key" /ve /t REG_SZ /d "$(winpath "$build/bin/fakeshell.dll")" /f >/dev/null
@@ -53,8 +54,10 @@ view() { printf '<ViewInfo ViewName="%s" ViewAssociateCheck="1" ViewAssociatePat
   for n in 129 130 131; do view "$(run_of 游 $n)"; view "a$(run_of 游 $n)"; done
   printf '</VantoraAttr></VantoraConfig>'
 } | gbk >"$menu/VantoraConfig.xml"
-# The one program, under a name of this test's own: its icon's name is looked for everywhere.
-program="$drive/QelDir/Games/RPG/hostilepad.exe"
+# The one program, under a name of this run's own: its icon's name is looked for everywhere
+# (another run of the test may be making its own icons meanwhile).
+name="hostile-$$-$RANDOM"
+program="$drive/QelDir/Games/RPG/$name.exe"
 cp "$(dirname "$(command -v wine)")/../lib/wine/i386-windows/notepad.exe" "$program" 2>/dev/null ||
   cp /usr/lib/wine/i386-windows/notepad.exe "$program" 2>/dev/null ||
   cp "$(find /usr/lib -path '*i386-windows/notepad.exe' | head -1)" "$program"
@@ -85,6 +88,12 @@ listing >"$logs/before.txt"
 
 start_manager server 7 "$logs/server.log"
 start_manager client 0 "$logs/client.log"
+printf '5 RPG\n3 游\n' | gbk >"$logs/stats-table.txt"
+(exec "$build/wine-run" "$(winpath "$build/bin/statsd.exe")" --port 5321 \
+  --table "$(winpath "$logs/stats-table.txt")" --log "$(winpath "$logs/statsd.log")" --lifetime 400000) &
+statsd=$!
+for _ in $(seq 300); do grep -q '^ready port=5321' "$logs/statsd.log" 2>/dev/null && break; sleep 0.1; done
+grep -q '^ready port=5321' "$logs/statsd.log" 2>/dev/null || fail "statsd did not take port 5321"
 
 status=0
 # The VBScript page first: the JScript page's normal calls at its end are the managers' last.
@@ -95,9 +104,14 @@ tr -d '\r' <"$logs/report-vbs.txt" 2>/dev/null | grep -a -q '^end$' ||
   { echo "the VBScript page did not reach its end"; status=1; }
 started=$(date +%s%N)
 (cd "$cwd" && run cscript //nologo "$(winpath "$here/hostile.js")" "$(winpath "$logs/report.txt")" \
-  'D:\' 'X:\QelDir\HalvMenu') || { echo "hostile page: $? failed checks"; status=1; }
+  'D:\' 'X:\QelDir\HalvMenu' "$name") || { echo "hostile page: $? failed checks"; status=1; }
 echo "the page ran $(( ($(date +%s%N) - started) / 1000000 )) ms"
 stop_managers
+# The page's last list click is the last report the server can receive.
+last=$(printf '魔兽世界' | gbk)
+for _ in $(seq 50); do LC_ALL=C grep -qaF "name=\"$last\"" "$logs/statsd.log" && break; sleep 0.1; done
+kill "$statsd" 2>/dev/null || true
+wait "$statsd" 2>/dev/null || true
 
 tr -d '\r' <"$logs/report.txt" >"$logs/report.lf" && mv "$logs/report.lf" "$logs/report.txt"
 grep -a -q '^end$' "$logs/report.txt" 2>/dev/null || { echo "the page did not reach its end"; status=1; }
@@ -112,11 +126,13 @@ if ! diff "$logs/before.txt" "$logs/after.txt" >"$logs/changed.txt"; then
 fi
 # Anywhere else on the machine (Wine's Z: is all of it): no icon of the program appeared during
 # the run outside the two icon folders.
-strays=$(find / -xdev -newer "$logs/before.txt" -name hostilepad.ico -print 2>/dev/null |
-  LC_ALL=C grep -a -v -x -F -e "$menu/Icon/RPG/hostilepad.ico" -e "$root/gamemenu/Icon/RPG/hostilepad.ico" |
+strays=$(find / -xdev -newer "$logs/before.txt" -name "$name.ico" -print 2>/dev/null |
+  LC_ALL=C grep -a -v -x -F -e "$menu/Icon/RPG/$name.ico" -e "$root/gamemenu/Icon/RPG/$name.ico" |
   head -20 || true)
 [ -z "$strays" ] ||
   { echo "the control's icons outside the menu:"; iconv -c -f GBK -t UTF-8 <<<"$strays"; status=1; }
+/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/check_reports.py" "$logs/statsd.log" 魔兽世界 ||
+  status=1
 # The long views' icon folders do not fit a path: only RPG has icon folders, and no folder is
 # cut short to a name of its own (as Wine cuts a path past the limit).
 for icons in "$menu/Icon" "$root/gamemenu/Icon"; do

@@ -13,15 +13,11 @@ build=$1
 here=$2
 group=$3
 
-# The statistics server's port is fixed and the machine's: where a network namespace of our
-# own can be had, its loopback keeps other test runs off the port.
-if [ "$group" = stats ] && [ -z "${VX_ROLE_NETNS:-}" ] && command -v ip >/dev/null &&
-  unshare --net true 2>/dev/null; then
-  exec unshare --net env VX_ROLE_NETNS=1 bash "$0" "$@"
-fi
-[ -n "${VX_ROLE_NETNS:-}" ] && ip link set lo up
-
 source "$(dirname "${BASH_SOURCE[0]}")/../control/e2e_common.sh"
+# The statistics server's port is fixed and the machine's.
+if [ "$group" = stats ]; then
+  private_network "$0" "$@"
+fi
 fresh_prefix "role-$group"
 
 gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
