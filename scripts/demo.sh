@@ -41,6 +41,9 @@ mkdir -p "$out/logs" "$out/pages"
 unset DISPLAY  # no display: a message box fails at once instead of waiting for a click
 
 run() { "$build/wine-run" "$@"; }
+# A peer in the background is started as (exec "$build/wine-run" ...) &: its process is then the
+# one whose number is kept, so that stop_peers ends it (a background function would be a shell
+# of its own, and killing it would leave the peer running).
 winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
 gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
 # File and folder names that Wine programs read are GBK bytes on the Linux side.
@@ -80,6 +83,14 @@ wait_for() {
   exit 1
 }
 
+# wait_lines <file> <pattern> <count>: up to 5 s until the file has that many matching lines.
+wait_lines() {
+  for _ in $(seq 50); do
+    [ "$(LC_ALL=C grep -ac "$2" "$1" 2>/dev/null || true)" -ge "$3" ] && return 0
+    sleep 0.1
+  done
+}
+
 # Wine's server holds a killed program's socket a little longer: a new start may find the port
 # still taken (10048) and is tried again.
 start_statsd() {  # <table file>
@@ -87,8 +98,8 @@ start_statsd() {  # <table file>
   ready_lines() { local n; n=$(grep -c '^ready' "$log" 2>/dev/null || true); echo "${n:-0}"; }
   before=$(ready_lines)
   for attempt in $(seq 20); do
-    run "$(winpath "$build/bin/statsd.exe")" --port 5321 --table "$(winpath "$1")" \
-      --log "$(winpath "$log")" --lifetime 600000 --count-clicks 1 >"$out/logs/statsd.err" 2>&1 &
+    (exec "$build/wine-run" "$(winpath "$build/bin/statsd.exe")" --port 5321 --table "$(winpath "$1")" \
+      --log "$(winpath "$log")" --lifetime 600000 --count-clicks 1 >"$out/logs/statsd.err" 2>&1) &
     pids+=($!)
     for _ in $(seq 300); do
       [ "$(ready_lines)" -gt "$before" ] && return 0
@@ -169,11 +180,11 @@ cafe() {
 
   echo
   echo "== the peers start: the server and client managers, the statistics server on port 5321"
-  run "$(winpath "$build/bin/manager.exe")" --variant server --result 0 \
-    --log "$(winpath "$out/logs/server-manager.log")" --lifetime 600000 >/dev/null 2>&1 &
+  (exec "$build/wine-run" "$(winpath "$build/bin/manager.exe")" --variant server --result 0 \
+    --log "$(winpath "$out/logs/server-manager.log")" --lifetime 600000 >/dev/null 2>&1) &
   pids+=($!)
-  run "$(winpath "$build/bin/manager.exe")" --variant client --result 0 \
-    --log "$(winpath "$out/logs/client-manager.log")" --lifetime 600000 >/dev/null 2>&1 &
+  (exec "$build/wine-run" "$(winpath "$build/bin/manager.exe")" --variant client --result 0 \
+    --log "$(winpath "$out/logs/client-manager.log")" --lifetime 600000 >/dev/null 2>&1) &
   pids+=($!)
   wait_for "$out/logs/server-manager.log" '^ready' "the server manager"
   wait_for "$out/logs/client-manager.log" '^ready' "the client manager"
@@ -274,6 +285,10 @@ EOF
   echo
   echo "== a player's page (a client machine), the evening"
   page player_page.js client player-evening.txt evening
+  # The click reports are datagrams the page does not wait for: the server's log is read once it
+  # holds the query and the four reports the evening sends (or after 5 s).
+  wait_lines "$out/logs/statsd.log" '^query' 1
+  wait_lines "$out/logs/statsd.log" '^click' 4
   echo "  what the peers received:"
   peers client
 
@@ -281,6 +296,7 @@ EOF
   echo "== later, the player opens the menu again: a new query fetches the counts the clicks raised"
   windows client 'Halv游戏菜单--客户端' '今日新闻'  # the reloaded page has its own title again
   page player_page.js client player-later.txt later
+  wait_lines "$out/logs/statsd.log" '^query' 2
   echo "  what the peers received:"
   peers client
 }

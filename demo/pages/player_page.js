@@ -44,12 +44,14 @@ if (part == "evening") {
        function () { return ctrl.KVCIO_TopPaneClick("网络游戏\\RPG"); });
   call("KVCIO_TopPaneClick(\"休闲游戏\")", function () { return ctrl.KVCIO_TopPaneClick("休闲游戏"); });
   sort();
-  var clicks = [["记事本", 1, 600], ["记事本", 1, 100], ["写字板", 2, 600], ["记事本", 1, 600],
+  // The second click comes at once: within the 500 ms of the first, it is dropped.
+  var clicks = [["记事本", 1, 600], ["记事本", 1, 0], ["写字板", 2, 600], ["记事本", 1, 600],
                 ["记事本", 3, 600]];
   for (var i = 0; i < clicks.length; i++) {
     var c = clicks[i];
     wait(c[2]);
-    call("KVCIO_ListItemClick(\"" + c[0] + "\", " + c[1] + ") " + c[2] + " ms after the last",
+    call("KVCIO_ListItemClick(\"" + c[0] + "\", " + c[1] + ") " +
+         (c[2] ? c[2] + " ms after the last" : "at once (debounced)"),
          function () { return ctrl.KVCIO_ListItemClick(c[0], c[1]); });
   }
   sort();

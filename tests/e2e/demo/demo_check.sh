@@ -8,8 +8,10 @@ source_tree=$1
 tree=$2
 out=$3
 
-VX_DEMO_TREE=$tree VX_DEMO_DIR=$out bash "$source_tree/scripts/demo.sh" >/dev/null 2>"$out.stderr" ||
-  { echo "the demo failed:"; cat "$out.stderr"; exit 1; }
+# The demo's own output is its transcript (kept in the folder) and the closing lines; its
+# errors go to the transcript too, whose end is shown when it fails.
+VX_DEMO_TREE=$tree VX_DEMO_DIR=$out bash "$source_tree/scripts/demo.sh" >"$out.stdout" 2>"$out.stderr" ||
+  { echo "the demo failed:"; cat "$out.stderr"; tail -n 30 "$out.stdout"; exit 1; }
 
 status=0
 if ! diff -u "$source_tree/demo/expected_transcript.txt" "$out/transcript.txt"; then

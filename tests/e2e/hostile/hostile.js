@@ -71,25 +71,23 @@ add("null", "null", null);
 add("object", "object", {toString: function () { return "x"; }});
 add("array", "object", ["RPG", "游"]);
 
-// The fifteen methods: argument types ("s" string, "l" long, "b" bool), result type, and their
-// own longest wait: the channel's (server 600 ms, client 1000 ms) when a manager is silent,
-// the package's replacement tried again for 500 ms while a reader holds the old one.
+// The fifteen methods: argument types ("s" string, "l" long, "b" bool) and result type.
 var methods = [
-  {name: "AboutBox", args: "", result: "none", wait: 0},
-  {name: "KVCIO_LeftViewClick", args: "s", result: "long", wait: 1000, debounced: true},
-  {name: "KVCIO_TopPaneClick", args: "s", result: "string", wait: 1000},
-  {name: "KVCIO_ListItemClick", args: "sl", result: "none", wait: 1000, debounced: true},
-  {name: "TestFunc", args: "", result: "none", wait: 0},
-  {name: "KVSIO_LeftViewClick", args: "ss", result: "long", wait: 600, debounced: true},
-  {name: "KVSIO_TopPaneClick", args: "s", result: "string", wait: 600},
-  {name: "KVSIO_ListItemClick", args: "sb", result: "none", wait: 600, debounced: true},
-  {name: "KVIO_ISServerOrClient", args: "s", result: "string", wait: 1000},
-  {name: "KVIO_GetHttpString", args: "l", result: "string", wait: 0},
-  {name: "KVCIO_EscF11KeyDown", args: "", result: "long", wait: 0},
-  {name: "KVSIO_PopupWarning", args: "ss", result: "none", wait: 600, debounced: true},
-  {name: "KVCIO_GameSortClick", args: "s", result: "string", wait: 0},
-  {name: "KVSIO_MakeXMLPak", args: "", result: "bool", wait: 500},
-  {name: "KVCIO_ChangeIEName", args: "", result: "none", wait: 0}
+  {name: "AboutBox", args: "", result: "none"},
+  {name: "KVCIO_LeftViewClick", args: "s", result: "long", debounced: true},
+  {name: "KVCIO_TopPaneClick", args: "s", result: "string"},
+  {name: "KVCIO_ListItemClick", args: "sl", result: "none", debounced: true},
+  {name: "TestFunc", args: "", result: "none"},
+  {name: "KVSIO_LeftViewClick", args: "ss", result: "long", debounced: true},
+  {name: "KVSIO_TopPaneClick", args: "s", result: "string"},
+  {name: "KVSIO_ListItemClick", args: "sb", result: "none", debounced: true},
+  {name: "KVIO_ISServerOrClient", args: "s", result: "string"},
+  {name: "KVIO_GetHttpString", args: "l", result: "string"},
+  {name: "KVCIO_EscF11KeyDown", args: "", result: "long"},
+  {name: "KVSIO_PopupWarning", args: "ss", result: "none", debounced: true},
+  {name: "KVCIO_GameSortClick", args: "s", result: "string"},
+  {name: "KVSIO_MakeXMLPak", args: "", result: "bool"},
+  {name: "KVCIO_ChangeIEName", args: "", result: "none"}
 ];
 // A well-formed value for each argument type, for the arguments not under attack.
 var plain = {s: "RPG", l: 1, b: true};
@@ -101,10 +99,11 @@ check("client role gives the configuration file first",
       ctrl.KVIO_ISServerOrClient("客户端") == install_root + "gamemenu\\VantoraConfig.xml");
 wait(600);
 
-// Time the work a call does beyond the channel wait may take under Wine on a small machine:
-// converting and copying a 2,097,152-character argument and its result. A call longer than
-// its wait plus this margin counts as blocked.
-var MARGIN = 1500;
+// How long a call may take before it counts as blocked. Both managers answer at once, so no
+// channel wait is spent (those calls take tens of milliseconds); the rest is the call's own
+// work under Wine on a small machine: 400 ms, and 1 ms more for every 1,000 characters of its
+// arguments (converting, copying and walking a 2,097,152-character text).
+function limit_of(chars) { return 400 + Math.ceil(chars / 1000); }
 var slowest = {};
 var type_names = {"long": "number", "string": "string", "bool": "boolean", "none": "undefined"};
 
@@ -122,9 +121,10 @@ function call(m, args) {
   } catch (e) {
     outcome = hex(e.number);
   }
-  var ms = now() - start;
+  var ms = now() - start, chars = 0;
+  for (var i = 0; i < args.length; i++) if (typeof args[i] == "string") chars += args[i].length;
   if (!(m.name in slowest) || ms > slowest[m.name]) slowest[m.name] = ms;
-  return {outcome: outcome, ms: ms, result: result};
+  return {outcome: outcome, ms: ms, result: result, limit: limit_of(chars)};
 }
 
 // What a call should answer: a value, except where the argument cannot become the type the
@@ -143,8 +143,8 @@ function record(m, position, c, r, want) {
   var answered = r.outcome == "value" || standard[r.outcome] === true;
   check(m.name + " arg " + position + " " + c.name + " answers (" + r.outcome + ")", answered);
   if (want) check(m.name + " arg " + position + " " + c.name + " answers " + want, r.outcome == want);
-  check(m.name + " arg " + position + " " + c.name + " within " + (m.wait + MARGIN) + " ms (" + r.ms + ")",
-        r.ms <= m.wait + MARGIN);
+  check(m.name + " arg " + position + " " + c.name + " within " + r.limit + " ms (" + r.ms + ")",
+        r.ms <= r.limit);
 }
 
 for (var k = 0; k < methods.length; k++) {

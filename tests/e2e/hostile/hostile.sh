@@ -124,9 +124,10 @@ if ! diff "$logs/before.txt" "$logs/after.txt" >"$logs/changed.txt"; then
   iconv -c -f GBK -t UTF-8 "$logs/changed.txt" | head -40
   status=1
 fi
-# Anywhere else on the machine (Wine's Z: is all of it): no icon of the program appeared during
-# the run outside the two icon folders.
-strays=$(find / -xdev -newer "$logs/before.txt" -name "$name.ico" -print 2>/dev/null |
+# Anywhere else on the machine (Wine's Z: is all of it, every file system mounted): no icon of
+# the program appeared during the run outside the two icon folders.
+strays=$(find / /dev/shm \( -path /proc -o -path /sys -o -path /dev \) -prune -o \
+  -newer "$logs/before.txt" -name "$name.ico" -print 2>/dev/null |
   LC_ALL=C grep -a -v -x -F -e "$menu/Icon/RPG/$name.ico" -e "$root/gamemenu/Icon/RPG/$name.ico" |
   head -20 || true)
 [ -z "$strays" ] ||

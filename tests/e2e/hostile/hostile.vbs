@@ -41,6 +41,15 @@ Function CallWith(method, value)
   On Error GoTo 0
 End Function
 
+' How long a call with the named value may take, in milliseconds.
+Function LimitOf(name)
+  Select Case name
+    Case "gbk65536": LimitOf = 400 + 66
+    Case "ascii2097152": LimitOf = 400 + 2098
+    Case Else: LimitOf = 400
+  End Select
+End Function
+
 Dim methods, names, values, expected, i, j, k, n, started, ms
 methods = Array("KVCIO_LeftViewClick", "KVCIO_TopPaneClick", "KVCIO_ListItemClick", _
                 "KVSIO_LeftViewClick", "KVSIO_TopPaneClick", "KVSIO_ListItemClick", _
@@ -66,8 +75,10 @@ For i = 0 To UBound(methods)
       ms = CLng((Timer - started) * 1000)
       report.WriteLine "call" & vbTab & methods(i) & vbTab & names(j) & vbTab & n & vbTab & ms
       Check methods(i) & " " & names(j) & " answers " & expected(j) & " (" & n & ")", n = expected(j)
-      ' The slowest channel wait is 1000 ms; a call must not block past it and a margin.
-      Check methods(i) & " " & names(j) & " within 2500 ms (" & ms & ")", ms <= 2500
+      ' The managers answer at once: 400 ms for the call's own work, 1 ms more for every 1,000
+      ' characters of the text it converts (as the JScript page allows).
+      Check methods(i) & " " & names(j) & " within " & LimitOf(names(j)) & " ms (" & ms & ")", _
+            ms <= LimitOf(names(j))
     Next
   Next
 Next

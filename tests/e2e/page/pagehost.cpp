@@ -1,0 +1,109 @@
+// The browser's part in a menu page holding the control's <object> tag: creates the control from
+// the tag's classid, hands it the page's URL through its client site as a browser does, asks it
+// whether it is safe for scripting and for initialising on that page, and only where it is runs
+// the page's two calls through IDispatch by name. Writes what happened to a report (UTF-8).
+//   pagehost.exe <classid attribute, "clsid:..."> <page URL> <report file>
+#include <windows.h>
+
+#include <objsafe.h>
+#include <ocidl.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <string>
+
+#include "ocx_support.h"
+#include "platform/win32/com_owners.h"
+
+namespace {
+
+using vx::test::Arg;
+
+std::string utf8(const std::wstring& w) {
+  if (w.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                              nullptr, nullptr);
+  std::string s(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
+                      nullptr);
+  return s;
+}
+
+std::string hex(HRESULT hr) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
+  return text;
+}
+
+// The call's string result, or its error.
+std::string outcome(const vx::test::CallResult& r) {
+  if (FAILED(r.hr)) return "error " + hex(r.hr);
+  const VARIANT* v = r.value.get();
+  if (v->vt != VT_BSTR) return "a value of type " + std::to_string(v->vt);
+  return "\"" + utf8(v->bstrVal ? std::wstring(v->bstrVal, SysStringLen(v->bstrVal)) : L"") + "\"";
+}
+
+}  // namespace
+
+int main() {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (!argv || argc != 4) {
+    std::fprintf(stderr, "usage: pagehost <classid> <page URL> <report file>\n");
+    return 2;
+  }
+  FILE* report = _wfopen(argv[3], L"wb");
+  if (!report) return 2;
+  auto say = [&](const std::string& line) { std::fprintf(report, "%s\n", line.c_str()); };
+
+  std::wstring classid = argv[1];
+  CLSID clsid;
+  if (classid.size() <= 6 || CompareStringOrdinal(classid.c_str(), 6, L"clsid:", 6, TRUE) != CSTR_EQUAL ||
+      FAILED(CLSIDFromString((L"{" + classid.substr(6) + L"}").c_str(), &clsid))) {
+    say("no class id in " + utf8(classid));
+    std::fclose(report);
+    return 1;
+  }
+  // The page's thread is a single-threaded apartment, as a browser's is.
+  vx::win32::ComInitialization com(COINIT_APARTMENTTHREADED);
+  vx::win32::ComPtr<IOleObject> ole;
+  HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject, ole.put_void());
+  if (FAILED(hr)) {
+    say("the control is not created: " + hex(hr));
+    std::fclose(report);
+    return 1;
+  }
+  say("control created");
+  auto site = vx::win32::make_com_object<vx::test::TestClientSite>(
+      argv[2], vx::test::TestClientSite::Source::kMoniker);
+  ole->SetClientSite(site.get());
+
+  // What a browser asks before it scripts the object or hands it the tag's parameters.
+  auto safety = vx::test::query<IObjectSafety>(ole.get(), IID_IObjectSafety);
+  const bool scripting =
+      safety && SUCCEEDED(safety->SetInterfaceSafetyOptions(IID_IDispatch,
+                                                            INTERFACESAFE_FOR_UNTRUSTED_CALLER,
+                                                            INTERFACESAFE_FOR_UNTRUSTED_CALLER));
+  const bool initialising =
+      safety && SUCCEEDED(safety->SetInterfaceSafetyOptions(IID_IPersistPropertyBag,
+                                                            INTERFACESAFE_FOR_UNTRUSTED_DATA,
+                                                            INTERFACESAFE_FOR_UNTRUSTED_DATA));
+  say(std::string("safe for scripting: ") + (scripting ? "yes" : "no"));
+  say(std::string("safe for initialising: ") + (initialising ? "yes" : "no"));
+  if (scripting) {
+    auto dispatch = vx::test::query<IDispatch>(ole.get(), IID_IDispatch);
+    // "客户端", the client page's role.
+    const wchar_t role[] = L"\u5BA2\u6237\u7AEF";
+    say("KVIO_ISServerOrClient = " +
+        outcome(vx::test::call(dispatch.get(), L"KVIO_ISServerOrClient", {Arg(role)})));
+    say("KVIO_GetHttpString(2) = " +
+        outcome(vx::test::call(dispatch.get(), L"KVIO_GetHttpString", {Arg(2)})));
+  } else {
+    say("not scripted");
+  }
+  ole->SetClientSite(nullptr);
+  ole->Close(OLECLOSE_NOSAVE);
+  ole.reset();
+  std::fclose(report);
+  return 0;
+}
