@@ -25,10 +25,11 @@ else
 fi
 out=${VX_DEMO_DIR:-$build/demo}
 out=$(mkdir -p "$out" && cd "$out" && pwd)
-# Each run starts from a fresh café: the folder is emptied, but only a new or empty one or one
-# an earlier run made (it holds the marker), never a folder of someone else's files.
+# Each run starts from a fresh café: the folder is emptied. The build tree's own folder always
+# is; a folder named in VX_DEMO_DIR only when it is new or empty or an earlier run made it (it
+# holds the marker), never a folder of someone else's files.
 marker=$out/.vantora-demo
-if [ ! -f "$marker" ] && [ -n "$(ls -A "$out")" ]; then
+if [ -n "${VX_DEMO_DIR:-}" ] && [ ! -f "$marker" ] && [ -n "$(ls -A "$out")" ]; then
   echo "FAIL: $out is not empty and no demo made it; name a new or empty folder in VX_DEMO_DIR" >&2
   exit 1
 fi

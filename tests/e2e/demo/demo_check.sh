@@ -8,6 +8,12 @@ source_tree=$1
 tree=$2
 out=$3
 
+source "$source_tree/tests/e2e/control/e2e_common.sh"
+private_network "$0" "$@"  # the statistics server's port is fixed and the machine's
+
+# The test's own folder: the demo makes it anew.
+[ -d "$out/prefix" ] && WINEPREFIX=$out/prefix wineserver -k 2>/dev/null || true
+rm -rf "$out"
 # The demo's own output is its transcript (kept in the folder) and the closing lines; its
 # errors go to the transcript too, whose end is shown when it fails.
 VX_DEMO_TREE=$tree VX_DEMO_DIR=$out bash "$source_tree/scripts/demo.sh" >"$out.stdout" 2>"$out.stderr" ||

@@ -147,6 +147,16 @@ function record(m, position, c, r, want) {
         r.ms <= r.limit);
 }
 
+// The first call of a method in a process loads what it uses (MSXML, the shell's window
+// collection, the icon extraction's libraries), which a loaded machine can take a second for:
+// each method is called once with well-formed arguments before the timed calls.
+for (var k = 0; k < methods.length; k++) {
+  var warm = [];
+  for (var q = 0; q < methods[k].args.length; q++) warm.push(plain[methods[k].args.charAt(q)]);
+  call(methods[k], warm);
+}
+slowest = {};
+
 for (var k = 0; k < methods.length; k++) {
   var m = methods[k];
   for (var j = 0; j < cases.length; j++) {

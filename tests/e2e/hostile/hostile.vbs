@@ -60,6 +60,11 @@ expected = Array(0, 0, 0, 13, 13, 13)
 Dim big, wide
 wide = String(65536, "游")
 big = String(2097152, "a")
+' The first call of a method in a process loads what it uses (MSXML, the shell's window
+' collection), which a loaded machine can take a second for: each is called once, untimed.
+For i = 0 To UBound(methods)
+  CallWith methods(i), "RPG"
+Next
 For i = 0 To UBound(methods)
   For j = 0 To UBound(names)
     For k = 1 To 2
