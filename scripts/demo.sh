@@ -24,7 +24,7 @@ else
     companion_VantoraC >/dev/null
 fi
 out=${VX_DEMO_DIR:-$build/demo}
-out=$(mkdir -p "$out" && cd "$out" && pwd)
+out=$(mkdir -p "$out" && cd "$out" && pwd -P)  # the folder itself, not a link to it
 # Each run starts from a fresh café: the folder is emptied. The build tree's own folder always
 # is; a folder named in VX_DEMO_DIR only when it is new or empty or an earlier run made it (it
 # holds the marker), never a folder of someone else's files.

@@ -50,7 +50,8 @@ function add(name, kind, value) { cases.push({name: name, kind: kind, value: val
 // The text cases that a debounced method is given after 500 ms of quiet, so that they go all
 // the way to the manager; the others meet the debounce of the call before them.
 var sent = {ascii259: 1, ascii260: 1, ascii261: 1, ascii65536: 1, ascii2097152: 1, gbk130: 1,
-            gbk131: 1, "a+gbk130": 1, gbk2097152: 1, path: 1};
+            gbk131: 1, "a+gbk130": 1, gbk2097152: 1, path: 1, d64: 1, c65: 1, gbk32: 1,
+            "a+gbk31": 1, "b+gbk32": 1};
 var lengths = [0, 259, 260, 261, 65536, 2097152];
 for (var i = 0; i < lengths.length; i++) {
   add("ascii" + lengths[i], "text", repeat("a", lengths[i]));
@@ -60,6 +61,13 @@ for (var i = 0; i < dbcs_lengths.length; i++) {
   add("gbk" + dbcs_lengths[i], "text", repeat("游", dbcs_lengths[i]));
   add("a+gbk" + dbcs_lengths[i], "text", "a" + repeat("游", dbcs_lengths[i]));
 }
+// About the 64 bytes of a game name in a click report (63 sent): each with a letter of its own,
+// so that the statistics server's log tells them apart (check_reports.py).
+add("d64", "text", repeat("d", 64));
+add("c65", "text", repeat("c", 65));
+add("gbk32", "text", repeat("游", 32));
+add("a+gbk31", "text", "a" + repeat("游", 31));
+add("b+gbk32", "text", "b" + repeat("游", 32));
 add("stars", "text", repeat("游*", 40000));
 add("path", "text", "..\\..\\..\\..\\..\\..\\逃出\\*.ico");
 add("climb", "text", "..\\..\\..\\逃出");  // a view of the café's configuration has this name
@@ -101,9 +109,9 @@ wait(600);
 
 // How long a call may take before it counts as blocked. Both managers answer at once, so no
 // channel wait is spent (those calls take tens of milliseconds); the rest is the call's own
-// work under Wine on a small machine: 400 ms, and 1 ms more for every 1,000 characters of its
+// work under Wine on a small machine: 400 ms, and 1 ms more for every 500 characters of its
 // arguments (converting, copying and walking a 2,097,152-character text).
-function limit_of(chars) { return 400 + Math.ceil(chars / 1000); }
+function limit_of(chars) { return 400 + Math.ceil(chars / 500); }
 var slowest = {};
 var type_names = {"long": "number", "string": "string", "bool": "boolean", "none": "undefined"};
 

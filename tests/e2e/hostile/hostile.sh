@@ -69,16 +69,18 @@ export VX_COMPANION_LOG=$(winpath "$logs/companion.log")
 
 # What may change: the icon folders of both sides, the package beside the view file. Looked at:
 # the prefix's drive C: with the user's profile, and this test's folder (on Wine's Z:, around
-# the café, whose current folder and drives are in it). Left out: the tools' logs and Wine's
-# temporary folder. Names are GBK bytes: grep and sort take them as bytes (as text, grep would
-# drop the rest of the listing at the first name that is no UTF-8).
+# the café, whose current folder and drives are in it). Left out: the tools' logs and
+# C:\windows\temp (the user's temporary folder is looked at). Names are GBK bytes: grep and
+# sort take them as bytes (as text, grep would drop the rest of the listing at the first name
+# that is no UTF-8).
 listing() {
   {
     # A folder's time changes with its entries: files are compared by size and time.
+    # A file that goes while the walk passes (Wine's own) is no error of the control's.
     (cd "$VX_WINEPREFIX/drive_c" && find . -path ./windows/temp -prune \
-      -o -type d -printf 'drive_c/%P\td\n' -o -printf 'drive_c/%P\t%y\t%s\t%T@\n')
+      -o -type d -printf 'drive_c/%P\td\n' -o -printf 'drive_c/%P\t%y\t%s\t%T@\n' || true)
     (cd "$here" && find . -path ./hostile-logs -prune \
-      -o -type d -printf 'here/%P\td\n' -o -printf 'here/%P\t%y\t%s\t%T@\n')
+      -o -type d -printf 'here/%P\td\n' -o -printf 'here/%P\t%y\t%s\t%T@\n' || true)
   } | LC_ALL=C grep -a -v -E -e '^here/hostile-cafe/root/gamemenu/Icon(/|\s)' \
       -e '^here/hostile-cafe/drive/QelDir/HalvMenu/Icon(/|\s)' \
       -e '^here/hostile-cafe/drive/QelDir/HalvMenu/VantoraConfig_XML.pak\s' \
@@ -126,7 +128,9 @@ if ! diff "$logs/before.txt" "$logs/after.txt" >"$logs/changed.txt"; then
 fi
 # Anywhere else on the machine (Wine's Z: is all of it, every file system mounted): no icon of
 # the program appeared during the run outside the two icon folders.
-strays=$(find / /dev/shm \( -path /proc -o -path /sys -o -path /dev \) -prune -o \
+# Network file systems are left out: a stale one could hold the walk for ever.
+strays=$(timeout 300 find / /dev/shm \( -path /proc -o -path /sys -o -path /dev -o -fstype nfs \
+  -o -fstype nfs4 -o -fstype cifs -o -fstype smb3 -o -fstype fuse.sshfs \) -prune -o \
   -newer "$logs/before.txt" -name "$name.ico" -print 2>/dev/null |
   LC_ALL=C grep -a -v -x -F -e "$menu/Icon/RPG/$name.ico" -e "$root/gamemenu/Icon/RPG/$name.ico" |
   head -20 || true)

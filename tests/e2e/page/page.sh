@@ -9,6 +9,7 @@ build=$1
 source_tree=$2
 here=$3
 source "$source_tree/tests/e2e/control/e2e_common.sh"
+private_network "$0" "$@"  # the client role sends its statistics query to the server's address
 fresh_prefix page
 
 readme="$source_tree/README.md"
@@ -38,19 +39,23 @@ start_manager client 0 "$here/page-manager.log"
 status=0
 caption="<marquee scrollamount='2'>星海网吧Halv游戏菜单</marquee>"
 scripted="control created
+client site first: yes
 safe for scripting: yes
 safe for initialising: yes
+initialised: yes
 KVIO_ISServerOrClient = \"D:\\gamemenu\\VantoraConfig.xml\"
 KVIO_GetHttpString(2) = \"$caption\""
 refused="control created
+client site first: yes
 safe for scripting: no
 safe for initialising: no
 not scripted"
-# page <URL> <what the host must report>
+# page <URL> <what the host must report> [document]: the URL through the container moniker, or
+# through the document's URL property.
 page() {
   local report="$here/page-report.txt" seen
   rm -f "$report"
-  run "$(winpath "$build/bin/pagehost.exe")" "$classid" "$1" "$(winpath "$report")" ||
+  run "$(winpath "$build/bin/pagehost.exe")" "$classid" "$1" "$(winpath "$report")" ${3:+"$3"} ||
     { echo "pagehost on $1 answered $?"; status=1; return; }
   seen=$(tr -d '\r' <"$report")
   [ "$seen" = "$2" ] || { printf 'on %s the host reported:\n%s\nexpected:\n%s\n' "$1" "$seen" "$2"; status=1; }
@@ -59,9 +64,12 @@ page 'file:///D:/gamemenu/index.htm' "$scripted"
 page "http://$server/HalvMenu/index.htm" "$scripted"
 page 'http://www.example.com/index.htm' "$refused"
 page "http://$server@www.example.com/" "$refused"
+page "http://$server/HalvMenu/index.htm" "$scripted" document
+page 'https://www.example.com/' "$refused" document
 stop_managers
-# The two menu pages announced themselves; the others never reached the manager.
+# The three menu pages announced themselves; the others never reached the manager.
 expect_requests "client manager" "$here/page-manager.log" "$(
+  request_line 1 '' '客户端'
   request_line 1 '' '客户端'
   request_line 1 '' '客户端'
 )" || status=1

@@ -1,10 +1,14 @@
-// The browser's part in a menu page holding the control's <object> tag: creates the control from
-// the tag's classid, hands it the page's URL through its client site as a browser does, asks it
-// whether it is safe for scripting and for initialising on that page, and only where it is runs
-// the page's two calls through IDispatch by name. Writes what happened to a report (UTF-8).
-//   pagehost.exe <classid attribute, "clsid:..."> <page URL> <report file>
+// The browser's questions to a control of a menu page's <object> tag: creates the control from
+// the tag's classid, checks that it wants its client site before anything else, hands it the
+// page's URL through that site (the container moniker, or with "document" the document's URL
+// property), asks whether it is safe for scripting (on IDispatchEx, then IDispatch, as Internet
+// Explorer asks) and for initialising, initialises it only where it is safe for that and
+// scripts it only where it is safe for scripting: the page's two calls through IDispatch by
+// name. Writes what happened to a report (UTF-8). It does not activate the control in a window.
+//   pagehost.exe <classid attribute, "clsid:..."> <page URL> <report file> [document]
 #include <windows.h>
 
+#include <dispex.h>
 #include <objsafe.h>
 #include <ocidl.h>
 #include <shellapi.h>
@@ -48,10 +52,12 @@ std::string outcome(const vx::test::CallResult& r) {
 int main() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (!argv || argc != 4) {
-    std::fprintf(stderr, "usage: pagehost <classid> <page URL> <report file>\n");
+  if (!argv || argc < 4 || argc > 5 || (argc == 5 && lstrcmpW(argv[4], L"document") != 0)) {
+    std::fprintf(stderr, "usage: pagehost <classid> <page URL> <report file> [document]\n");
     return 2;
   }
+  const auto source = argc == 5 ? vx::test::TestClientSite::Source::kDocument
+                                : vx::test::TestClientSite::Source::kMoniker;
   FILE* report = _wfopen(argv[3], L"wb");
   if (!report) return 2;
   auto say = [&](const std::string& line) { std::fprintf(report, "%s\n", line.c_str()); };
@@ -74,22 +80,32 @@ int main() {
     return 1;
   }
   say("control created");
-  auto site = vx::win32::make_com_object<vx::test::TestClientSite>(
-      argv[2], vx::test::TestClientSite::Source::kMoniker);
+  DWORD misc = 0;
+  ole->GetMiscStatus(DVASPECT_CONTENT, &misc);
+  say(std::string("client site first: ") + (misc & OLEMISC_SETCLIENTSITEFIRST ? "yes" : "no"));
+  auto site = vx::win32::make_com_object<vx::test::TestClientSite>(argv[2], source);
   ole->SetClientSite(site.get());
 
   // What a browser asks before it scripts the object or hands it the tag's parameters.
   auto safety = vx::test::query<IObjectSafety>(ole.get(), IID_IObjectSafety);
-  const bool scripting =
-      safety && SUCCEEDED(safety->SetInterfaceSafetyOptions(IID_IDispatch,
-                                                            INTERFACESAFE_FOR_UNTRUSTED_CALLER,
-                                                            INTERFACESAFE_FOR_UNTRUSTED_CALLER));
-  const bool initialising =
-      safety && SUCCEEDED(safety->SetInterfaceSafetyOptions(IID_IPersistPropertyBag,
-                                                            INTERFACESAFE_FOR_UNTRUSTED_DATA,
-                                                            INTERFACESAFE_FOR_UNTRUSTED_DATA));
+  auto make_safe = [&](REFIID iid, DWORD option) {
+    return SUCCEEDED(safety->SetInterfaceSafetyOptions(iid, option, option));
+  };
+  bool scripting = false, initialising = false;
+  if (safety) {
+    HRESULT ex = safety->SetInterfaceSafetyOptions(__uuidof(IDispatchEx), INTERFACESAFE_FOR_UNTRUSTED_CALLER,
+                                                   INTERFACESAFE_FOR_UNTRUSTED_CALLER);
+    scripting = SUCCEEDED(ex) ||
+                (ex == E_NOINTERFACE && make_safe(IID_IDispatch, INTERFACESAFE_FOR_UNTRUSTED_CALLER));
+    initialising = make_safe(IID_IPersistPropertyBag, INTERFACESAFE_FOR_UNTRUSTED_DATA);
+  }
   say(std::string("safe for scripting: ") + (scripting ? "yes" : "no"));
   say(std::string("safe for initialising: ") + (initialising ? "yes" : "no"));
+  if (initialising) {
+    // The tag has no <param>: the browser initialises the control anew.
+    auto bag = vx::test::query<IPersistPropertyBag>(ole.get(), IID_IPersistPropertyBag);
+    say("initialised: " + std::string(bag && SUCCEEDED(bag->InitNew()) ? "yes" : "no"));
+  }
   if (scripting) {
     auto dispatch = vx::test::query<IDispatch>(ole.get(), IID_IDispatch);
     // "客户端", the client page's role.
