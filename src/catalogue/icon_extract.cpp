@@ -135,18 +135,9 @@ void WriteIconFile(const IconSet& set, const char* path, WindowHandle owner) {
     show(owner, "写图标文件头时出错!", path);
     return;
   }
-  std::uint32_t offset =
-      static_cast<std::uint32_t>(kIconFileHeaderSize + kIconDirEntrySize * set.images.size());
-  for (const IconSetImage& image : set.images) {
-    unsigned char entry[kIconDirEntrySize];
-    IconDirEntry(image, offset, entry);
-    if (!file.write_all(entry, sizeof(entry))) return;
-    offset += image.byte_count;
-  }
-  for (const IconSetImage& image : set.images) {
-    const std::string data = IconImageData(image);
-    if (!file.write_all(data.data(), data.size())) return;
-  }
+  // The first piece that cannot be written ends the file where it is, without a message.
+  for (const std::string& piece : IconFilePieces(set))
+    if (!file.write_all(piece.data(), piece.size())) return;
 }
 
 void SaveIconAsPicture(IconHandle icon, const char* path) {

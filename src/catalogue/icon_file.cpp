@@ -104,19 +104,26 @@ std::string IconImageData(const IconSetImage& image) {
   return data;
 }
 
-std::string IconFileBytes(const IconSet& set) {
-  std::string file(kIconFileHeaderSize, '\0');
-  IconFileHeader(static_cast<std::uint16_t>(set.image_count),
-                 reinterpret_cast<unsigned char*>(&file[0]));
+std::vector<std::string> IconFilePieces(const IconSet& set) {
+  std::vector<std::string> pieces;
+  pieces.reserve(set.images.size() * 2);
   std::uint32_t offset =
       static_cast<std::uint32_t>(kIconFileHeaderSize + kIconDirEntrySize * set.images.size());
   for (const IconSetImage& image : set.images) {
     unsigned char entry[kIconDirEntrySize];
     IconDirEntry(image, offset, entry);
-    file.append(reinterpret_cast<const char*>(entry), sizeof(entry));
+    pieces.emplace_back(reinterpret_cast<const char*>(entry), sizeof(entry));
     offset += image.byte_count;
   }
-  for (const IconSetImage& image : set.images) file += IconImageData(image);
+  for (const IconSetImage& image : set.images) pieces.push_back(IconImageData(image));
+  return pieces;
+}
+
+std::string IconFileBytes(const IconSet& set) {
+  std::string file(kIconFileHeaderSize, '\0');
+  IconFileHeader(static_cast<std::uint16_t>(set.image_count),
+                 reinterpret_cast<unsigned char*>(&file[0]));
+  for (const std::string& piece : IconFilePieces(set)) file += piece;
   return file;
 }
 

@@ -62,7 +62,10 @@ void IconDirEntry(const IconSetImage& image, std::uint32_t offset,
                   unsigned char out[kIconDirEntrySize]);
 // The image's bytes as written: the header's image-size field is 0.
 std::string IconImageData(const IconSetImage& image);
-// The whole file for a set, as the writer lays it out.
+// What follows the header, in the pieces the writer writes one by one: a directory entry for
+// each image, then each image's data.
+std::vector<std::string> IconFilePieces(const IconSet& set);
+// The whole file for a set: the header, then the pieces.
 std::string IconFileBytes(const IconSet& set);
 
 // A standard one-image icon file of 32-bit pixels and a mask. Pixels without any alpha take
