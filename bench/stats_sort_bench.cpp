@@ -1,5 +1,5 @@
 // The popularity sort of a star list against std::sort of the same names (the floor), and its
-// growth from 2,000 to 20,000 names (about 11 for n log n, 100 for a quadratic sort). Counts
+// growth from 2,000 to 20,000 names (about 13 for n log n, 100 for a quadratic sort). Counts
 // come from a table with many equal values, names from ASCII and GBK pieces.
 #include <benchmark/benchmark.h>
 

@@ -32,9 +32,24 @@ void ForEachStarItem(std::string_view list, F&& f) {
 }
 
 struct Entry {
+  std::uint64_t key;  // the name's first 8 bytes, big-endian, zeros past its end
   std::string_view name;
   std::uint32_t count;
 };
+
+std::uint64_t name_key(std::string_view name) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    key = key << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+  return key;
+}
+
+// Name order, bytes compared as unsigned values. Keys that differ decide as the names would;
+// equal keys leave it to the names.
+bool name_less(const Entry& a, const Entry& b) {
+  if (a.key != b.key) return a.key < b.key;
+  return a.name < b.name;
+}
 
 // The counts of entries in name order. Against a table not much larger than the list, one walk
 // of both in name order; against a large table, one lookup per entry.
@@ -56,10 +71,11 @@ void FillCounts(std::vector<Entry>& entries, const GameCounts& counts) {
 
 std::string SortByPopularity(std::string_view lpGameStr, const GameCounts& counts) {
   std::vector<Entry> entries;
-  ForEachStarItem(lpGameStr, [&](std::string_view item) { entries.push_back({item, 0}); });
-  // Name order, each name once; std::string_view compares bytes as unsigned values.
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  entries.reserve(static_cast<std::size_t>(std::count(lpGameStr.begin(), lpGameStr.end(), '*')));
+  ForEachStarItem(lpGameStr,
+                  [&](std::string_view item) { entries.push_back({name_key(item), item, 0}); });
+  // Name order, each name once.
+  std::sort(entries.begin(), entries.end(), name_less);
   entries.erase(std::unique(entries.begin(), entries.end(),
                             [](const Entry& a, const Entry& b) { return a.name == b.name; }),
                 entries.end());
