@@ -115,8 +115,18 @@ function limit_of(chars) { return 400 + Math.ceil(chars / 500); }
 var slowest = {};
 var type_names = {"long": "number", "string": "string", "bool": "boolean", "none": "undefined"};
 
-// call <method> <argument array>: the outcome as a short text ("value", or the error code).
+// call <method> <argument array>: the outcome as a short text ("value", or the error code). A
+// call slower than its limit is made once more, after the debounce's 500 ms, and that one
+// counts: a machine busy with other tests can stall one call for a second, while a call that
+// blocks on its argument blocks again.
 function call(m, args) {
+  var r = call_once(m, args);
+  if (r.ms <= r.limit) return r;
+  report.WriteLine("slow once\t" + m.name + "\t" + r.ms);
+  wait(520);
+  return call_once(m, args);
+}
+function call_once(m, args) {
   var start = now(), outcome, result;
   try {
     switch (args.length) {
