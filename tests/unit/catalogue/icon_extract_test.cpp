@@ -221,7 +221,9 @@ TEST_F(IconExtraction, WriterFailuresShowTheirMessageOnlyForCreationAndHeader) {
       EXPECT_TRUE(boxes.empty());
     }
     EXPECT_EQ(output.closes, c.fail_create ? 0 : 1);
-    if (!c.fail_create) EXPECT_EQ(read("out.ico").size(), c.file_size);
+    if (!c.fail_create) {
+      EXPECT_EQ(read("out.ico").size(), c.file_size);
+    }
     EXPECT_TRUE(shell_.type_paths.empty()) << "no fallback after a written icon";
   }
 }

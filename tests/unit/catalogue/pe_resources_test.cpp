@@ -136,7 +136,9 @@ TEST(PeResourcesCrafted, EveryTruncationReadsOnlyInsideTheImage) {
     for (std::uint16_t type : {3, 14})
       for (const ResourceName& name : pe.names(type)) {
         std::string_view bytes;
-        if (pe.find(type, name, &bytes)) EXPECT_LE(bytes.size(), n);
+        if (pe.find(type, name, &bytes)) {
+          EXPECT_LE(bytes.size(), n);
+        }
       }
   }
 }

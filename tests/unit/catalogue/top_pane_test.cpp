@@ -161,7 +161,9 @@ TEST_F(TopPaneTest, ViewsAreFoundByTheirNameWhateverItHolds) {
     files_.clear_calls();
     const std::string list = server(c.name);
     EXPECT_TRUE(program_folder_listed());
-    if (c.list) EXPECT_EQ(list, c.list);
+    if (c.list) {
+      EXPECT_EQ(list, c.list);
+    }
   }
   // RPG comes first and is the one bound view a widened query would find.
   views({{"RPG", "1", programs()}});

@@ -19,9 +19,10 @@ TEST(PlatformTest, AnInstalledPortReplacesOnlyItsOwnAndGoesAtTheEndOfItsScope) {
     ScopedPlatform scope(ports);
     EXPECT_EQ(platform().clock, &clock);
     EXPECT_EQ(platform().clock->tick(), 42u);
-#define VX_EXPECT_REAL(Type, member)   \
-  if (std::string(#member) != "clock") \
-    EXPECT_EQ(platform().member, native_platform().member) << #member;
+#define VX_EXPECT_REAL(Type, member)                                   \
+  if (std::string(#member) != "clock") {                               \
+    EXPECT_EQ(platform().member, native_platform().member) << #member; \
+  }
     VX_PORTS(VX_EXPECT_REAL)
 #undef VX_EXPECT_REAL
   }

@@ -233,8 +233,9 @@ TEST_F(StatSocketTest, EachAttemptEndsWithItsResultCode) {
     GameCountMap table = {{"old", 1}};
     EXPECT_EQ(s.QueryRank(table, buffer_.data(), buffer_.size()), c.result) << c.what;
     EXPECT_EQ(table.count("old") == 0, c.table_replaced) << c.what;
-    if (std::string(c.what).rfind("other sources", 0) == 0)
+    if (std::string(c.what).rfind("other sources", 0) == 0) {
       EXPECT_EQ(table, (GameCountMap{{"A", 1}})) << c.what;
+    }
     EXPECT_EQ(udp.sent().size(), 1u) << c.what;
     s.Close();
   }

@@ -49,7 +49,9 @@ TEST(StatsConcurrency, LookupsSeeOneCompleteTableWhileWorkersReplaceIt) {
     // A repeated start: the previous socket is retired while its worker may still use it.
     ASSERT_EQ(stat.Init("10.0.0.5", 5321), 1);
     ASSERT_EQ(stat.StartQuery(), 1);
-    if (start % 3 == 0) ASSERT_EQ(stat.StartQuery(), 1);  // a second worker for the same socket
+    if (start % 3 == 0) {
+      ASSERT_EQ(stat.StartQuery(), 1);  // a second worker for the same socket
+    }
     for (int op = 0; op < 25; ++op) {
       const std::string sorted = SortByPopularity(list, stat.CountTable());
       ASSERT_TRUE(sorted == expected || sorted == all_zero) << sorted;
