@@ -209,7 +209,7 @@ cafe() {
 page() {
   local script=$1 machine=$2 report=$3
   shift 3
-  iconv -f UTF-8 -t GBK "$root/demo/pages/$script" >"$out/pages/$script"
+  cat "$root/demo/pages/report.js" "$root/demo/pages/$script" | iconv -f UTF-8 -t GBK >"$out/pages/$script"
   VX_FAKESHELL_WINDOWS=$(winpath "$out/cafe/$machine-windows.txt") \
     VX_FAKESHELL_LOG=$(winpath "$out/logs/$machine-windows.log") \
     run cscript //nologo "$(winpath "$out/pages/$script")" "$(winpath "$out/logs/$report")" "$@"

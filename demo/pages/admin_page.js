@@ -1,29 +1,7 @@
 // The administrator's page on the café server, as the demo plays it: role selection, a click in
 // the left view, a category tab (which makes the category's icons), a list click, a warning and
-// the configuration package. Stored in UTF-8; the demo converts it to GBK, as cscript reads
-// scripts in the ANSI code page. The report goes to the text file named by the first argument,
-// through Scripting.FileSystemObject: Wine 8's WScript.Echo overruns on double-byte text.
-var fso = new ActiveXObject("Scripting.FileSystemObject");
-var report = fso.CreateTextFile(WScript.Arguments(0), true);
-function say(line) { report.WriteLine(line); }
-function wait(ms) {
-  var start = new Date().getTime();
-  while (new Date().getTime() - start < ms) {}
-}
-function show(v) {
-  if (v === undefined) return "(nothing)";
-  return typeof v == "string" ? "\"" + v + "\"" : String(v);
-}
-function call(text, f) {
-  var result;
-  try {
-    result = f();
-  } catch (e) {
-    say(text + " raised 0x" + (e.number >>> 0).toString(16));
-    return;
-  }
-  say(text + " = " + show(result));
-}
+// the configuration package. Stored in UTF-8; the demo puts report.js in front of it and
+// converts it to GBK, as cscript reads scripts in the ANSI code page.
 
 var ctrl = new ActiveXObject("VANTORAOCX.VantoraOcxCtrl.1");
 say("admin page: control VANTORAOCX.VantoraOcxCtrl.1 created");

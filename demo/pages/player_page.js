@@ -2,31 +2,9 @@
 // a category tab, list clicks with the debounce, the popularity sort before and after them (the
 // counts are those of the query at role selection, so the order stays). The first argument
 // names the report file, the second the part of the evening: "evening" plays all of it, "later"
-// is the menu opened again (role selection queries the counts the clicks raised) and its sort. Stored in UTF-8 and converted to GBK by the demo; the report is written through
-// Scripting.FileSystemObject because Wine 8's WScript.Echo overruns on double-byte text.
-var fso = new ActiveXObject("Scripting.FileSystemObject");
-var report = fso.CreateTextFile(WScript.Arguments(0), true);
+// is the menu opened again (role selection queries the counts the clicks raised) and its sort.
+// Stored in UTF-8; the demo puts report.js in front of it and converts it to GBK.
 var part = WScript.Arguments(1);
-function say(line) { report.WriteLine(line); }
-function wait(ms) {
-  var start = new Date().getTime();
-  while (new Date().getTime() - start < ms) {}
-}
-function show(v) {
-  if (v === undefined) return "(nothing)";
-  return typeof v == "string" ? "\"" + v + "\"" : String(v);
-}
-function call(text, f) {
-  var result;
-  try {
-    result = f();
-  } catch (e) {
-    say(text + " raised 0x" + (e.number >>> 0).toString(16));
-    return;
-  }
-  say(text + " = " + show(result));
-  return result;
-}
 var games = "扫雷*记事本*写字板*Warcraft III*传奇*";
 function sort() {
   call("KVCIO_GameSortClick(\"" + games + "\")", function () { return ctrl.KVCIO_GameSortClick(games); });

@@ -9,6 +9,7 @@
 
 #include "catalogue/category_sync.h"
 #include "platform/win32/com_owners.h"
+#include "win32/support/wine_support.h"
 #include "unit/catalogue/catalogue_fixture.h"
 #include "unit/catalogue/wine_programs.h"
 
@@ -16,19 +17,6 @@ namespace vx {
 namespace {
 
 using win32::ComPtr;
-
-// Saves a shell link to `target` at `link`, as the shell would.
-void make_link(const std::string& link, const std::string& target) {
-  ComPtr<IShellLinkA> shell_link;
-  ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                            IID_IShellLinkA, shell_link.put_void()));
-  ASSERT_HRESULT_SUCCEEDED(shell_link->SetPath(target.c_str()));
-  ComPtr<IPersistFile> file = shell_link.query<IPersistFile>(IID_IPersistFile);
-  ASSERT_TRUE(file);
-  wchar_t wide[MAX_PATH];
-  MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH);
-  ASSERT_HRESULT_SUCCEEDED(file->Save(wide, TRUE));
-}
 
 class WineCatalogue : public test::CatalogueTest {
  protected:
@@ -59,10 +47,12 @@ class WineCatalogue : public test::CatalogueTest {
 TEST_F(WineCatalogue, ProgramsAndShortcutsWithGbkNamesGetTheirProgramsIcons) {
   write(in(programs(), "扫雷.exe"), wine_file("winemine.exe"));
   write(in(programs(), "淺.EXE"), wine_file("winefile.exe"));
-  make_link(in(programs(), "记事本.lnk"), test::wine_program("notepad.exe"));
+  ASSERT_HRESULT_SUCCEEDED(
+      test::make_link(in(programs(), "记事本.lnk"), test::wine_program("notepad.exe")));
   // A program beside its own shortcut: the shortcut comes later in the folder and wins.
   write(in(programs(), "Mine.exe"), wine_file("winemine.exe"));
-  make_link(in(programs(), "Mine.lnk"), test::wine_program("notepad.exe"));
+  ASSERT_HRESULT_SUCCEEDED(
+      test::make_link(in(programs(), "Mine.lnk"), test::wine_program("notepad.exe")));
 
   // Wine gives the names in the order of their UTF-16 text (扫 U+626B, 淺 U+6DFA, 记 U+8BB0),
   // not of their GBK bytes.

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/win32/com_owners.h"
+#include "win32/support/wine_support.h"
 #include "support/paths.h"
 #include "support/temp_folder.h"
 #include "unit/catalogue/pe_builder.h"
@@ -151,24 +152,11 @@ TEST_F(WineIcons, ShellLibraryIconIsSavedAsALoadableIcon) {
   expect_loads_as_icon(path("library.ico"), read(path("library.ico")));
 }
 
-// Saves a shell link to `target` at `link`, as the shell would.
-void make_link(const std::string& link, const std::string& target) {
-  ComPtr<IShellLinkA> shell_link;
-  ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                            IID_IShellLinkA, shell_link.put_void()));
-  ASSERT_HRESULT_SUCCEEDED(shell_link->SetPath(target.c_str()));
-  ComPtr<IPersistFile> file = shell_link.query<IPersistFile>(IID_IPersistFile);
-  ASSERT_TRUE(file);
-  wchar_t wide[MAX_PATH];
-  MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH);
-  ASSERT_HRESULT_SUCCEEDED(file->Save(wide, TRUE));
-}
-
 TEST_F(WineIcons, ShortcutToAProgramGivesTheProgramsIconUnderTheShortcutsName) {
   ASSERT_EQ(platform().files->create_directory(path("Chess").c_str()), 0);
   const std::string program = path("Chess\\chess.exe");
   write(program, read(test::wine_program("winemine.exe")));
-  make_link(path("Chess.LNK"), program);
+  ASSERT_HRESULT_SUCCEEDED(test::make_link(path("Chess.LNK"), program));
 
   const std::string target = ResolveShortcut(path("Chess.LNK").c_str());
   EXPECT_EQ(target, program);

@@ -1,5 +1,9 @@
 #include "win32/support/wine_support.h"
 
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +12,24 @@ namespace vx::test {
 
 std::string built_binary(const std::string& name) {
   return windows_path(std::string(VX_BINARY_DIR) + "/bin/" + name);
+}
+
+HRESULT make_link(const std::string& link, const std::string& target) {
+  IShellLinkA* shell_link = nullptr;
+  HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(&shell_link));
+  if (FAILED(hr)) return hr;
+  IPersistFile* file = nullptr;
+  hr = shell_link->SetPath(target.c_str());
+  if (SUCCEEDED(hr)) hr = shell_link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+  if (SUCCEEDED(hr)) {
+    wchar_t wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH);
+    hr = file->Save(wide, TRUE);
+    file->Release();
+  }
+  shell_link->Release();
+  return hr;
 }
 
 std::string read_text_file(const std::string& path) {

@@ -1,4 +1,5 @@
-// Support for Win32 tests that run under Wine: paths of build outputs and tool processes. The
+// Support for Win32 tests that run under Wine: paths of build outputs, shell links and tool
+// processes. The
 // support of both targets (paths, temporary folders) comes with it.
 #pragma once
 
@@ -13,6 +14,9 @@ namespace vx::test {
 
 // The Windows path of a program or module built into <build>/bin.
 std::string built_binary(const std::string& name);
+
+// Saves a shell link to `target` at `link` through the shell link object, as the shell would.
+HRESULT make_link(const std::string& link, const std::string& target);
 
 // Reads a whole file; empty when it cannot be read.
 std::string read_text_file(const std::string& path);

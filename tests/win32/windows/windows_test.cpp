@@ -230,6 +230,12 @@ class CompanionTest : public ShellWindowsTest {
     HMODULE module = nullptr;
     HRESULT(STDAPICALLTYPE* get_class_object)(REFCLSID, REFIID, void**) = nullptr;
     HRESULT(STDAPICALLTYPE* can_unload_now)() = nullptr;
+    // A class object requested and let go: the module starts up (and its companions) at the
+    // first such request.
+    HRESULT start() const {
+      win32::ComPtr<IClassFactory> factory;
+      return get_class_object(test::kControlClsid, IID_IClassFactory, factory.put_void());
+    }
   };
   static LoadedOcx load_ocx() {
     LoadedOcx o;
@@ -255,11 +261,9 @@ TEST_F(CompanionTest, StartsBothCompanionsWhosePassesReloadAndStopsThemInOrder) 
   const LoadedOcx loaded = load_ocx();
   HMODULE ocx = loaded.module;
   ASSERT_NE(ocx, nullptr);
-  auto get_class_object = loaded.get_class_object;
   auto can_unload_now = loaded.can_unload_now;
+  ASSERT_EQ(loaded.start(), S_OK);
   {
-    win32::ComPtr<IClassFactory> factory;
-    ASSERT_EQ(get_class_object(test::kControlClsid, IID_IClassFactory, factory.put_void()), S_OK);
     // The client companion called back from inside its start entry, before the request ended.
     std::vector<std::string> started = lines_of(read_file(companion_log_));
     ASSERT_GE(started.size(), 3u);
@@ -289,12 +293,8 @@ TEST_F(CompanionTest, TheModuleStaysLoadedWhileTheCompanionsHoldItsCallback) {
   const LoadedOcx loaded = load_ocx();
   HMODULE ocx = loaded.module;
   ASSERT_NE(ocx, nullptr);
-  auto get_class_object = loaded.get_class_object;
   auto can_unload_now = loaded.can_unload_now;
-  {
-    win32::ComPtr<IClassFactory> factory;
-    ASSERT_EQ(get_class_object(test::kControlClsid, IID_IClassFactory, factory.put_void()), S_OK);
-  }
+  ASSERT_EQ(loaded.start(), S_OK);
   FreeLibrary(ocx);
   ASSERT_EQ(GetModuleHandleA("VantoraOcx.ocx"), ocx);
   ASSERT_NE(GetModuleHandleA("VantoraS.dll"), nullptr);
@@ -317,12 +317,8 @@ TEST_F(CompanionTest, TheModuleStaysLoadedUntilARunningPassEnds) {
   const LoadedOcx loaded = load_ocx();
   HMODULE ocx = loaded.module;
   ASSERT_NE(ocx, nullptr);
-  auto get_class_object = loaded.get_class_object;
   auto can_unload_now = loaded.can_unload_now;
-  {
-    win32::ComPtr<IClassFactory> factory;
-    ASSERT_EQ(get_class_object(test::kControlClsid, IID_IClassFactory, factory.put_void()), S_OK);
-  }
+  ASSERT_EQ(loaded.start(), S_OK);
   ASSERT_EQ(wait_for_log(1), (std::vector<std::string>{"begin refresh"}));
   EXPECT_EQ(can_unload_now(), S_OK);
   FreeLibrary(ocx);
