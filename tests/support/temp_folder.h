@@ -3,6 +3,7 @@
 // through the file port on both targets.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace vx::test {
@@ -22,6 +23,24 @@ class TempFolder {
  private:
   std::string path_;
   std::string host_;
+};
+
+// The process's current folder is `folder` for the life of the object, then the one before.
+class InCurrentFolder {
+ public:
+  explicit InCurrentFolder(const TempFolder& folder) : before_(std::filesystem::current_path()) {
+#ifdef _WIN32
+    std::filesystem::current_path(folder.path());
+#else
+    std::filesystem::current_path(folder.host());
+#endif
+  }
+  ~InCurrentFolder() { std::filesystem::current_path(before_); }
+  InCurrentFolder(const InCurrentFolder&) = delete;
+  InCurrentFolder& operator=(const InCurrentFolder&) = delete;
+
+ private:
+  std::filesystem::path before_;
 };
 
 }  // namespace vx::test

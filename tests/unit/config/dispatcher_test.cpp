@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "platform/files.h"
@@ -123,14 +122,10 @@ TEST_F(DispatcherTest, TheFileNameIsGluedToTheFolderAsGiven) {
 TEST_F(DispatcherTest, AnEmptyFolderReadsTheFileOfTheCurrentFolder) {
   dispatcher("<IsActiveArea>1</IsActiveArea><FileConfig>" + info("here.xml", "1") +
              "</FileConfig>");
-  const std::filesystem::path before = std::filesystem::current_path();
-#ifdef _WIN32
-  std::filesystem::current_path(folder_.path());
-#else
-  std::filesystem::current_path(folder_.host());
-#endif
-  const std::string name = GetActiveConfigName("");
-  std::filesystem::current_path(before);
+  const std::string name = [&] {
+    test::InCurrentFolder here(folder_);
+    return GetActiveConfigName("");
+  }();
   EXPECT_EQ(name, "here.xml");
 }
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -139,15 +138,11 @@ TEST_F(OptionReaderTest, TheLoadIsTracedOnceAndAgainOnAFailure) {
 
 TEST_F(OptionReaderTest, WithoutAPathTheConfigurationFileOfTheCurrentFolder) {
   config("<OPTIONSET><MENURUNMODE>1</MENURUNMODE></OPTIONSET>");
-  const std::filesystem::path before = std::filesystem::current_path();
-#ifdef _WIN32
-  std::filesystem::current_path(folder_.path());
-#else
-  std::filesystem::current_path(folder_.host());
-#endif
   out_.clear();
-  const int result = ReadXmlOption(nullptr, "OPTIONSET", "MENURUNMODE", nullptr, out_, 0);
-  std::filesystem::current_path(before);
+  const int result = [&] {
+    test::InCurrentFolder here(folder_);
+    return ReadXmlOption(nullptr, "OPTIONSET", "MENURUNMODE", nullptr, out_, 0);
+  }();
   EXPECT_EQ(result, 0);
   EXPECT_EQ(std::string(out_.c_str()), "1");
   EXPECT_EQ(ui_.debug_lines(), traced("VantoraConfig.xml", 1));
