@@ -10,7 +10,6 @@
 #include "config/shortcut.h"
 #include "config/view_info.h"
 #include "platform/files.h"
-#include "platform/gbk.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "probes/probes.h"
@@ -90,32 +89,14 @@ bool ensure_folder(const std::string& folder) {
 
 }  // namespace
 
-std::string_view CategoryFolderName(std::string_view name) {
-  // ' ' is never a trail byte.
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  return name;
-}
+std::string CategoryFolderName(std::string_view name) { return relative_path_inside(name); }
 
-bool IsCategoryNameAllowed(std::string_view name) {
-  name = CategoryFolderName(name);
-  if (name.empty() || name.find(':') != std::string_view::npos) return false;
-  // Every component must be a name Windows takes as it stands: no "." or "..", no empty one
-  // (a leading or doubled separator), none that Windows would cut to another name. ':' and '/'
-  // are never trail bytes; '\' can be, so separators are found character by character.
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= name.size();) {
-    if (i == name.size() || name[i] == '\\' || name[i] == '/') {
-      if (!IsPlainNameComponent(name.substr(start, i - start))) return false;
-      start = ++i;
-      continue;
-    }
-    i += gbk::char_length(name, i);
-  }
-  return true;
-}
+bool IsCategoryNameAllowed(std::string_view name) { return !CategoryFolderName(name).empty(); }
 
 void SyncCategoryIcons(const char* lpCategory, WindowHandle owner) {
-  if (!lpCategory || !IsCategoryNameAllowed(lpCategory)) return;
+  if (!lpCategory) return;
+  const std::string category = CategoryFolderName(lpCategory);
+  if (category.empty()) return;
   VIEWINFO info;
   if (!LoadViewInfo(lpCategory, info, owner) || info.ViewAssociateCheck != 1) return;
 
@@ -130,7 +111,6 @@ void SyncCategoryIcons(const char* lpCategory, WindowHandle owner) {
   }
   std::string shared_root(root.view());
   paths.JoinPath(shared_root, "HalvMenu\\");
-  const std::string_view category = CategoryFolderName(lpCategory);
   const std::string shared_folder = icon_folder(shared_root, category);
   // Without the module's own folder the local icons would land in the browser's current folder.
   const std::string module_folder = GetModuleFolder();

@@ -3,6 +3,7 @@
 // shared icon in the local icon folder beside the module.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/ui.h"
@@ -12,16 +13,18 @@ namespace vx {
 // The caption of the synchronisation's own message.
 extern const char kCatalogueCaption[];
 
-// The category name as its icon folders are named: without trailing blanks, as the view is
-// looked up. Windows drops a trailing blank of a path's last component only, so "Icon\RPG \"
-// would lead nowhere once a file name follows.
-std::string_view CategoryFolderName(std::string_view name);
+// The category name as its icon folders are named, inside the icon folders: '/' and '\'
+// both separate the levels of a nested category (the view file stores "Net/RPG", a page may
+// click "Net\RPG"), each level is named as Windows makes the folder, without its trailing dots
+// and blanks ("RPG.", "RPG " and "RPG. ." give RPG), and the result is written with '\'. Empty
+// for a name that is refused: one that is empty, begins with a separator, holds a ':' (a drive,
+// or a stream of a file), or has a level that is empty, "." or ".." (also as Windows reads it,
+// such as ".. " or "..."), or a device name; such a name would lead outside the icon folders or
+// into another category's.
+std::string CategoryFolderName(std::string_view name);
 
-// Whether a category name (taken as CategoryFolderName gives it) may become part of the icon folder
-// paths: a name that is empty, begins with '\' or '/', holds a ':' (a drive, or a stream of a file)
-// or has a ".." component (also as Windows reads it with trailing dots and blanks, such as ".. " or
-// "...") would lead outside the icon folders and is refused. Inner separators stay allowed, for
-// nested categories such as "Net\RPG".
+// Whether a category name may become part of the icon folder paths: CategoryFolderName gives
+// it a folder.
 bool IsCategoryNameAllowed(std::string_view name);
 
 // Brings the shared and the local icon folder of the category in line with the program folder

@@ -72,8 +72,9 @@ void CPathHelper::ToBackslashes(std::string& path) const { gbk::replace_char(pat
 bool CPathHelper::CreateFolderChain(std::string_view folder) const {
   FilePort* files = platform().files;
   const std::string path(folder);
-  for (std::size_t i = gbk::find_first(path, '\\'); i != npos;
-       i = gbk::find_first(path, '\\', i + 1)) {
+  // '/' is never a trail byte; '\' can be, so separators are found character by character.
+  for (std::size_t i = 0; i < path.size(); i += gbk::char_length(path, i)) {
+    if (path[i] != '\\' && path[i] != '/') continue;
     // A path without a drive letter: the empty prefix can be neither found nor created.
     if (i == 0) return false;
     if (i == 2) {
@@ -116,17 +117,39 @@ std::string& LowercaseAscii(std::string& text) {
   return text;
 }
 
-bool IsPlainNameComponent(std::string_view name) {
+std::string_view windows_name(std::string_view name) {
   // '.' and ' ' are never trail bytes.
-  if (name.empty() || name.back() == '.' || name.back() == ' ') return false;
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
+  return name;
+}
+
+bool is_device_name(std::string_view name) {
   std::string base = ascii_lowered(name.substr(0, name.find('.')));
   while (!base.empty() && base.back() == ' ') base.pop_back();
   for (const char* device : {"con", "prn", "aux", "nul"})
-    if (base == device) return false;
-  const bool numbered = base.size() == 4 &&
-                        (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) &&
-                        base[3] >= '1' && base[3] <= '9';
-  return !numbered;
+    if (base == device) return true;
+  return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+std::string relative_path_inside(std::string_view path) {
+  // ':' and '/' are never trail bytes; '\' can be, so separators are found character by
+  // character.
+  if (path.empty() || path.find(':') != npos) return {};
+  std::string inside;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size();) {
+    if (i == path.size() || path[i] == '\\' || path[i] == '/') {
+      const std::string_view name = windows_name(path.substr(start, i - start));
+      if (name.empty() || is_device_name(name)) return {};
+      if (!inside.empty()) inside.push_back('\\');
+      inside.append(name);
+      start = ++i;
+      continue;
+    }
+    i += gbk::char_length(path, i);
+  }
+  return inside;
 }
 
 std::string child_path(std::string_view folder, std::string_view name) {

@@ -22,9 +22,9 @@ class CPathHelper {
   // Replaces every '/' of the path by '\', in place.
   void ToBackslashes(std::string& path) const;
 
-  // Creates every missing folder of the path, from the outside in. The drive root is never
-  // created; a path without a drive letter that begins with '\' fails at once. True when the
-  // folder exists at the end.
+  // Creates every missing folder of the path, from the outside in; '\' and '/' both separate
+  // folders, as they do for Windows. The drive root is never created; a path without a drive
+  // letter that begins with a separator fails at once. True when the folder exists at the end.
   bool CreateFolderChain(std::string_view folder) const;
 
   // The programs (".exe", ".lnk", in any letter case) and the icons (".ico" in lower case) of
@@ -48,10 +48,22 @@ std::string GetModuleFolder();
 const char* LowercaseAscii(char* text);
 std::string& LowercaseAscii(std::string& text);
 
-// A name of one folder or file that Windows takes as it stands: not empty, not ending in a dot
-// or a blank (Win32 drops them, so "RPG." names the folder RPG, and "." and ".." end in a dot),
-// not a device name (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, with or without an extension).
-bool IsPlainNameComponent(std::string_view name);
+// A name of one folder or file as Windows makes it: without its trailing dots and blanks, which
+// Win32 drops from the last name of a path ("RPG.", "RPG " and "RPG. ." all make the folder
+// RPG). ".", ".." and "..." give the empty name.
+std::string_view windows_name(std::string_view name);
+
+// A name Windows reads as a device in any folder: CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, in
+// any letter case, with or without an extension.
+bool is_device_name(std::string_view name);
+
+// A path relative to a folder, as the folders and files it names are made and found inside that
+// folder: '\' and '/' both separate, every name is taken as windows_name gives it, and the
+// result is written with '\' ("Net/RPG." gives "Net\RPG"). Empty for a path that may lead out
+// of the folder or names no file in it: an empty one, one holding ':' (a drive, or a stream of a
+// file), or one with a name that is empty once trimmed (a leading, doubled or final separator,
+// ".", "..", ". .") or a device name.
+std::string relative_path_inside(std::string_view path);
 
 // A file inside a folder: the folder, a backslash unless it ends with one, the name.
 std::string child_path(std::string_view folder, std::string_view name);

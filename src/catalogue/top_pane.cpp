@@ -42,13 +42,14 @@ std::string top_pane_click(const Side& side, const char* category, WindowHandle 
   // Without a root, or for a name that may not name a category folder, there is no folder to
   // list: a pattern relative to the process's current folder would list some other folder.
   PathBuffer root;
-  if (side.root(root) != 0 || root.empty() || !IsCategoryNameAllowed(name)) {
+  const std::string folder = CategoryFolderName(name);
+  if (side.root(root) != 0 || root.empty() || folder.empty()) {
     platform().ui->debug_output(side.nothing_found);
     return {};
   }
   std::string pattern(root.view());
   pattern += side.folder;
-  pattern += CategoryFolderName(name);
+  pattern += folder;
   pattern += "\\*.ico";
   return ListIconNames(pattern, side.nothing_found);
 }

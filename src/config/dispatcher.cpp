@@ -1,8 +1,9 @@
 #include "config/dispatcher.h"
 
+#include <utility>
+
 #include "catalogue/path_helper.h"
 #include "config/menu_files.h"
-#include "platform/gbk.h"
 #include "xml/BXMLFacade.h"
 #include "xml/BXMLNode.h"
 #include "xml/BXMLNodes.h"
@@ -12,14 +13,6 @@ namespace vx {
 const char kDispatcherFile[] = "DispatherConfig.xml";
 
 namespace {
-
-// A name the callers can append to their folder and stay in it: one plain name, no folder
-// part and no drive. GBK trail bytes equal to '\\' are part of their character.
-bool is_plain_file_name(const std::string& name) {
-  return IsPlainNameComponent(name) && gbk::find_first(name, '\\') == std::string::npos &&
-         gbk::find_first(name, '/') == std::string::npos &&
-         gbk::find_first(name, ':') == std::string::npos;
-}
 
 std::string active_config_name(std::string_view folder) {
   std::string path(folder);
@@ -44,11 +37,15 @@ std::string active_config_name(std::string_view folder) {
     if (!infos.GetItem(i, &info) || info.HasChildren() == 1) continue;
     long isDefault = 0;
     info.GetAttributeVal("IsDefault", isDefault);
-    // A File_Name that leads out of the folder is no name, as a missing one.
+    // The File_Name as the callers append it to the folder: a file of a sub-folder is taken
+    // ("sub/Night.xml", as the XML library stores it, gives "sub\Night.xml", the form of a
+    // Windows path the page receives); one that could lead out of the folder is no name, as a
+    // missing one.
     std::string fileName;
-    if (isDefault == 1 && info.GetAttributeVal("File_Name", fileName) &&
-        is_plain_file_name(fileName))
-      name = fileName;
+    if (isDefault == 1 && info.GetAttributeVal("File_Name", fileName)) {
+      std::string inside = relative_path_inside(fileName);
+      if (!inside.empty()) name = std::move(inside);
+    }
   }
   return name;
 }

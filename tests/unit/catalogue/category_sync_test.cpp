@@ -132,23 +132,55 @@ TEST_F(CategorySyncTest, AProgramFolderOnAMissingDriveEmptiesBothIconFolders) {
   EXPECT_EQ(names(local()), (Names{"Chess.ico", "Race.ico"}));
 }
 
-TEST_F(CategorySyncTest, ANestedCategoryGetsNestedIconFolders) {
-  views({{"Net/RPG", "1", programs()}});
+TEST_F(CategorySyncTest, ANestedCategoryGetsNestedIconFoldersWhicheverSeparatorItsNameHas) {
+  // The view file stores the levels with '/'; a page may click either spelling. The first
+  // click makes the shared icon, the second, spelled the other way, finds the same folders and
+  // copies it.
+  views({{"Net/RPG", "1", programs()}, {"Web/Arcade", "1", programs()}});
   add_program("Race.exe", 7);
-  sync("Net\\RPG");
-  sync("Net\\RPG");
-  EXPECT_EQ(names(shared("Net\\RPG")), Names{"Race.ico"});
-  EXPECT_EQ(names(local("Net\\RPG")), Names{"Race.ico"});
+  struct Case {
+    const char* first;
+    const char* second;
+    const char* folder;
+  } cases[] = {{"Net/RPG", "Net\\RPG", "Net\\RPG"}, {"Web\\Arcade", "Web/Arcade", "Web\\Arcade"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    sync(c.first);
+    EXPECT_EQ(names(shared(c.folder)), Names{"Race.ico"});
+    EXPECT_EQ(names(local(c.folder)), Names{});
+    sync(c.second);
+    EXPECT_EQ(names(shared(c.folder)), Names{"Race.ico"});
+    EXPECT_EQ(names(local(c.folder)), Names{"Race.ico"});
+  }
+  EXPECT_EQ(names(root() + "QelDir\\HalvMenu\\Icon"), (Names{"Net", "Web"}));
+  EXPECT_EQ(names(root() + "Menu\\gamemenu\\Icon"), (Names{"Net", "Web"}));
 }
 
-TEST_F(CategorySyncTest, ANameWithTrailingBlanksUsesTheFoldersOfItsView) {
-  // "RPG " finds the view RPG; "Icon\RPG \Race.ico" would lead nowhere on Windows.
+TEST_F(CategorySyncTest, TrailingDotsAndBlanksOfANameAreDroppedAsWindowsNamesTheFolder) {
+  // Each spelling finds a view bound to the program folder (the lookup drops trailing blanks,
+  // not dots) and uses the folders of RPG, as Windows makes and reads them.
+  views({{"RPG", "1", programs()},
+         {"RPG.", "1", programs()},
+         {"RPG. .", "1", programs()},
+         {"Net./RPG", "1", programs()}});
   add_program("Race.exe", 7);
-  sync("RPG  ");
-  sync("RPG  ");
-  EXPECT_EQ(names(shared()), Names{"Race.ico"});
-  EXPECT_EQ(names(local()), Names{"Race.ico"});
-  EXPECT_EQ(names(root() + "QelDir\\HalvMenu\\Icon"), Names{"RPG"});
+  struct Case {
+    const char* click;
+    const char* folder;
+  } cases[] = {{"RPG  ", "RPG"},
+               {"RPG.", "RPG"},
+               {"RPG. .", "RPG"},
+               {"RPG. ", "RPG"},
+               {"Net./RPG", "Net\\RPG"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.click);
+    sync(c.click);
+    sync(c.click);
+    EXPECT_EQ(names(shared(c.folder)), Names{"Race.ico"});
+    EXPECT_EQ(names(local(c.folder)), Names{"Race.ico"});
+  }
+  EXPECT_EQ(names(root() + "QelDir\\HalvMenu\\Icon"), (Names{"Net", "RPG"}));
+  EXPECT_EQ(names(root() + "Menu\\gamemenu\\Icon"), (Names{"Net", "RPG"}));
 }
 
 TEST_F(CategorySyncTest, AViewNotBoundToAFolderTouchesNoFolder) {
@@ -170,10 +202,11 @@ TEST_F(CategorySyncTest, AViewNotBoundToAFolderTouchesNoFolder) {
 TEST_F(CategorySyncTest, ANameThatWouldLeadOutOfTheIconFoldersTouchesNothing) {
   // Each name is also a view bound to the program folder, so only the refusal keeps its
   // folders from being made and filled.
-  const char* refused[] = {"..\\..\\..\\Games", "Net\\..\\..\\RPG", "../RPG", ".. \\RPG", "...",
-                           "RPG\\.. ", "   ", "\\RPG", "/RPG", "C:\\RPG", "X:RPG", "RPG:stream",
-                           // Names Windows rewrites into another category's folder.
-                           "RPG.", "RPG\\.", ".\\RPG", "Net\\\\RPG", ".", "CON", "Net\\com1.txt"};
+  const char* refused[] = {
+      "..\\..\\..\\Games", "Net\\..\\..\\RPG", "../RPG", ".. \\RPG", "...", "RPG\\.. ", "   ",
+      "\\RPG", "/RPG", "C:\\RPG", "X:RPG", "RPG:stream", "Net/. ./RPG",
+      // Names Windows rewrites into another category's folder.
+      "RPG\\.", ".\\RPG", "Net\\\\RPG", "RPG/", ".", "CON", "CON.", "Net\\com1.txt"};
   std::vector<View> list;
   for (const char* name : refused) {
     std::string slashed = name;
@@ -198,10 +231,33 @@ TEST_F(CategorySyncTest, ANameThatWouldLeadOutOfTheIconFoldersTouchesNothing) {
   EXPECT_EQ(names(root() + "Menu\\gamemenu"), Names{});
 }
 
-TEST_F(CategorySyncTest, NamesInsideTheIconFoldersAreAllowed) {
-  for (const char* name : {"RPG", "Net\\RPG", "Net/RPG", "淺", "淺\\RPG", "RPG ", "a..b", "..a",
-                           "O'Brien", "console", "COM10", "Net.2\\RPG"}) {
-    EXPECT_TRUE(IsCategoryNameAllowed(name)) << name;
+TEST_F(CategorySyncTest, NamesInsideTheIconFoldersAreAllowedAndNameTheirFolder) {
+  // 淺 (9C 5C) ends in a byte equal to a backslash: it is no separator.
+  const struct {
+    const char* name;
+    const char* folder;
+  } cases[] = {
+      {"RPG", "RPG"},
+      {"Net\\RPG", "Net\\RPG"},
+      {"Net/RPG", "Net\\RPG"},
+      {"淺", "淺"},
+      {"淺\\RPG", "淺\\RPG"},
+      {"淺/RPG.", "淺\\RPG"},
+      {"RPG ", "RPG"},
+      {"RPG.", "RPG"},
+      {"RPG. .", "RPG"},
+      {"Net. /RPG", "Net\\RPG"},
+      {"a..b", "a..b"},
+      {"..a", "..a"},
+      {" RPG", " RPG"},
+      {"O'Brien", "O'Brien"},
+      {"console", "console"},
+      {"COM10", "COM10"},
+      {"Net.2\\RPG", "Net.2\\RPG"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(IsCategoryNameAllowed(c.name)) << c.name;
+    EXPECT_EQ(CategoryFolderName(c.name), c.folder) << c.name;
   }
 }
 

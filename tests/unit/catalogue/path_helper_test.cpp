@@ -67,6 +67,44 @@ TEST(PathText, ChildPathAddsABackslashOnlyWhenMissing) {
   EXPECT_EQ(child_path("X:\\" + kShallow, "a.ico"), "X:\\" + kShallow + "\\a.ico");
 }
 
+TEST(PathText, RelativePathInsideIsWhatWindowsReadsOrNothingForAPathThatMayLeave) {
+  // '/' and a backslash separate; a backslash that is the trail byte of 淺 does not. Every name
+  // loses its trailing dots and blanks, and what is left must be a name of the folder.
+  const struct {
+    std::string path;
+    std::string inside;  // empty: refused
+  } cases[] = {
+      {"sub/Night.xml", "sub\\Night.xml"},
+      {"a\\b/c.xml", "a\\b\\c.xml"},
+      {kShallow + "/" + kShallow + "\\x", kShallow + "\\" + kShallow + "\\x"},
+      {kShallow + ".", kShallow},
+      {"RPG. .", "RPG"},
+      {"Net. /RPG ", "Net\\RPG"},
+      {" RPG", " RPG"},
+      {"a..b/..c", "a..b\\..c"},
+      {"com10.xml", "com10.xml"},
+      {"", ""},
+      {"/a", ""},
+      {"\\a", ""},
+      {"a/", ""},
+      {"a//b", ""},
+      {"a/./b", ""},
+      {"a/../b", ""},
+      {"a/. ./b", ""},
+      {"...", ""},
+      {"C:a", ""},
+      {"a:stream", ""},
+      {"Con", ""},
+      {"nul.xml", ""},
+      {"sub/LPT9.txt ", ""},
+      {"COM1 .txt", ""},
+      {"AUX./x", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(relative_path_inside(c.path), c.inside) << c.path;
+  }
+}
+
 TEST(PathText, BaseNameIsTheFileNameUpToItsLastDot) {
   struct {
     std::string path, base;
@@ -218,13 +256,26 @@ TEST_F(PathFolders, ChainIsCreatedFromTheOutsideIn) {
   EXPECT_EQ(files_.succeeded(FileOp::kCreateDirectory), (Paths{on_drive("a\\d")}));
 }
 
+TEST_F(PathFolders, ChainTakesSlashesAsSeparators) {
+  const std::string path = on_drive("s/t\\u/v");
+  EXPECT_TRUE(helper().CreateFolderChain(path));
+  EXPECT_EQ(files_.succeeded(FileOp::kCreateDirectory),
+            (Paths{on_drive("s"), on_drive("s/t"), on_drive("s/t\\u"), path}));
+  EXPECT_TRUE(is_folder(on_drive("s\\t\\u\\v")));
+  EXPECT_EQ(names_in(on_drive("s")), Paths{"t"});
+  files_.clear_calls();
+  EXPECT_TRUE(helper().CreateFolderChain(std::string(1, drive_.letter()) + ":/s/w"));
+  EXPECT_TRUE(is_folder(on_drive("s\\w")));
+  EXPECT_FALSE(helper().CreateFolderChain("/s/t"));
+  EXPECT_EQ(files_.paths(FileOp::kCreateDirectory).size(), 1u) << "only w was missing";
+}
+
 TEST_F(PathFolders, ChainFailsWithoutADriveAndCreatesNothing) {
   const char missing = test::missing_drive_letter();
   ASSERT_NE(missing, 0);
   const std::string cases[] = {
-      std::string(1, missing) + ":\\a\\b\\c",
-      "\\\\server\\share\\dir",
-      "\\a\\b",
+      std::string(1, missing) + ":\\a\\b\\c", "\\\\server\\share\\dir", "\\a\\b", "/a/b",
+      std::string(1, missing) + ":/a/b",
   };
   for (const std::string& path : cases) {
     EXPECT_FALSE(helper().CreateFolderChain(path)) << path;

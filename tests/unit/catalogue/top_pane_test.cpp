@@ -118,6 +118,27 @@ TEST_F(TopPaneTest, TheServerPageSeesANewProgramAtOnceAndAClientOneClickLater) {
   EXPECT_EQ(server("RPG"), "Chess*Race*");
 }
 
+TEST_F(TopPaneTest, EverySpellingOfANestedCategoryListsItsOneFolder) {
+  // The view file stores the levels with '/', as a page built from it clicks them. The
+  // administrator's first click makes and lists the icon; the client's lists its copy.
+  views({{"网络游戏/RPG", "1", programs()}});
+  add_program("Race.exe", 7);
+  EXPECT_EQ(server("网络游戏/RPG"), "Race*");
+  struct Case {
+    long id;
+    const char* category;
+  } cases[] = {{2, "网络游戏/RPG"},  {6, "网络游戏\\RPG"},   {2, "网络游戏\\RPG"},
+               {6, "网络游戏/RPG."}, {2, "网络游戏. /RPG "}, {6, "网络游戏/RPG. ."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.category);
+    EXPECT_EQ(click(c.id, c.category), "Race*");
+  }
+  EXPECT_EQ(names(root() + "QelDir\\HalvMenu\\Icon"), std::vector<std::string>{"网络游戏"});
+  EXPECT_EQ(names(shared("网络游戏")), std::vector<std::string>{"RPG"});
+  EXPECT_EQ(names(local("网络游戏")), std::vector<std::string>{"RPG"});
+  EXPECT_TRUE(ui_.debug_lines().empty());
+}
+
 TEST_F(TopPaneTest, EachClickSendsItsRequestWithoutTheDebounceAndClearsThePendingName) {
   const std::uint32_t tick = g_dwLastCallTick;
   struct Case {

@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include "config/option_reader.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "support/temp_folder.h"
 #include "xml/BXMLFacade.h"
@@ -76,16 +78,27 @@ TEST_F(DispatcherTest, TheNameFollowsIsActiveAreaAndTheDefaultInfo) {
        "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("a.xml", "1") +
            "<Info IsDefault=\"1\"/></FileConfig>",
        "a.xml"},
-      {"a name that leaves the folder is not taken",
+      {"a name that may leave the folder is not taken",
        "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("a.xml", "1") +
-           info("..\\Windows\\b.xml", "1") + info("sub/c.xml", "1") + info("C:d.xml", "1") +
-           info("..", "1") + "</FileConfig>",
+           info("..\\Windows\\b.xml", "1") + info("sub/../../c.xml", "1") + info("C:d.xml", "1") +
+           info("..", "1") + info("/e.xml", "1") + info("\\f.xml", "1") + info("sub/", "1") +
+           info("sub/.. /g.xml", "1") + "</FileConfig>",
        "a.xml"},
-      {"a device or a name Windows would cut is not taken",
+      {"a device is not taken",
        "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("a.xml", "1") + info("COM1", "1") +
-           info("nul.xml", "1") + info("Lpt9.txt", "1") + info("CON ", "1") + info("b.xml.", "1") +
-           info("c.xml ", "1") + "</FileConfig>",
+           info("nul.xml", "1") + info("Lpt9.txt", "1") + info("CON ", "1") +
+           info("sub/aux.xml", "1") + "</FileConfig>",
        "a.xml"},
+      {"a file of a sub-folder comes back with backslashes",
+       "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("sub/Night.xml", "1") + "</FileConfig>",
+       "sub\\Night.xml"},
+      {"either separator, in a GBK name too",
+       "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("淺/夜\\Night.xml", "1") +
+           "</FileConfig>",
+       "淺\\夜\\Night.xml"},
+      {"trailing dots and blanks are dropped as Windows reads the name",
+       "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("sub. /b.xml. ", "1") + "</FileConfig>",
+       "sub\\b.xml"},
       {"a name that only starts like a device is a name",
        "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("console.xml", "1") +
            info("com10.xml", "1") + "</FileConfig>",
@@ -99,6 +112,21 @@ TEST_F(DispatcherTest, TheNameFollowsIsActiveAreaAndTheDefaultInfo) {
     dispatcher(c.body);
     EXPECT_EQ(GetActiveConfigName(folder_.path()), c.expected);
   }
+}
+
+TEST_F(DispatcherTest, AConfigurationInASubFolderIsReadByTheOptionReader) {
+  // As role selection does: the folder and the name, then the run mode from that file.
+  ASSERT_EQ(native_platform().files->create_directory((folder_.path() + "sub").c_str()), 0);
+  write(folder_.path() + "sub\\Night.xml",
+        "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<VantoraConfig><OPTIONSET>"
+        "<MENURUNMODE>3</MENURUNMODE></OPTIONSET></VantoraConfig>");
+  dispatcher("<IsActiveArea>1</IsActiveArea><FileConfig>" + info("sub/Night.xml", "1") +
+             "</FileConfig>");
+  const std::string path = folder_.path() + GetActiveConfigName(folder_.path());
+  EXPECT_EQ(path, folder_.path() + "sub\\Night.xml");
+  PathBuffer mode;
+  EXPECT_EQ(ReadXmlOption(path.c_str(), "OPTIONSET", "MENURUNMODE", nullptr, mode, kOptionText), 0);
+  EXPECT_EQ(mode.view(), "3");
 }
 
 TEST_F(DispatcherTest, AFileThatCannotBeReadGivesNoName) {

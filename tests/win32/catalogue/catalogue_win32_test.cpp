@@ -9,9 +9,9 @@
 
 #include "catalogue/category_sync.h"
 #include "platform/win32/com_owners.h"
-#include "win32/support/wine_support.h"
 #include "unit/catalogue/catalogue_fixture.h"
 #include "unit/catalogue/wine_programs.h"
+#include "win32/support/wine_support.h"
 
 namespace vx {
 namespace {
@@ -71,6 +71,28 @@ TEST_F(WineCatalogue, ProgramsAndShortcutsWithGbkNamesGetTheirProgramsIcons) {
   ASSERT_EQ(real().delete_file(in(programs(), "记事本.lnk").c_str()), 0);
   EXPECT_EQ(click(false, "RPG"), "Mine*扫雷*淺*");
   EXPECT_EQ(names(shared()), (std::vector<std::string>{"Mine.ico", "扫雷.ico", "淺.ico"}));
+}
+
+TEST_F(WineCatalogue, ANestedCategoryStoredWithASlashGetsItsIconsAtTheFirstClick) {
+  // The view file stores the levels with '/', and a page built from it clicks that name. Its
+  // icons are in the folders of every spelling Windows reads the same: either separator,
+  // trailing dots and blanks.
+  views({{"网络游戏/RPG", "1", programs()}, {"休闲游戏.", "1", programs()}});
+  write(in(programs(), "扫雷.exe"), wine_file("winemine.exe"));
+  EXPECT_EQ(click(true, "网络游戏/RPG"), "扫雷*");
+  EXPECT_EQ(read(in(shared("网络游戏\\RPG"), "扫雷.ico")), icon_of("winemine.exe"));
+  for (const char* spelling :
+       {"网络游戏/RPG", "网络游戏\\RPG", "网络游戏/RPG.", "网络游戏 /RPG. ."}) {
+    EXPECT_EQ(click(false, spelling), "扫雷*") << spelling;
+  }
+  EXPECT_EQ(read(in(local("网络游戏\\RPG"), "扫雷.ico")), icon_of("winemine.exe"));
+  EXPECT_EQ(click(true, "休闲游戏."), "扫雷*");
+  EXPECT_EQ(click(false, "休闲游戏."), "扫雷*");
+  EXPECT_EQ(names(root() + "QelDir\\HalvMenu\\Icon"),
+            (std::vector<std::string>{"休闲游戏", "网络游戏"}));
+  EXPECT_EQ(names(shared("网络游戏")), std::vector<std::string>{"RPG"});
+  EXPECT_EQ(names(local("网络游戏")), std::vector<std::string>{"RPG"});
+  EXPECT_TRUE(ui_.boxes().empty());
 }
 
 }  // namespace
