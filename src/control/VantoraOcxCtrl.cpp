@@ -19,7 +19,7 @@ WindowHandle CVantoraOcxCtrl::owner_window() const { return host_ ? host_->contr
 CVantoraOcxCtrl::CVantoraOcxCtrl() {
   // S_OK and S_FALSE both count as one initialisation to undo; a failure (another apartment
   // model on this thread) is not undone.
-  m_bComInitialized = platform().com->initialize_apartment() >= 0;
+  com_initialized_ = platform().com->initialize_apartment() >= 0;
   AddChannelLockInstance();
 }
 
@@ -28,7 +28,7 @@ CVantoraOcxCtrl::~CVantoraOcxCtrl() {
   if (now - g_dwLastCallTick >= 2000) {
     g_dwLastCallTick = platform().clock->tick();
     ReleaseChannelLockInstance();
-    if (m_bComInitialized) platform().com->uninitialize();
+    if (com_initialized_) platform().com->uninitialize();
   }
 }
 
