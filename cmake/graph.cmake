@@ -6,9 +6,10 @@
 # What counts as use:
 #   - a link, direct or through other targets (layered or not), ALIAS targets and generator
 #     expressions included;
-#   - an #include "..." in a library's sources of a header that belongs to another library (the
-#     library with the header's .cpp among its sources, or the one library of the header's
-#     folder): the library must link that one.
+#   - an #include "..." of a header that belongs to another library (the library with the
+#     header's .cpp among its sources, or the one library of the header's folder), in the
+#     library's sources, in its own headers, or in a header of no library that these include:
+#     the library must link that one.
 
 # vx_layer(<layer> <target>...): puts each target on a layer (0 is the ports).
 function(vx_layer layer)
@@ -113,34 +114,69 @@ function(_vx_header_owner header out)
   set(${out} "${owner}" PARENT_SCOPE)
 endfunction()
 
-function(_vx_check_includes target include_root)
-  get_property(reach GLOBAL PROPERTY _vx_reach_${target})
-  _vx_sources(${target} sources)
-  foreach(source ${sources})
-    if(NOT EXISTS "${source}" OR IS_DIRECTORY "${source}")
-      continue()
-    endif()
-    get_filename_component(source_dir "${source}" DIRECTORY)
-    file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
-    foreach(line ${lines})
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" name "${line}")
-      set(header "")
-      foreach(base "${source_dir}" "${include_root}")
-        if(NOT header AND EXISTS "${base}/${name}")
-          get_filename_component(header "${base}/${name}" ABSOLUTE)
-        endif()
-      endforeach()
-      if(NOT header)
-        continue()
-      endif()
-      _vx_header_owner("${header}" owner)
-      if(owner AND NOT owner STREQUAL target AND NOT owner IN_LIST reach)
-        file(RELATIVE_PATH shown "${CMAKE_SOURCE_DIR}" "${source}")
-        message(FATAL_ERROR "${target}: ${shown} includes \"${name}\" of ${owner}, which "
-                            "${target} does not link")
+# The project headers that `file` includes, as absolute paths: each "..." name looked up beside
+# the file, then under the include root. Names found in neither place (system headers) are left
+# out. Each entry is "<header>|<name as written>".
+function(_vx_includes file include_root out)
+  get_filename_component(file_dir "${file}" DIRECTORY)
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  set(found)
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" name "${line}")
+    foreach(base "${file_dir}" "${include_root}")
+      if(EXISTS "${base}/${name}" AND NOT IS_DIRECTORY "${base}/${name}")
+        get_filename_component(header "${base}/${name}" ABSOLUTE)
+        list(APPEND found "${header}|${name}")
+        break()
       endif()
     endforeach()
   endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# The files whose includes count as the library's own: its sources, every header it owns (the
+# header of each source, the headers of a folder that holds its sources alone), and, followed
+# from those, every project header that no other library owns.
+function(_vx_check_includes target include_root)
+  get_property(reach GLOBAL PROPERTY _vx_reach_${target})
+  _vx_sources(${target} sources)
+  set(pending)
+  foreach(source ${sources})
+    if(EXISTS "${source}" AND NOT IS_DIRECTORY "${source}")
+      list(APPEND pending "${source}")
+    endif()
+    if(source MATCHES "\\.(cpp|cc|c)$")
+      get_filename_component(folder "${source}" DIRECTORY)
+      file(GLOB headers "${folder}/*.h")
+      foreach(header ${headers})
+        _vx_header_owner("${header}" owner)
+        if(owner STREQUAL target)
+          list(APPEND pending "${header}")
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES pending)
+  set(seen ${pending})
+  while(pending)
+    list(POP_FRONT pending file)
+    _vx_includes("${file}" "${include_root}" included)
+    foreach(entry ${included})
+      string(REGEX REPLACE "\\|.*$" "" header "${entry}")
+      string(REGEX REPLACE "^[^|]*\\|" "" name "${entry}")
+      _vx_header_owner("${header}" owner)
+      if(owner AND NOT owner STREQUAL target)
+        if(NOT owner IN_LIST reach)
+          file(RELATIVE_PATH shown "${CMAKE_SOURCE_DIR}" "${file}")
+          message(FATAL_ERROR "${target}: ${shown} includes \"${name}\" of ${owner}, which "
+                              "${target} does not link")
+        endif()
+      elseif(NOT header IN_LIST seen)
+        list(APPEND seen "${header}")
+        list(APPEND pending "${header}")
+      endif()
+    endforeach()
+  endwhile()
 endfunction()
 
 # vx_check_target_graph([INCLUDE_ROOT <dir>]): the checks above; includes are looked up beside

@@ -1,12 +1,10 @@
 # Helpers shared by every folder of the project.
 
-# vx_add_subdirs(<dir>...): adds each listed folder that has a CMakeLists.txt, so a subsystem
-# joins the build by adding its folder.
+# vx_add_subdirs(<dir>...): adds each listed folder, in order; a folder without a CMakeLists.txt
+# stops the configuration.
 function(vx_add_subdirs)
   foreach(dir ${ARGN})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
-    endif()
+    add_subdirectory(${dir})
   endforeach()
 endfunction()
 

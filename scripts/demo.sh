@@ -46,6 +46,7 @@ run() { "$build/wine-run" "$@"; }
 # one whose number is kept, so that stop_peers ends it (a background function would be a shell
 # of its own, and killing it would leave the peer running).
 winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
+source "$root/tools/statsd/start_statsd.sh"
 gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
 # File and folder names that Wine programs read are GBK bytes on the Linux side.
 gbkdir() { mkdir -p "$(gbk "$1")"; }
@@ -92,29 +93,13 @@ wait_lines() {
   done
 }
 
-# Wine's server holds a killed program's socket a little longer: a new start may find the port
-# still taken (10048) and is tried again.
-start_statsd() {  # <table file>
-  local log=$out/logs/statsd.log before attempt
-  ready_lines() { local n; n=$(grep -c '^ready' "$log" 2>/dev/null || true); echo "${n:-0}"; }
-  before=$(ready_lines)
-  for attempt in $(seq 20); do
-    (exec "$build/wine-run" "$(winpath "$build/bin/statsd.exe")" --port 5321 --table "$(winpath "$1")" \
-      --log "$(winpath "$log")" --lifetime 600000 --count-clicks 1 >"$out/logs/statsd.err" 2>&1) &
-    pids+=($!)
-    for _ in $(seq 300); do
-      [ "$(ready_lines)" -gt "$before" ] && return 0
-      kill -0 "${pids[-1]}" 2>/dev/null || break
-      sleep 0.1
-    done
-    # Not ready: a server that is still running goes before the next try takes the port.
-    kill "${pids[-1]}" 2>/dev/null || true
-    wait "${pids[-1]}" 2>/dev/null || true
-    unset 'pids[-1]'
-    sleep 0.5
-  done
-  echo "FAIL: the statistics server did not start: $(cat "$out/logs/statsd.err")" >&2
-  exit 1
+start_statsd_evening() {  # <table file>
+  if ! start_statsd "$out/logs/statsd.log" --table "$(winpath "$1")" --lifetime 600000 \
+    --count-clicks 1; then
+    echo "FAIL: the statistics server did not start: $(cat "$out/logs/statsd.log.err")" >&2
+    exit 1
+  fi
+  pids+=("$statsd_pid")
 }
 
 # windows <machine> <title> <title>: the two browser windows open on a machine, as the shell
@@ -190,7 +175,7 @@ cafe() {
   wait_for "$out/logs/server-manager.log" '^ready' "the server manager"
   wait_for "$out/logs/client-manager.log" '^ready' "the client manager"
   iconv -f UTF-8 -t GBK "$root/demo/config/stats_table.txt" >"$out/logs/stats-table-evening.txt"
-  start_statsd "$out/logs/stats-table-evening.txt"
+  start_statsd_evening "$out/logs/stats-table-evening.txt"
   echo "  click counts of the statistics server (each click report it receives adds to them):"
   show "$out/logs/stats-table-evening.txt"
 

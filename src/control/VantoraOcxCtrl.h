@@ -71,7 +71,7 @@ class CVantoraOcxCtrl {
 
  private:
   CListCtrlDlg m_dlgListCtrl;
-  bool m_bComInitialized = false;
+  bool com_initialized_ = false;
   ControlHost* host_ = nullptr;
 };
 

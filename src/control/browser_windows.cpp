@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "channel/channel_requests.h"
+#include "control/VantoraOcxCtrl.h"
 #include "control/module_state.h"
 #include "platform/browsers.h"
 #include "platform/clock.h"
@@ -184,5 +185,13 @@ int WatcherPass() {
 int StartWatcherThread() {
   return platform().threads->start_detached([] { WatcherPass(); }) ? 1 : 0;
 }
+
+// The script methods that only touch the browser window.
+long CVantoraOcxCtrl::KVCIO_EscF11KeyDown() {
+  PresentRoleWindow(0);
+  return 0;
+}
+
+void CVantoraOcxCtrl::KVCIO_ChangeIEName() {}
 
 }  // namespace vx

@@ -1,5 +1,5 @@
 // The passes over the machine's browser windows: this role's window is found by the title
-// role selection stored (g_szRoleTitle), the other role's windows and duplicates are closed,
+// role selection stored (StoreRoleTitle), the other role's windows and duplicates are closed,
 // the window is presented (title, bars, full screen), and the watcher reloads it.
 #pragma once
 

@@ -43,9 +43,7 @@ struct MethodEntry {
   int arg_count;
   std::array<ArgType, kMaxMethodArgs> args;
   std::array<const char*, kMaxMethodArgs> arg_names;
-  MethodBody body;  // null while the method's body is not part of the module yet
-
-  bool implemented() const { return body != nullptr; }
+  MethodBody body;
 };
 
 constexpr std::size_t kMethodCount = 15;

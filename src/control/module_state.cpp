@@ -31,8 +31,8 @@ std::shared_ptr<ChannelLocks> live_locks(LockRegistry& r) {
 
 struct SharedText {
   std::mutex mutex;
-  PathBuffer role_title;      // g_szRoleTitle
-  PathBuffer last_game_name;  // g_szLastGameName
+  PathBuffer role_title;
+  PathBuffer last_game_name;
 };
 
 SharedText& shared_text() {

@@ -16,8 +16,8 @@ namespace vx {
 // reference from its construction, every request takes one for its duration, so no lock is
 // deleted while an instance or a request can still use it.
 struct ChannelLocks {
-  CriticalSection server;  // g_csServerChannel: server commands 17 to 21
-  CriticalSection client;  // g_csClientChannel: client commands 1 to 4
+  CriticalSection server;  // the server channel: server commands 17 to 21
+  CriticalSection client;  // the client channel: client commands 1 to 4
 };
 
 // The locks in force, created on first use; the holder keeps them alive.
@@ -31,7 +31,7 @@ bool ChannelLocksExist();
 void AddChannelLockInstance();
 void ReleaseChannelLockInstance();
 
-// g_szRoleTitle and g_szLastGameName: 260-byte buffers written on the page thread and read
+// The role title and the pending game name: 260-byte buffers written on the page thread and read
 // by watcher threads. Every write and read goes through these functions, which take one lock,
 // so a reader sees either a complete string or an empty buffer.
 void ClearRoleTitle();

@@ -134,7 +134,6 @@ HRESULT dispatch_invoke(CVantoraOcxCtrl& ctrl, DISPID id, WORD flags, DISPPARAMS
         return hr;
       }
     }
-    if (!method->implemented()) return E_NOTIMPL;
 
     MethodResult r = method->body(ctrl, args.data());
     if (!result) return S_OK;

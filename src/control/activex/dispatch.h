@@ -8,8 +8,7 @@
 // Errors are the standard ones: DISP_E_MEMBERNOTFOUND for an unknown identifier or a call
 // that is neither a method call nor a property get, DISP_E_BADPARAMCOUNT for a wrong number
 // of arguments, DISP_E_TYPEMISMATCH (with the argument's index) for one that does not
-// convert, DISP_E_PARAMNOTOPTIONAL for one marked as missing, E_NOTIMPL for a method whose
-// body is not part of the module.
+// convert, DISP_E_PARAMNOTOPTIONAL for one marked as missing.
 #pragma once
 
 #include <oaidl.h>

@@ -8,7 +8,7 @@
 #include "control/activex/class_factory.h"
 #include "control/activex/control_window.h"
 #include "control/activex/type_library.h"
-#include "control/module_lifetime.h"
+#include "control/companions.h"
 #include "platform/win32/com_owners.h"
 
 namespace vx::activex {

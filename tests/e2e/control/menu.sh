@@ -6,7 +6,7 @@
 set -euo pipefail
 build=$1
 here=$2
-source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e_common.sh"
 fresh_prefix menu
 
 run regsvr32 /s "$(winpath "$build/bin/VantoraOcx.ocx")" || fail "regsvr32 answered $?"

@@ -5,7 +5,7 @@
 set -euo pipefail
 build=$1
 here=$2
-source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e_common.sh"
 fresh_prefix registration
 
 ocx=$(winpath "$build/bin/VantoraOcx.ocx")

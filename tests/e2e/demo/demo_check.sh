@@ -8,7 +8,7 @@ source_tree=$1
 tree=$2
 out=$3
 
-source "$source_tree/tests/e2e/control/e2e_common.sh"
+source "$source_tree/tests/e2e/e2e_common.sh"
 private_network "$0" "$@"  # the statistics server's port is fixed and the machine's
 
 # The test's own folder: the demo makes it anew.

@@ -9,7 +9,7 @@
 set -euo pipefail
 build=$1
 here=$2
-source "$(dirname "${BASH_SOURCE[0]}")/../control/e2e_common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e_common.sh"
 private_network "$0" "$@"  # the statistics server's port is fixed and the machine's
 fresh_prefix hostile
 
@@ -91,11 +91,10 @@ listing >"$logs/before.txt"
 start_manager server 7 "$logs/server.log"
 start_manager client 0 "$logs/client.log"
 printf '5 RPG\n3 游\n' | gbk >"$logs/stats-table.txt"
-(exec "$build/wine-run" "$(winpath "$build/bin/statsd.exe")" --port 5321 \
-  --table "$(winpath "$logs/stats-table.txt")" --log "$(winpath "$logs/statsd.log")" --lifetime 400000) &
-statsd=$!
-for _ in $(seq 300); do grep -q '^ready port=5321' "$logs/statsd.log" 2>/dev/null && break; sleep 0.1; done
-grep -q '^ready port=5321' "$logs/statsd.log" 2>/dev/null || fail "statsd did not take port 5321"
+rm -f "$logs/statsd.log"
+start_statsd "$logs/statsd.log" --table "$(winpath "$logs/stats-table.txt")" --lifetime 400000 ||
+  fail "statsd did not take port 5321: $(cat "$logs/statsd.log.err")"
+statsd=$statsd_pid
 
 status=0
 # The VBScript page first: the JScript page's normal calls at its end are the managers' last.

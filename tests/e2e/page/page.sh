@@ -8,7 +8,7 @@ set -euo pipefail
 build=$1
 source_tree=$2
 here=$3
-source "$source_tree/tests/e2e/control/e2e_common.sh"
+source "$source_tree/tests/e2e/e2e_common.sh"
 private_network "$0" "$@"  # the client role sends its statistics query to the server's address
 fresh_prefix page
 

@@ -8,7 +8,7 @@ set -euo pipefail
 build=$1
 dist=$build/dist
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-source "$root/tests/e2e/control/e2e_common.sh"
+source "$root/tests/e2e/e2e_common.sh"
 work=$build/e2e-release
 rm -rf "$work"
 mkdir -p "$work"

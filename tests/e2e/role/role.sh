@@ -13,7 +13,7 @@ build=$1
 here=$2
 group=$3
 
-source "$(dirname "${BASH_SOURCE[0]}")/../control/e2e_common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e_common.sh"
 # The statistics server's port is fixed and the machine's.
 if [ "$group" = stats ]; then
   private_network "$0" "$@"
@@ -257,10 +257,9 @@ stats_group() {
   # The server's table, 淺城 with a trail byte equal to a backslash.
   printf '30 魔兽世界\n12 传奇\n7 淺城\n3 Alpha\n' | iconv -f UTF-8 -t GBK >"$table"
   rm -f "$stats_log"
-  (exec "$build/wine-run" "$(winpath "$build/bin/statsd.exe")" --port 5321 \
-    --table "$(winpath "$table")" --log "$(winpath "$stats_log")" --lifetime 120000) &
-  local statsd=$!
-  wait_for "$stats_log" 'ready port=5321' || { kill $statsd; fail "statsd did not take port 5321"; }
+  start_statsd "$stats_log" --table "$(winpath "$table")" --lifetime 120000 ||
+    fail "statsd did not take port 5321: $(cat "$stats_log.err")"
+  local statsd=$statsd_pid
 
   # No client manager: the role name, no statistics client, the window presented all the same.
   page "client without its manager" nomanager

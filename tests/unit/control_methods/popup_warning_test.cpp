@@ -4,7 +4,7 @@
 
 #include "channel/channel_requests.h"
 #include "channel/manager_channel.h"
-#include "control/module_lifetime.h"
+#include "control/companions.h"
 #include "control/module_state.h"
 #include "support/control_fixture.h"
 

@@ -173,22 +173,6 @@ TEST_F(DispatchTest, BadCallsGetTheStandardAnswers) {
       DISP_E_UNKNOWNINTERFACE);
 }
 
-TEST_F(DispatchTest, MethodsNotYetInTheModuleAnswerNotImplemented) {
-  for (const MethodEntry& m : MethodTable()) {
-    if (m.implemented()) continue;
-    std::vector<Arg> args;
-    for (int i = 0; i < m.arg_count; ++i) {
-      args.push_back(m.args[i] == ArgType::kString ? Arg(L"x")
-                     : m.args[i] == ArgType::kLong ? Arg(0)
-                                                   : Arg(false));
-    }
-    EXPECT_EQ(call_id(control_.get(), m.id, args).hr, E_NOTIMPL) << m.name;
-    // Their arguments are still checked first.
-    args.push_back(Arg(0));
-    EXPECT_EQ(call_id(control_.get(), m.id, args).hr, DISP_E_BADPARAMCOUNT) << m.name;
-  }
-}
-
 TEST_F(DispatchTest, TheSortAnswersAnEmptyStringWhileTheStatisticsSocketIsClosed) {
   // No role was selected in this process, so the statistics client never opened its socket.
   CallResult r = call(control_.get(), L"KVCIO_GameSortClick", {Arg(L"Alpha*Beta*")});

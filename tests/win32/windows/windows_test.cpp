@@ -51,6 +51,30 @@ std::string window_line(int id, const std::string& kind, const std::string& titl
   return "window\t" + std::to_string(id) + "\t" + kind + "\tstmv\t" + title + "\n";
 }
 
+// The built control module, loaded as COM loads it, with its two entries; unloaded by the test.
+struct LoadedOcx {
+  HMODULE module = nullptr;
+  HRESULT(STDAPICALLTYPE* get_class_object)(REFCLSID, REFIID, void**) = nullptr;
+  HRESULT(STDAPICALLTYPE* can_unload_now)() = nullptr;
+  // A class object requested and let go: the module starts up (and its companions) at the
+  // first such request.
+  HRESULT start() const {
+    win32::ComPtr<IClassFactory> factory;
+    return get_class_object(test::kControlClsid, IID_IClassFactory, factory.put_void());
+  }
+};
+
+LoadedOcx load_ocx() {
+  LoadedOcx o;
+  o.module = LoadLibraryA(test::built_binary("VantoraOcx.ocx").c_str());
+  if (!o.module) return o;
+  o.get_class_object = reinterpret_cast<decltype(o.get_class_object)>(
+      reinterpret_cast<void*>(GetProcAddress(o.module, "DllGetClassObject")));
+  o.can_unload_now = reinterpret_cast<decltype(o.can_unload_now)>(
+      reinterpret_cast<void*>(GetProcAddress(o.module, "DllCanUnloadNow")));
+  return o;
+}
+
 class ShellWindowsTest : public ::testing::Test {
  protected:
   ShellWindowsTest() {
@@ -169,13 +193,12 @@ TEST_F(ShellWindowsTest, ARefusedReloadEndsTheWatcherPass) {
 TEST_F(ShellWindowsTest, TheFullScreenKeyPresentsTheWindowThroughTheControl) {
   windows(window_line(1, "folder", "C:\\") + window_line(2, "browser", "menu"));
   win32::ComInitialization com;
-  HMODULE ocx = LoadLibraryA(test::built_binary("VantoraOcx.ocx").c_str());
-  ASSERT_NE(ocx, nullptr);
-  auto get_class_object = reinterpret_cast<HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**)>(
-      GetProcAddress(ocx, "DllGetClassObject"));
+  const LoadedOcx ocx = load_ocx();
+  ASSERT_NE(ocx.module, nullptr);
   {
     win32::ComPtr<IClassFactory> factory;
-    ASSERT_EQ(get_class_object(test::kControlClsid, IID_IClassFactory, factory.put_void()), S_OK);
+    ASSERT_EQ(ocx.get_class_object(test::kControlClsid, IID_IClassFactory, factory.put_void()),
+              S_OK);
     win32::ComPtr<IDispatch> control;
     ASSERT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, control.put_void()), S_OK);
 
@@ -191,7 +214,7 @@ TEST_F(ShellWindowsTest, TheFullScreenKeyPresentsTheWindowThroughTheControl) {
     EXPECT_EQ(test::call(control.get(), L"KVCIO_ChangeIEName", {}).hr, S_OK);
     EXPECT_EQ(log().size(), 6u);
   }
-  FreeLibrary(ocx);
+  FreeLibrary(ocx.module);
 }
 
 // The control module in this process, as the browser loads it: the companions come from the
@@ -223,29 +246,6 @@ class CompanionTest : public ShellWindowsTest {
   std::vector<std::string> wait_for_log(std::size_t n) const {
     for (int i = 0; i < 400 && log().size() < n; ++i) Sleep(50);
     return log();
-  }
-
-  // The built control module, loaded as COM loads it, with its two entries.
-  struct LoadedOcx {
-    HMODULE module = nullptr;
-    HRESULT(STDAPICALLTYPE* get_class_object)(REFCLSID, REFIID, void**) = nullptr;
-    HRESULT(STDAPICALLTYPE* can_unload_now)() = nullptr;
-    // A class object requested and let go: the module starts up (and its companions) at the
-    // first such request.
-    HRESULT start() const {
-      win32::ComPtr<IClassFactory> factory;
-      return get_class_object(test::kControlClsid, IID_IClassFactory, factory.put_void());
-    }
-  };
-  static LoadedOcx load_ocx() {
-    LoadedOcx o;
-    o.module = LoadLibraryA(test::built_binary("VantoraOcx.ocx").c_str());
-    if (!o.module) return o;
-    o.get_class_object = reinterpret_cast<decltype(o.get_class_object)>(
-        GetProcAddress(o.module, "DllGetClassObject"));
-    o.can_unload_now =
-        reinterpret_cast<decltype(o.can_unload_now)>(GetProcAddress(o.module, "DllCanUnloadNow"));
-    return o;
   }
 
   std::string companion_log_ = folder_.path() + "companions.log";

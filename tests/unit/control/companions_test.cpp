@@ -1,6 +1,6 @@
 // Module start-up and exit with the two companion modules: where they are looked for, what a
 // missing module or entry does, the callback's passes, and the order of stopping and unloading.
-#include "control/module_lifetime.h"
+#include "control/companions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 # Helpers of the control's end-to-end scripts: a fresh Wine prefix of their own, Windows paths,
-# the manager tools and what they log, a drive letter of the prefix, and a reader of the
-# configuration package of our own. Sourced with the build tree as $build.
+# the manager tools and what they log, the statistics server, a drive letter of the prefix, and
+# a reader of the configuration package of our own. Sourced with the build tree as $build.
+
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/statsd/start_statsd.sh"
 
 # private_network <script> <arguments...>: the script again in a network namespace of its own
 # where unshare and ip can make one: its loopback keeps other test runs off the statistics

@@ -1,4 +1,4 @@
-#include "control/module_lifetime.h"
+#include "control/companions.h"
 
 #include <string>
 #include <utility>

@@ -1,0 +1,2 @@
+#include "relay/relay.h"
+int uses_relay(void) { return high(); }
