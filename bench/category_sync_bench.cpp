@@ -20,7 +20,6 @@
 #include "doubles/fake_ui.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "support/paths.h"
 #include "support/temp_folder.h"
 #include "support/test_drive.h"
 
@@ -67,7 +66,7 @@ Cafe& cafe() {
   auto* c = the_cafe = new Cafe;
   std::atexit(remove_cafe);
   c->root = c->drive.root();
-  if (!c->drive.ready() || !c->on_signal.arm(vx::test::host_path(c->root))) {
+  if (!c->drive.ready() || !c->on_signal.arm(c->drive.folder().host())) {
     std::fprintf(stderr, "no test drive: %s\n", c->drive.error().c_str());
     std::exit(1);
   }
