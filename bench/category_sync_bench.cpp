@@ -66,8 +66,12 @@ Cafe& cafe() {
   auto* c = the_cafe = new Cafe;
   std::atexit(remove_cafe);
   c->root = c->drive.root();
-  if (!c->drive.ready() || !c->on_signal.arm(c->drive.folder().host())) {
+  if (!c->drive.ready()) {
     std::fprintf(stderr, "no test drive: %s\n", c->drive.error().c_str());
+    std::exit(1);
+  }
+  if (!c->on_signal.arm(c->drive.folder().host())) {
+    std::fprintf(stderr, "cannot remove %s on a signal\n", c->drive.folder().host().c_str());
     std::exit(1);
   }
   c->registry.set_string("SOFTWARE\\Halvik\\Qel", "RegDrive", std::string(1, c->drive.letter()));

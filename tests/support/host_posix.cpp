@@ -119,8 +119,8 @@ bool RemovedOnSignal::arm(const std::string& host_folder) {
   std::string folder = host_folder;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   if (armed_ || folder.empty() || folder.size() >= sizeof removal_folder) return false;
-  bool free = false;
-  if (!removal_taken.compare_exchange_strong(free, true)) return false;
+  bool taken = false;
+  if (!removal_taken.compare_exchange_strong(taken, true)) return false;
   std::memcpy(removal_folder, folder.c_str(), folder.size() + 1);
   removal_armed = 1;
   struct sigaction action = {};
