@@ -9,6 +9,9 @@ build=${VX_BUILD_ROOT:-$root/build}/bench
 
 "$root/scripts/deps.sh"
 mkdir -p "$(dirname "$build")"
+source "$root/scripts/temp_watch.sh"
+temp_watch_start "$build"
+trap temp_watch_end EXIT
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BENCH=ON \
   >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
 
@@ -23,3 +26,6 @@ for p in "${programs[@]}"; do
   printf '\n== %s\n' "$p"
   "$build/bench/$p"
 done
+
+printf '\n== nothing left in the temporary folder\n'
+temp_watch_check

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every test tier: native unit tests under ASan/UBSan, the concurrent ones under TSan, the
-# Win32 tests and end-to-end scripts under Wine, and a short run of each fuzz target.
+# Win32 tests and end-to-end scripts under Wine, and a short run of each fuzz target. It fails
+# too when the run leaves a folder or file in a temporary folder (scripts/temp_watch.sh).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -10,13 +11,18 @@ jobs=$(nproc)
 build=${VX_BUILD_ROOT:-$root/build}
 status=0
 
-cleanup() {
+source "$root/scripts/temp_watch.sh"
+mkdir -p "$build"
+temp_watch_start "$build"
+
+end_wine() {
   # End every Wine process of our prefixes so nothing holds the output open.
-  for p in "$build"/win32/wineprefix "$build"/win32/e2e-prefix* "$build"/release/e2e-prefix*; do
-    [ -d "$p" ] && WINEPREFIX=$p wineserver -k 2>/dev/null || true
-  done
+  local p
+  while IFS= read -r p; do
+    WINEPREFIX=$p wineserver -k 2>/dev/null || true
+  done < <(temp_watch_prefixes)
 }
-trap cleanup EXIT
+trap 'end_wine; temp_watch_end' EXIT
 
 configure() {  # dir, extra cmake args...
   local dir=$1; shift
@@ -25,8 +31,6 @@ configure() {  # dir, extra cmake args...
 }
 
 step() { printf '\n== %s\n' "$*"; }
-
-mkdir -p "$build"
 
 step "native build (AddressSanitizer, UndefinedBehaviorSanitizer)"
 configure "$build/native" -DVX_SANITIZE=address,undefined -DVX_BENCH=ON
@@ -57,6 +61,10 @@ if [ -f "$root/fuzz/CMakeLists.txt" ]; then
   cmake --build "$build/fuzz" -j"$jobs"
   ctest --test-dir "$build/fuzz" -L fuzz --output-on-failure --no-tests=ignore || status=1
 fi
+
+step "nothing left in the temporary folders (the run's \$TMPDIR, the Wine prefixes' Temp)"
+end_wine
+temp_watch_check || status=1
 
 if [ $status -eq 0 ]; then step "all tiers passed"; else step "FAILURES above"; fi
 exit $status

@@ -27,25 +27,27 @@ std::wstring wide(const std::string& s) {
   return w;
 }
 
-// Removes a folder with everything in it; the path ends in a backslash.
-void remove_tree(const std::string& folder) {
-  WIN32_FIND_DATAA data;
-  HANDLE h = FindFirstFileA((folder + "*").c_str(), &data);
+// Removes a folder with everything in it. The path is a \\?\ one ending in a backslash: a
+// test may make paths past MAX_PATH inside the folder through a shorter drive letter mapped to
+// it, which the ANSI calls on the folder's own path cannot reach.
+void remove_tree(const std::wstring& folder) {
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileW((folder + L"*").c_str(), &data);
   if (h != INVALID_HANDLE_VALUE) {
     do {
-      std::string name = data.cFileName;
-      if (name == "." || name == "..") continue;
-      std::string full = folder + name;
+      const std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring full = folder + name;
       if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        remove_tree(full + "\\");
+        remove_tree(full + L"\\");
       } else {
-        SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(full.c_str());
+        SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(full.c_str());
       }
-    } while (FindNextFileA(h, &data));
+    } while (FindNextFileW(h, &data));
     FindClose(h);
   }
-  RemoveDirectoryA(folder.c_str());
+  RemoveDirectoryW(folder.substr(0, folder.size() - 1).c_str());
 }
 
 }  // namespace
@@ -84,7 +86,7 @@ TempFolder::TempFolder() {
 }
 
 TempFolder::~TempFolder() {
-  if (!path_.empty()) remove_tree(path_);
+  if (!path_.empty()) remove_tree(L"\\\\?\\" + wide(path_));
 }
 
 }  // namespace vx::test

@@ -1,6 +1,7 @@
 // A fresh, empty temporary folder for the life of the object, removed with everything in it at
 // the end, GBK names included. Its path is a Windows path ending in a backslash, usable
-// through the file port on both targets.
+// through the file port on both targets. It is made in the system's temporary folder: natively
+// $TMPDIR (/tmp when unset), under Wine and on Windows the one GetTempPath names.
 #pragma once
 
 #include <filesystem>
@@ -42,5 +43,26 @@ class InCurrentFolder {
  private:
   std::filesystem::path before_;
 };
+
+#ifndef _WIN32
+// Natively: while the object lives, the folder it is armed with is removed with everything in
+// it also when SIGINT, SIGTERM, SIGHUP or SIGABRT ends the process (the runner stopping the
+// program, a failed check, an uncaught exception); the signal then acts as it did before. For a
+// fixture made once and kept for the life of the program, which no destructor removes when a
+// signal ends it. One folder at a time in the process.
+class RemovedOnSignal {
+ public:
+  RemovedOnSignal() = default;
+  ~RemovedOnSignal();
+  RemovedOnSignal(const RemovedOnSignal&) = delete;
+  RemovedOnSignal& operator=(const RemovedOnSignal&) = delete;
+
+  // False when the path is too long or another object holds the handlers.
+  bool arm(const std::string& host_folder);
+
+ private:
+  bool armed_ = false;
+};
+#endif
 
 }  // namespace vx::test

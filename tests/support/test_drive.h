@@ -22,6 +22,8 @@ class TestDrive {
   char letter() const { return letter_; }
   // "X:\"
   std::string root() const { return std::string(1, letter_) + ":\\"; }
+  // The temporary folder the letter names.
+  const TempFolder& folder() const { return folder_; }
 
  private:
   TempFolder folder_;

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "support/temp_folder.h"
+#include "support/test_drive.h"
 
 namespace vx::test {
 namespace {
@@ -48,6 +49,25 @@ TEST(TestPaths, ATempFolderIsFreshAndGoesWithEverythingInIt) {
     if (files->create_directory((path + "\xD3\xCE\xCF\xB7").c_str()) == 0) {
       ASSERT_EQ(files->write_file((path + "\xD3\xCE\xCF\xB7\\\x9C\x5C.ico").c_str(), "x"), 0);
     }
+  }
+  EXPECT_EQ(files->attributes(path.c_str()), fattr::kInvalid) << path;
+}
+
+TEST(TestPaths, ATestDriveGoesWithPathsOnlyItsLetterCanName) {
+  // Through the drive's letter the folder and the file in it fit in MAX_PATH; through the
+  // temporary folder's own path they do not.
+  FilePort* files = platform().files;
+  std::string path;
+  {
+    TestDrive drive;
+    ASSERT_TRUE(drive.ready()) << drive.error();
+    path = drive.folder().path();
+    path.pop_back();
+    const std::string folder = drive.root() + std::string(250, 'd');
+    const std::string file = folder + "\\R.ico";
+    ASSERT_EQ(file.size(), 259u);
+    ASSERT_EQ(files->create_directory(folder.c_str()), 0);
+    ASSERT_EQ(files->write_file(file.c_str(), "x"), 0);
   }
   EXPECT_EQ(files->attributes(path.c_str()), fattr::kInvalid) << path;
 }
