@@ -55,12 +55,10 @@ else
   status=1
 fi
 
-if [ -f "$root/fuzz/CMakeLists.txt" ]; then
-  step "fuzz targets (a few seconds each over their seed corpus)"
-  configure "$build/fuzz" -DVX_FUZZ=ON -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
-  cmake --build "$build/fuzz" -j"$jobs"
-  ctest --test-dir "$build/fuzz" -L fuzz --output-on-failure --no-tests=ignore || status=1
-fi
+step "fuzz targets (a few seconds each over their seed corpus)"
+configure "$build/fuzz" -DVX_FUZZ=ON -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+cmake --build "$build/fuzz" -j"$jobs"
+ctest --test-dir "$build/fuzz" -L fuzz --output-on-failure --no-tests=ignore || status=1
 
 step "nothing left in the temporary folders (the run's \$TMPDIR, the Wine prefixes' Temp)"
 end_wine

@@ -15,11 +15,11 @@ say("player page (" + part + "): control VANTORAOCX.VantoraOcxCtrl.1 created");
 call("KVIO_ISServerOrClient(\"客户端\")", function () { return ctrl.KVIO_ISServerOrClient("客户端"); });
 wait(600);  // the statistics worker's query, and the 500 ms after the module's load
 if (part == "evening") {
-  call("KVCIO_LeftViewClick(\"网络游戏\\RPG\")", function () { return ctrl.KVCIO_LeftViewClick("网络游戏\\RPG"); });
-  call("KVCIO_TopPaneClick(\"网络游戏\\RPG\") first",
-       function () { return ctrl.KVCIO_TopPaneClick("网络游戏\\RPG"); });
-  call("KVCIO_TopPaneClick(\"网络游戏\\RPG\") second",
-       function () { return ctrl.KVCIO_TopPaneClick("网络游戏\\RPG"); });
+  call("KVCIO_LeftViewClick(\"网络游戏/RPG\")", function () { return ctrl.KVCIO_LeftViewClick("网络游戏/RPG"); });
+  call("KVCIO_TopPaneClick(\"网络游戏/RPG\") first",
+       function () { return ctrl.KVCIO_TopPaneClick("网络游戏/RPG"); });
+  call("KVCIO_TopPaneClick(\"网络游戏/RPG\") second",
+       function () { return ctrl.KVCIO_TopPaneClick("网络游戏/RPG"); });
   call("KVCIO_TopPaneClick(\"休闲游戏\")", function () { return ctrl.KVCIO_TopPaneClick("休闲游戏"); });
   sort();
   // The second click comes at once: within the 500 ms of the first, it is dropped.
