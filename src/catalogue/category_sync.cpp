@@ -35,6 +35,11 @@ struct Listing {
   std::vector<std::string> paths;
   std::vector<std::string_view> bases;  // into `paths`
   NameSet names;                        // the same views, for O(1) membership
+  // Icon listings only: the entries of 0 bytes. A write broken off by a full disk, here or on
+  // another machine of the café, can leave such a file; it is no icon, so it counts as
+  // missing: made again in the shared folder, never copied, replaced in the local one.
+  std::vector<bool> empty;  // by entry
+  NameSet empty_names;      // their base names
 
   void index(std::string_view folder) {
     const std::size_t prefix = child_path(folder, "").size();
@@ -51,6 +56,8 @@ struct Listing {
     }
   }
   bool has(std::string_view base) const { return names.count(base) != 0; }
+  // An icon of that base name that holds bytes.
+  bool has_icon(std::string_view base) const { return has(base) && empty_names.count(base) == 0; }
 };
 
 void list_programs(Listing& l, const std::string& folder) {
@@ -58,9 +65,25 @@ void list_programs(Listing& l, const std::string& folder) {
   l.index(folder);
 }
 
+// The entries ListIconFiles gives (files whose name ends in ".ico" exactly, in the file
+// system's order), read in the same single enumeration with their sizes.
 void list_icons(Listing& l, const std::string& folder) {
-  CPathHelper::Instance().ListIconFiles(l.paths, folder);
+  l.paths.clear();
+  l.empty.clear();
+  std::vector<DirEntry> entries;
+  if (platform().files->find(child_path(folder, "*.*").c_str(), &entries) == 0) {
+    for (const DirEntry& e : entries) {
+      if (e.name == "." || e.name == ".." || (e.attributes & fattr::kDirectory)) continue;
+      const std::string_view name = e.name;
+      if (name.size() < 4 || name.substr(name.size() - 4) != ".ico") continue;
+      l.paths.push_back(child_path(folder, e.name));
+      l.empty.push_back(e.size == 0);
+    }
+  }
   l.index(folder);
+  l.empty_names.clear();
+  for (std::size_t k = 0; k < l.paths.size(); ++k)
+    if (l.empty[k]) l.empty_names.insert(l.bases[k]);
 }
 
 std::string icon_path(const std::string& folder, std::string_view base) {
@@ -130,11 +153,11 @@ void SyncCategoryIcons(const char* lpCategory, WindowHandle owner) {
   FilePort* files = platform().files;
   bool shared_changed = false;
 
-  // Pass 1: an icon for every program whose base name has none in the shared folder. The
-  // listing is not updated, so Race.exe and Race.lnk are both extracted into Race.ico, the
-  // later one's icon staying.
+  // Pass 1: an icon for every program whose base name has none in the shared folder, or only
+  // an empty file. The listing is not updated, so Race.exe and Race.lnk are both extracted
+  // into Race.ico, the later one's icon staying.
   for (std::size_t k = 0; k < programs.paths.size(); ++k) {
-    if (shared.has(programs.bases[k])) continue;
+    if (shared.has_icon(programs.bases[k])) continue;
     const std::string target = icon_path(shared_folder, programs.bases[k]);
     if (!fits(programs.paths[k]) || !fits(target)) continue;  // no place for its icon
     const std::string source = ResolveShortcut(programs.paths[k].c_str());
@@ -152,11 +175,12 @@ void SyncCategoryIcons(const char* lpCategory, WindowHandle owner) {
     shared_changed = true;
   }
 
-  // Pass 3: the shared icons of the first listing that the local folder lacks are copied. An
-  // icon already there is never refreshed; one made in pass 1 arrives with the next call; one
-  // removed in pass 2 has nothing left to copy.
+  // Pass 3: the shared icons of the first listing that the local folder lacks, or holds only
+  // as an empty file, are copied. An icon already there is never refreshed; one made in pass 1
+  // (an empty one made again included) arrives with the next call; one removed in pass 2 has
+  // nothing left to copy.
   for (std::size_t k = 0; k < shared.paths.size(); ++k) {
-    if (removed[k] || local.has(shared.bases[k])) continue;
+    if (removed[k] || shared.empty[k] || local.has_icon(shared.bases[k])) continue;
     const std::string copy = icon_path(local_folder, shared.bases[k]);
     if (!fits(shared.paths[k]) || !fits(copy)) continue;
     files->copy_file(shared.paths[k].c_str(), copy.c_str(), false);

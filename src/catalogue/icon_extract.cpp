@@ -33,6 +33,10 @@ void show(WindowHandle owner, const char* text, const char* caption) {
   platform().ui->message_box(owner, text, caption, mb::kOk);
 }
 
+// A file whose writing broke off (a full disk, a lost network drive) is removed once closed:
+// left as it is, it would pass for a made icon and be copied to every client.
+void remove_broken(const char* path) { platform().files->delete_file(path); }
+
 // Called once per icon group until it stops the enumeration; the first usable group decides.
 bool visit_group(const ResourceName& group) {
   IconExtractionState& state = g_IconExtraction;
@@ -126,18 +130,27 @@ bool WriteIconFileHeader(OutputFile& file, std::uint16_t count) {
 
 void WriteIconFile(const IconSet& set, const char* path, WindowHandle owner) {
   OutputFilePort* files = platform().output_files;
-  OutputFile file(files, files->create(path));
-  if (!file) {
-    show(owner, "文件建立时出错!", path);
-    return;
+  bool whole = false;
+  {
+    OutputFile file(files, files->create(path));
+    if (!file) {
+      show(owner, "文件建立时出错!", path);
+      return;
+    }
+    if (!WriteIconFileHeader(file, static_cast<std::uint16_t>(set.image_count))) {
+      show(owner, "写图标文件头时出错!", path);
+    } else {
+      // The first piece that cannot be written ends the file, without a message.
+      whole = true;
+      for (const std::string& piece : IconFilePieces(set)) {
+        if (!file.write_all(piece.data(), piece.size())) {
+          whole = false;
+          break;
+        }
+      }
+    }
   }
-  if (!WriteIconFileHeader(file, static_cast<std::uint16_t>(set.image_count))) {
-    show(owner, "写图标文件头时出错!", path);
-    return;
-  }
-  // The first piece that cannot be written ends the file where it is, without a message.
-  for (const std::string& piece : IconFilePieces(set))
-    if (!file.write_all(piece.data(), piece.size())) return;
+  if (!whole) remove_broken(path);
 }
 
 void SaveIconAsPicture(IconHandle icon, const char* path) {
@@ -150,9 +163,13 @@ void SaveIconAsPicture(IconHandle icon, const char* path) {
   const std::string bytes = IconFileFromPixels(pixels);
   if (bytes.empty()) return;
   OutputFilePort* files = platform().output_files;
-  OutputFile file(files, files->create(path));
-  if (!file) return;
-  file.write_all(bytes.data(), bytes.size());
+  bool whole;
+  {
+    OutputFile file(files, files->create(path));
+    if (!file) return;
+    whole = file.write_all(bytes.data(), bytes.size());
+  }
+  if (!whole) remove_broken(path);
 }
 
 IconHandle GetFileTypeIcon(const char* path) {

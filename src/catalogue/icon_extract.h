@@ -37,15 +37,16 @@ bool ExtractIconToFile(const char* source, const char* target, WindowHandle owne
 std::unique_ptr<IconSet> ReadIconGroup(const char* module_path, const ResourceName& group,
                                        std::uint32_t* chosen, WindowHandle owner = 0);
 
-// Writes a set as an icon file. A short or failed write of an entry or image leaves the file
-// partial; the file is closed on every path.
+// Writes a set as an icon file. A file whose header, entries or images cannot be written
+// whole is closed and removed; the file is closed on every path.
 void WriteIconFile(const IconSet& set, const char* path, WindowHandle owner = 0);
 
 // The header's three 16-bit fields, each written on its own; true when each was written whole.
 bool WriteIconFileHeader(OutputFile& file, std::uint16_t count);
 
 // Writes an icon, which this call takes over, as a one-image icon file; nothing is written
-// when its pixels cannot be read or the file cannot be created.
+// when its pixels cannot be read or the file cannot be created, and a file that cannot be
+// written whole is removed.
 void SaveIconAsPicture(IconHandle icon, const char* path);
 
 // The shell's large icon for the path's file type; none for an empty path.

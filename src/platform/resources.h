@@ -38,7 +38,8 @@ class ResourcePort {
   // the module has no such resource, or the enumeration failed.
   virtual bool enum_names(ResourceModule module, ResourceType type,
                           const std::function<bool(const ResourceName&)>& visit) = 0;
-  // The bytes of one resource, valid while the module stays loaded; false when it is missing.
+  // The bytes of one resource, valid while the module stays loaded; false when it is missing
+  // or its directory places or sizes it past the module's bytes.
   virtual bool find(ResourceModule module, ResourceType type, const ResourceName& name,
                     std::string_view* bytes) = 0;
 };

@@ -8,6 +8,7 @@
 #include <shobjidl.h>
 
 #include <exception>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"
@@ -36,6 +37,36 @@ BOOL CALLBACK visit_name(HMODULE, LPCSTR, LPSTR name, LONG_PTR param) {
   } catch (...) {
     return FALSE;
   }
+}
+
+// The bytes of a module loaded by LoadLibraryExA that can be read, from its base on. A data
+// file is mapped as a flat view of the file (the handle is its base with the low bit set),
+// whose last page runs on past the file's end: the extent is cut to the file's size, read
+// while the view holds the file, which cannot shrink then. A module that was already loaded
+// as a program comes back as itself (no low bit): its image spans the committed, readable
+// regions of its allocation.
+std::size_t module_extent(HMODULE module, const std::string& file, std::uintptr_t* begin) {
+  const auto handle = reinterpret_cast<std::uintptr_t>(module);
+  const std::uintptr_t base = handle & ~static_cast<std::uintptr_t>(3);
+  *begin = base;
+  std::uintptr_t end = base;
+  for (;;) {
+    MEMORY_BASIC_INFORMATION region = {};
+    if (!VirtualQuery(reinterpret_cast<const void*>(end), &region, sizeof(region))) break;
+    if (reinterpret_cast<std::uintptr_t>(region.AllocationBase) != base ||
+        region.State != MEM_COMMIT || region.RegionSize == 0 ||
+        (region.Protect & (PAGE_NOACCESS | PAGE_GUARD)) || region.Protect == 0)
+      break;
+    end = reinterpret_cast<std::uintptr_t>(region.BaseAddress) + region.RegionSize;
+  }
+  std::size_t size = end - base;
+  if (handle & 3) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data) &&
+        data.nFileSizeHigh == 0 && data.nFileSizeLow < size)
+      size = data.nFileSizeLow;
+  }
+  return size;
 }
 
 // This module's instance: the .ocx in the product, the program in a test.
@@ -99,11 +130,27 @@ bool dib_bits(HDC dc, HBITMAP bitmap, LONG width, LONG height, WORD bits,
 ResourceModule Resources::load_data_file(const char* path) {
   std::string file;
   if (!path || platform().files->loader_path(path, &file) != 0) return 0;
-  return reinterpret_cast<ResourceModule>(
-      LoadLibraryExA(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+  HMODULE module = LoadLibraryExA(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!module) return 0;
+  const auto handle = reinterpret_cast<ResourceModule>(module);
+  std::uintptr_t begin = 0;
+  const std::size_t size = module_extent(module, file, &begin);
+  std::lock_guard<std::mutex> lock(mutex_);
+  Extent& extent = extents_[handle];
+  extent.begin = begin;
+  extent.size = size;
+  ++extent.loads;
+  return handle;
 }
 
-void Resources::unload(ResourceModule module) { FreeLibrary(as_module(module)); }
+void Resources::unload(ResourceModule module) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = extents_.find(module);
+    if (it != extents_.end() && --it->second.loads <= 0) extents_.erase(it);
+  }
+  FreeLibrary(as_module(module));
+}
 
 bool Resources::enum_names(ResourceModule module, ResourceType type,
                            const std::function<bool(const ResourceName&)>& visit) {
@@ -121,8 +168,20 @@ bool Resources::find(ResourceModule module, ResourceType type, const ResourceNam
   if (!loaded) return false;
   const void* data = LockResource(loaded);
   if (!data) return false;
-  *bytes =
-      std::string_view(static_cast<const char*>(data), SizeofResource(as_module(module), found));
+  const DWORD size = SizeofResource(as_module(module), found);
+  // The directory's size and place are the file's word: a resource that reaches past the
+  // module's bytes is as good as missing, never a view of other memory.
+  const auto at = reinterpret_cast<std::uintptr_t>(data);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = extents_.find(module);
+    if (it == extents_.end()) return false;
+    const Extent& extent = it->second;
+    if (at < extent.begin || at - extent.begin > extent.size ||
+        size > extent.size - (at - extent.begin))
+      return false;
+  }
+  *bytes = std::string_view(static_cast<const char*>(data), size);
   return true;
 }
 

@@ -1,6 +1,10 @@
 // The Win32 implementations of the program-resources, shell and output-file ports.
 #pragma once
 
+#include <cstddef>
+#include <map>
+#include <mutex>
+
 #include "platform/output_files.h"
 #include "platform/resources.h"
 #include "platform/shell.h"
@@ -15,6 +19,18 @@ class Resources final : public ResourcePort {
                   const std::function<bool(const ResourceName&)>& visit) override;
   bool find(ResourceModule module, ResourceType type, const ResourceName& name,
             std::string_view* bytes) override;
+
+ private:
+  // The readable bytes of a loaded module, from its base: a resource is handed out only when
+  // it lies inside them. The system hands back a module already loaded as a program again,
+  // so a handle may be loaded more than once.
+  struct Extent {
+    std::uintptr_t begin = 0;
+    std::size_t size = 0;
+    int loads = 0;
+  };
+  std::mutex mutex_;
+  std::map<ResourceModule, Extent> extents_;
 };
 
 class Shell final : public ShellPort {

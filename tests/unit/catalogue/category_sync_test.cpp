@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "doubles/faulty_output_files.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -379,6 +380,44 @@ TEST_F(CategorySyncTest, AFailedCopyOrDeletionIsFinishedByTheNextClick) {
   EXPECT_EQ(names(local()), Names{"B.ico"});
   sync();
   EXPECT_EQ(names(local()), Names{});
+}
+
+// A full disk breaks an icon's write off: no file is left to pass for the icon, and the next
+// click makes it.
+TEST_F(CategorySyncTest, AnIconWhoseWriteBrokeOffIsMadeByTheNextClick) {
+  add_program("Race.exe", 7);
+  {
+    test::FaultyOutputFiles output;
+    output.short_write = 5;  // the image, after the three header fields and the entry
+    Platform p = platform();
+    p.output_files = &output;
+    ScopedPlatform scope(p);
+    sync();
+    EXPECT_EQ(output.writes, 5);
+  }
+  EXPECT_EQ(names(shared()), Names{});
+  sync();
+  sync();
+  EXPECT_EQ(read(in(shared(), "Race.ico")), icon(7));
+  EXPECT_EQ(read(in(local(), "Race.ico")), icon(7));
+}
+
+// An empty icon file, left by an earlier failure, counts as missing: in the shared folder it
+// is made again and not copied on; in the local folder it is replaced by the shared icon.
+TEST_F(CategorySyncTest, AnEmptyIconFileIsMadeAgainOrReplacedAndNeverSpread) {
+  add_program("Race.exe", 7);
+  add_program("Chess.exe", 8);
+  ASSERT_TRUE(CPathHelper::Instance().CreateFolderChain(shared()));
+  ASSERT_TRUE(CPathHelper::Instance().CreateFolderChain(local()));
+  write(in(shared(), "Race.ico"), "");
+  write(in(shared(), "Chess.ico"), icon(8));
+  write(in(local(), "Chess.ico"), "");
+  sync();
+  EXPECT_EQ(read(in(shared(), "Race.ico")), icon(7));
+  EXPECT_EQ(read(in(local(), "Chess.ico")), icon(8));
+  EXPECT_EQ(names(local()), Names{"Chess.ico"}) << "the empty shared icon is not copied";
+  sync();
+  EXPECT_EQ(read(in(local(), "Race.ico")), icon(7));
 }
 
 TEST_F(CategorySyncTest, AnUpToDateCategoryIsListedAndLeftAsItIs) {

@@ -154,6 +154,86 @@ TEST_F(IconExtraction, FilesWithoutAUsableGroupGetTheShellsFileTypeIcon) {
   EXPECT_EQ(shell_.destroyed.size(), 6u) << "each saved icon is released";
 }
 
+// The target's program-resources port, counting the modules loaded and unloaded through it.
+class CountingResources final : public ResourcePort {
+ public:
+  ResourceModule load_data_file(const char* path) override {
+    ResourceModule m = real_->load_data_file(path);
+    loads += m != 0;
+    return m;
+  }
+  void unload(ResourceModule module) override {
+    ++unloads;
+    real_->unload(module);
+  }
+  bool enum_names(ResourceModule module, ResourceType type,
+                  const std::function<bool(const ResourceName&)>& visit) override {
+    return real_->enum_names(module, type, visit);
+  }
+  bool find(ResourceModule module, ResourceType type, const ResourceName& name,
+            std::string_view* bytes) override {
+    return real_->find(module, type, name, bytes);
+  }
+  int loads = 0, unloads = 0;
+
+ private:
+  ResourcePort* real_ = native_platform().resources;
+};
+
+// A program whose resource directory places or sizes a resource past the file's bytes gives
+// no icon from it, as if the resource were missing: the shell's icon, no message. Every module
+// loaded on the way is unloaded again.
+TEST_F(IconExtraction, ResourcesReachingPastTheFileGiveTheShellIconAndEveryModuleIsUnloaded) {
+  const test::PeImage built = test::BuildPeImage(test::IconGroupResources(1, {{32, 8, 2}}));
+  const std::uint32_t group = built.data_entries[0], image = built.data_entries[1];
+  const std::uint32_t image_rva = load_le32(built.bytes.data() + image);
+  const std::uint32_t image_size = load_le32(built.bytes.data() + image + 4);
+  const std::uint32_t image_at = image_rva - 0x1000 + built.resource_offset;
+  // A field of a data entry set to a value; `cut` > 0: the file ends there.
+  struct {
+    const char* what;
+    std::uint32_t field;
+    std::uint32_t value;
+    std::size_t cut;
+  } cases[] = {
+      {"image 4 KiB past the file", image + 4, image_size + 4096, 0},
+      {"image 16 MiB past the file", image + 4, 0x01000000, 0},
+      {"image size wrapping around", image + 4, 0xFFFFFFFF, 0},
+      {"image placed at the end of its section", image,
+       0x1000 + static_cast<std::uint32_t>(built.bytes.size()) - built.resource_offset - 8, 0},
+      {"group past the file", group + 4, 0x10000, 0},
+      {"file cut inside the image", image + 4, image_size, image_at + 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = built.bytes;
+    store_le32(&bytes[c.field], c.value);
+    if (c.cut) bytes.resize(c.cut);
+    write("lying.exe", bytes);
+    CountingResources counting;
+    Platform p = ports();
+    p.resources = &counting;
+    ScopedPlatform scope(p);
+    platform().files->delete_file(path("out.ico").c_str());
+    EXPECT_TRUE(extract("lying.exe"));
+    EXPECT_EQ(read("out.ico"), shell_icon(0x11));
+    EXPECT_GE(counting.loads, 1);
+    EXPECT_EQ(counting.unloads, counting.loads);
+  }
+  EXPECT_TRUE(ui_.boxes().empty());
+
+  // The program as built gives its own image, through the same two loads and unloads.
+  write("whole.exe", built.bytes);
+  CountingResources counting;
+  Platform p = ports();
+  p.resources = &counting;
+  ScopedPlatform scope(p);
+  ASSERT_TRUE(extract("whole.exe"));
+  EXPECT_EQ(read("out.ico").size(), 22 + image_size);
+  EXPECT_EQ(counting.loads, 2);
+  EXPECT_EQ(counting.unloads, 2);
+}
+
 TEST_F(IconExtraction, WithoutAFileTypeIconTheShellLibraryIconIsSaved) {
   shell_.has_file_type_icon = false;
   write("readme.txt", "text");
@@ -181,22 +261,22 @@ TEST_F(IconExtraction, MissingArgumentsGiveFalse) {
   EXPECT_FALSE(ExtractIconToFile(path("a.exe").c_str(), nullptr));
 }
 
-TEST_F(IconExtraction, WriterFailuresShowTheirMessageOnlyForCreationAndHeader) {
+// A write that breaks off (a full disk) removes its file: a partial icon would pass for a made
+// one. A file that cannot be created is left as it was.
+TEST_F(IconExtraction, WriterFailuresShowTheirMessageOnlyForCreationAndHeaderAndLeaveNoFile) {
   write_program("game.exe", test::IconGroupResources(1, {{32, 8, 2}}));
-  const std::size_t image = test::IconImageResource(32, 8).size();
   struct {
     const char* what;
     bool fail_create;
     int fail_write, short_write;
     const char* message;  // null: none
-    std::size_t file_size;
   } cases[] = {
-      {"creation", true, 0, 0, "文件建立时出错!", 0},
-      {"first header field", false, 1, 0, "写图标文件头时出错!", 0},
-      {"last header field short", false, 0, 3, "写图标文件头时出错!", 5},
-      {"directory entry short", false, 0, 4, nullptr, 6 + 15},
-      {"image fails", false, 5, 0, nullptr, 6 + 16},
-      {"image short", false, 0, 5, nullptr, 22 + image - 1},
+      {"creation", true, 0, 0, "文件建立时出错!"},
+      {"first header field", false, 1, 0, "写图标文件头时出错!"},
+      {"last header field short", false, 0, 3, "写图标文件头时出错!"},
+      {"directory entry short", false, 0, 4, nullptr},
+      {"image fails", false, 5, 0, nullptr},
+      {"image short", false, 0, 5, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -207,9 +287,10 @@ TEST_F(IconExtraction, WriterFailuresShowTheirMessageOnlyForCreationAndHeader) {
     output.short_write = c.short_write;
     Platform p;
     p.ui = &ui;
+    p.shell = &shell_;
     p.output_files = &output;
     ScopedPlatform scope(p);
-    platform().files->delete_file(path("out.ico").c_str());
+    write("out.ico", "an older icon");
     EXPECT_TRUE(extract("game.exe")) << "the icon counts as written";
     const auto boxes = ui.boxes();
     if (c.message) {
@@ -221,10 +302,24 @@ TEST_F(IconExtraction, WriterFailuresShowTheirMessageOnlyForCreationAndHeader) {
       EXPECT_TRUE(boxes.empty());
     }
     EXPECT_EQ(output.closes, c.fail_create ? 0 : 1);
-    if (!c.fail_create) {
-      EXPECT_EQ(read("out.ico").size(), c.file_size);
-    }
+    EXPECT_EQ(read("out.ico"), c.fail_create ? "an older icon" : "(missing)");
     EXPECT_TRUE(shell_.type_paths.empty()) << "no fallback after a written icon";
+  }
+}
+
+TEST_F(IconExtraction, ShellIconThatCannotBeWrittenWholeLeavesNoFile) {
+  for (bool short_write : {false, true}) {
+    SCOPED_TRACE(short_write ? "short write" : "failed write");
+    test::FaultyOutputFiles output;
+    (short_write ? output.short_write : output.fail_write) = 1;
+    Platform p;
+    p.shell = &shell_;
+    p.output_files = &output;
+    ScopedPlatform scope(p);
+    write("readme.txt", "text");
+    EXPECT_TRUE(extract("readme.txt"));
+    EXPECT_EQ(output.writes, 1);
+    EXPECT_EQ(read("out.ico"), "(missing)");
   }
 }
 

@@ -145,6 +145,43 @@ TEST_F(WineIcons, OtherFilesGetTheShellsIconForTheirType) {
   EXPECT_TRUE(ui_.boxes().empty());
 }
 
+// A program whose icon image claims bytes past the end of its file gives the shell's icon,
+// and the file is free again once the extraction is over: a program file still mapped cannot
+// be rewritten (Wine answers ERROR_USER_MAPPED_FILE, as Windows does), so a game updater
+// would fail until the browser closes.
+TEST_F(WineIcons, ProgramWithAnImagePastItsEndGivesTheShellIconAndCanBeRewrittenAtOnce) {
+  const test::PeImage built = test::BuildPeImage(test::IconGroupResources(1, {{32, 8, 2}}));
+  const std::uint32_t size_field = built.data_entries[1] + 4;
+  const std::string program = path("lying.exe"), target = path("out.ico");
+  for (std::uint32_t past : {0x1000u, 0x1000000u}) {
+    SCOPED_TRACE(past);
+    std::string bytes = built.bytes;
+    store_le32(&bytes[size_field], load_le32(bytes.data() + size_field) + past);
+    write(program, bytes);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(ExtractIconToFile(program.c_str(), target.c_str()));
+    EXPECT_TRUE(read(target) == file_type_icon_file(program)) << "the shell's icon for the type";
+    EXPECT_EQ(platform().files->write_file(program.c_str(), "updated"), 0);
+  }
+  EXPECT_TRUE(ui_.boxes().empty());
+}
+
+// A module the process has already loaded as a program comes back from the data-file load
+// as itself, mapped as an image: its icon is read within that image, the same as from the
+// file, and the process's own load is left in place.
+TEST_F(WineIcons, ModuleAlreadyLoadedAsAProgramGivesTheSameIconAsItsFile) {
+  const std::string module = test::windows_path(VX_FOUR_IMAGES);
+  ASSERT_TRUE(ExtractIconToFile(module.c_str(), path("file.ico").c_str()));
+  HMODULE loaded = LoadLibraryA(module.c_str());
+  ASSERT_NE(loaded, nullptr);
+  HMODULE as_data = LoadLibraryExA(module.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  EXPECT_EQ(as_data, loaded) << "the loaded image itself";
+  if (as_data) FreeLibrary(as_data);
+  EXPECT_TRUE(ExtractIconToFile(module.c_str(), path("image.ico").c_str()));
+  EXPECT_EQ(read(path("image.ico")), read(path("file.ico")));
+  EXPECT_EQ(GetModuleHandleA(module.c_str()), loaded);
+  FreeLibrary(loaded);
+}
+
 TEST_F(WineIcons, ShellLibraryIconIsSavedAsALoadableIcon) {
   IconHandle icon = GetDefaultShellIcon();
   ASSERT_NE(icon, 0u);
