@@ -113,11 +113,11 @@ TEST(GameSort, AgreesWithTheSelectionRuleOnRandomLists) {
   // Short names from a small alphabet give many duplicates and ties; the GBK characters
   // include trail bytes equal to '\', '@', '[' and '|'. Some names share their first 8 bytes
   // or end within them, and a NUL byte may stand inside a name.
-  const std::vector<std::string> pieces = {"A",        "B",        "a",        "b",
-                                           "\x9C\x5C", "\xB0\xA1", "\x81\x40", "\xFE\x5B",
-                                           "\xD3\xCE", "\x88\x7C", "0",        " ",
-                                           std::string(1, '\0')};
-  const std::vector<std::string> prefixes = {"", "", "Prefix08", "Prefix0", "\xB0\xA1\xB0\xA1\xB0\xA1\xB0"};
+  const std::vector<std::string> pieces = {
+      "A",        "B",        "a",        "b", "\x9C\x5C", "\xB0\xA1",          "\x81\x40",
+      "\xFE\x5B", "\xD3\xCE", "\x88\x7C", "0", " ",        std::string(1, '\0')};
+  const std::vector<std::string> prefixes = {"", "", "Prefix08", "Prefix0",
+                                             "\xB0\xA1\xB0\xA1\xB0\xA1\xB0"};
   const std::vector<std::uint32_t> values = {0, 1, 2, 3, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
   auto pick = [&](std::size_t n) {
     return std::uniform_int_distribution<std::size_t>(0, n)(random);
