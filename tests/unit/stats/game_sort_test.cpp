@@ -125,17 +125,31 @@ TEST(GameSort, AgreesWithTheSelectionRuleOnRandomLists) {
   for (int round = 0; round < 4000; ++round) {
     const std::size_t names = pick(40);
     const int tie_width = 1 + static_cast<int>(pick(6));  // few distinct counts: many ties
-    std::string list;
-    std::map<std::string, std::uint32_t> counts;
-    for (std::size_t i = 0; i < names; ++i) {
+    auto make_name = [&] {
       std::string name = prefixes[pick(prefixes.size() - 1)];
       for (std::size_t k = 0, len = 1 + pick(2); k < len; ++k)
         name += pieces[pick(pieces.size() - 1)];
+      return name;
+    };
+    auto make_count = [&] {
+      return pick(10) == 0 ? values[pick(values.size() - 1)]
+                           : static_cast<std::uint32_t>(pick(tie_width - 1));
+    };
+    std::string list;
+    std::map<std::string, std::uint32_t> counts;
+    for (std::size_t i = 0; i < names; ++i) {
+      std::string name = make_name();
       list += name + "*";
-      std::size_t which = pick(10);
-      if (which == 0) continue;  // not in the statistics table
-      counts.emplace(name, which == 1 ? values[pick(values.size() - 1)]
-                                      : static_cast<std::uint32_t>(pick(tie_width - 1)));
+      if (pick(10) == 0) continue;  // not in the statistics table
+      counts.emplace(name, make_count());
+    }
+    // Every other round the table is the café's whole one, the list one category of it: the
+    // table also holds many names the list lacks, among and around the list's own.
+    if (round % 2) {
+      for (std::size_t i = 0, extra = 5 * names + 4 + pick(60); i < extra; ++i) {
+        std::string name = make_name() + (pick(2) == 0 ? "" : make_name());
+        counts.emplace(name, make_count());
+      }
     }
     if (pick(20) == 0) list += "Tail";         // text after the last star
     if (pick(20) == 0) list.insert(0, "X**");  // an empty item ends the list early
