@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <limits>
 #include <new>
+#include <vector>
 
 #include "config/menu_files.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/gbk.h"
 #include "platform/platform.h"
 
 namespace vx {
@@ -35,12 +37,57 @@ constexpr std::uint32_t kReplaceRetryMs = 50;
 // Names tried for the staged package before the call gives up.
 constexpr int kStagingNames = 100;
 
-// A staged package's name: the package's own, the tick of the call and the attempt, so that
-// calls at other times never meet and calls at the same time move on to the next name.
-std::string staged_name(const char* lpDst, std::uint32_t tick, int attempt) {
+// What a staged package's name adds to the package's: the tick of the call and the attempt, so
+// that calls at other times never meet and calls at the same time move on to the next name.
+std::string staged_suffix(std::uint32_t tick, int attempt) {
   char suffix[32];
   std::snprintf(suffix, sizeof suffix, ".%08X.%d.tmp", static_cast<unsigned>(tick), attempt);
-  return std::string(lpDst) + suffix;
+  return suffix;
+}
+
+std::string staged_name(const char* lpDst, std::uint32_t tick, int attempt) {
+  return std::string(lpDst) + staged_suffix(tick, attempt);
+}
+
+// Whether `name` (a file name alone) is a name that staged_name gives for the package named
+// `package`: exactly the package's name, eight upper-case hex digits, an attempt number below
+// kStagingNames as it is written, ".tmp".
+bool is_staged_name(std::string_view name, std::string_view package) {
+  if (name.size() <= package.size() || name.substr(0, package.size()) != package) return false;
+  const std::string_view rest = name.substr(package.size());
+  constexpr std::size_t kTickEnd = 1 + 8;
+  if (rest.size() < kTickEnd + 1 + 1 + 4 || rest[0] != '.' || rest[kTickEnd] != '.') return false;
+  std::uint32_t tick = 0;
+  for (std::size_t i = 1; i < kTickEnd; ++i) {
+    const char c = rest[i];
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) return false;
+    tick = tick << 4 | static_cast<std::uint32_t>(digit);
+  }
+  int attempt = 0;
+  for (std::size_t i = kTickEnd + 1; i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; ++i) {
+    attempt = attempt * 10 + (rest[i] - '0');
+    if (attempt >= kStagingNames) return false;
+  }
+  // Written back, the numbers must give the very name: no leading zero, nothing more.
+  return rest == staged_suffix(tick, attempt);
+}
+
+// Removes the staged packages that earlier calls left beside the package (a call killed while it
+// wrote leaves a file as large as the package). A call still writing holds its file open without
+// delete sharing, so its delete fails and the file stays; every other name stays too.
+void remove_left_staged_files(FilePort& files, const char* lpDst) {
+  const std::string_view dst(lpDst);
+  const std::size_t cut = gbk::find_last(dst, '\\');
+  const std::string folder(cut == std::string_view::npos ? std::string_view()
+                                                         : dst.substr(0, cut + 1));
+  const std::string_view package = cut == std::string_view::npos ? dst : dst.substr(cut + 1);
+  std::vector<DirEntry> entries;
+  if (files.find((std::string(dst) + ".*.tmp").c_str(), &entries) != 0) return;
+  for (const DirEntry& e : entries) {
+    if ((e.attributes & fattr::kDirectory) || !is_staged_name(e.name, package)) continue;
+    files.delete_file((folder + e.name).c_str());  // a live writer's refusal is the answer
+  }
 }
 
 }  // namespace
@@ -59,6 +106,8 @@ int CConfigPak::MakeConfigPak(const char* lpSrc, const char* lpDst) {
     // The length field holds 32 bits.
     if (data.size() > std::numeric_limits<std::uint32_t>::max() - PAKHEADER::kSize) return 0;
     const std::string pak = BuildConfigPak(data, platform().clock->system_file_time());
+    // What killed calls left goes first, before this call stages another copy on the share.
+    remove_left_staged_files(files, lpDst);
 
     // The staged file is created new, never over a file that is there (another call's staged
     // package), and only the one this call made is removed on failure.

@@ -37,7 +37,9 @@ class CConfigPak {
   // source is read while other processes may read it but not write it. The package is written
   // to a new file of its own beside its place, flushed to the disk, and then moved there in
   // one step, so a reader finds the earlier package or the new one, never a part of one; on
-  // failure the earlier package stays as it was and the staged file goes.
+  // failure the earlier package stays as it was and the staged file goes. Before it stages,
+  // it removes the staged files that earlier calls left beside the package (a call killed part
+  // way leaves one); a file another call is still writing cannot be deleted and stays.
   int MakeConfigPak(const char* lpSrc, const char* lpDst);
 
   CConfigPak(const CConfigPak&) = delete;

@@ -130,7 +130,10 @@ long CStatSocket::QueryRank(Endpoint* endpoint, GameCountMap& table, unsigned ch
       continue;
     }
     errors = 0;
-    if (from != endpoint->m_addrServer) continue;  // not the server's: discarded
+    // A datagram from another machine is discarded. The port is not compared: a server may
+    // answer from another socket of its own or through port translation; magic, serial and
+    // checksum tell its reply.
+    if (from.address != endpoint->m_addrServer.address) continue;
     return ReadRankReply(buffer, static_cast<std::size_t>(n), serial, &table);
   }
 }

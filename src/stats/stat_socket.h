@@ -49,7 +49,9 @@ class CStatSocket {
 
   // One attempt: 0 (table replaced), STAT_E_NOTINIT, kStatNoBuffer, the send's error code,
   // STAT_E_TIMEOUT, STAT_E_SERIAL, STAT_E_CHECK, or the receive's error code after
-  // kMaxReceiveErrors failed receives in a row. `buffer` holds `size` bytes.
+  // kMaxReceiveErrors failed receives in a row. `buffer` holds `size` bytes. Datagrams from
+  // another address than the server's are discarded; any port of the server's address may
+  // answer.
   long QueryRank(GameCountMap& table, unsigned char* buffer, std::size_t size);
   // QueryRank, and once more on the same endpoint after a time-out: 1 on success, else 0.
   // `result`, when given, receives the last attempt's code.

@@ -1,11 +1,19 @@
-// The configuration package's bytes.
+// The configuration package's bytes, and the staged files that killed packings leave beside it.
 #include "config/config_pak.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "doubles/fake_clock.h"
+#include "doubles/faulty_files.h"
 #include "platform/bytes.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "support/temp_folder.h"
 
 namespace vx {
 namespace {
@@ -66,6 +74,100 @@ TEST(ConfigPakBytes, LengthsAndTimes) {
     }
   }
   EXPECT_NE(a, b);
+}
+
+// A packing killed part way leaves its staged file (as large as the package) beside the package.
+// The next packing removes every file of exactly the staged name's form, and nothing else.
+class LeftStagedFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder_.path().empty());
+    write("VantoraConfig.xml", "<VantoraConfig/>");
+  }
+  std::string path(const std::string& name) const { return folder_.path() + name; }
+  void write(const std::string& name, const std::string& bytes) {
+    ASSERT_EQ(native_platform().files->write_file(path(name).c_str(), bytes), 0) << name;
+  }
+  bool pack() {
+    return CConfigPak::Instance().MakeConfigPak(path("VantoraConfig.xml").c_str(),
+                                                path("VantoraConfig_XML.pak").c_str()) == 1;
+  }
+  std::vector<std::string> names() {
+    std::vector<DirEntry> entries;
+    native_platform().files->find(path("*").c_str(), &entries);
+    std::vector<std::string> out;
+    for (const DirEntry& e : entries)
+      if (e.name != "." && e.name != "..") out.push_back(e.name);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  test::TempFolder folder_;
+  test::FakeClock clock_{0x000186A0};  // this packing stages as ".000186A0.0.tmp"
+  test::FaultyFiles files_;
+  ScopedPlatform ports_{Platform{.clock = &clock_, .files = &files_}};
+};
+
+TEST_F(LeftStagedFilesTest, TheNextPackingRemovesThemAndLeavesEveryOtherName) {
+  const std::string pak = "VantoraConfig_XML.pak";
+  const std::vector<std::string> left = {
+      pak + ".0001E240.0.tmp",
+      pak + ".FFFFFFFF.99.tmp",
+      pak + ".000186A0.0.tmp",  // the very name this packing stages under
+      pak + ".00000000.7.tmp",
+  };
+  std::vector<std::string> kept = {
+      "VantoraConfig.xml",
+      pak + ".bak",
+      "x.tmp",
+      pak + ".tmp",
+      pak + ".0001E240.0.tmp.bak",
+      pak + ".0000abcd.0.tmp",    // lower-case hex
+      pak + ".0001E24.0.tmp",     // seven digits
+      pak + ".0001E2400.0.tmp",   // nine digits
+      pak + ".0001E240.00.tmp",   // a leading zero
+      pak + ".0001E240.100.tmp",  // past the names a packing tries
+      pak + ".0001E240..tmp",
+      pak + ".0001E240.1.TMP",
+      "Other.pak.0001E240.0.tmp",
+      "VantoraConfig_XML.pa.0001E240.0.tmp",
+  };
+  for (const std::string& name : left) write(name, std::string(3000, 'L'));
+  for (std::size_t i = 1; i < kept.size(); ++i) write(kept[i], "kept");
+  // A folder of the staged name's form is no staged file.
+  const std::string folder_name = pak + ".0001E240.2.tmp";
+  ASSERT_EQ(native_platform().files->create_directory(path(folder_name).c_str()), 0);
+
+  ASSERT_TRUE(pack());
+  kept.push_back(pak);
+  kept.push_back(folder_name);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(names(), kept);
+  std::string bytes;
+  ASSERT_EQ(native_platform().files->read_file(path(pak).c_str(), &bytes), 0);
+  EXPECT_EQ(bytes, BuildConfigPak("<VantoraConfig/>", clock_.system_file_time()));
+  native_platform().files->delete_file(path(folder_name).c_str());
+}
+
+// A packing that is still writing holds its staged file open without delete sharing: its delete
+// is refused, the file stays, and this packing goes on beside it. (Windows refuses the delete
+// by itself; the test of the real share modes runs under Wine.)
+TEST_F(LeftStagedFilesTest, AFileALiveWriterHoldsStaysAndThePackingGoesOn) {
+  const std::string live = "VantoraConfig_XML.pak.000186A0.0.tmp";
+  const std::string dead = "VantoraConfig_XML.pak.00000001.0.tmp";
+  write(live, "another packing, half written");
+  write(dead, "killed");
+  files_.fail(test::FileOp::kDelete, path(live), err::kSharingViolation);
+  ASSERT_TRUE(pack());
+  EXPECT_EQ(names(),
+            (std::vector<std::string>{"VantoraConfig.xml", "VantoraConfig_XML.pak", live}));
+  std::string bytes;
+  ASSERT_EQ(native_platform().files->read_file(path(live).c_str(), &bytes), 0);
+  EXPECT_EQ(bytes, "another packing, half written");
+  // Once that writer is gone (killed), the next packing removes its file.
+  files_.clear_faults();
+  ASSERT_TRUE(pack());
+  EXPECT_EQ(names(), (std::vector<std::string>{"VantoraConfig.xml", "VantoraConfig_XML.pak"}));
 }
 
 }  // namespace

@@ -197,7 +197,8 @@ TEST_F(MenuFolderTest, AReplacementHeldUpByAReaderIsTriedAgain) {
 }
 
 // Two packings at one time: the staged file of the other is left alone, this one stages beside
-// it, and a failure removes only what this call made.
+// it, and a failure removes only what this call made. The other call is still writing its file,
+// so it holds it open and its delete is refused (as Windows refuses it).
 TEST_F(MenuFolderTest, AStagedFileOfAnotherCallIsNeverTakenOver) {
   write(config(), "<VantoraConfig/>");
   ASSERT_TRUE(config::KVSIO_MakeXMLPak(kOwner));
@@ -209,10 +210,11 @@ TEST_F(MenuFolderTest, AStagedFileOfAnotherCallIsNeverTakenOver) {
     SCOPED_TRACE(replace_fails ? "the move fails" : "the move succeeds");
     files_.clear_calls();
     files_.clear_faults();
+    files_.fail(FileOp::kDelete, theirs, err::kSharingViolation);
     if (replace_fails) files_.fail(FileOp::kReplace, package(), err::kAccessDenied);
     EXPECT_EQ(config::KVSIO_MakeXMLPak(kOwner), !replace_fails);
     EXPECT_EQ(read(theirs), their_bytes);
-    std::vector<std::string> deleted = files_.paths(FileOp::kDelete);
+    std::vector<std::string> deleted = files_.succeeded(FileOp::kDelete);
     std::vector<std::string> staged = files_.succeeded(FileOp::kWriteNew);
     ASSERT_EQ(staged.size(), 1u);
     EXPECT_NE(staged[0], theirs);

@@ -113,11 +113,11 @@ TEST(GameSort, AgreesWithTheSelectionRuleOnRandomLists) {
   // Short names from a small alphabet give many duplicates and ties; the GBK characters
   // include trail bytes equal to '\', '@', '[' and '|'. Some names share their first 8 bytes
   // or end within them, and a NUL byte may stand inside a name.
-  const std::vector<std::string> pieces = {"A",        "B",        "a",        "b",
-                                           "\x9C\x5C", "\xB0\xA1", "\x81\x40", "\xFE\x5B",
-                                           "\xD3\xCE", "\x88\x7C", "0",        " ",
-                                           std::string(1, '\0')};
-  const std::vector<std::string> prefixes = {"", "", "Prefix08", "Prefix0", "\xB0\xA1\xB0\xA1\xB0\xA1\xB0"};
+  const std::vector<std::string> pieces = {
+      "A",        "B",        "a",        "b", "\x9C\x5C", "\xB0\xA1",          "\x81\x40",
+      "\xFE\x5B", "\xD3\xCE", "\x88\x7C", "0", " ",        std::string(1, '\0')};
+  const std::vector<std::string> prefixes = {"", "", "Prefix08", "Prefix0",
+                                             "\xB0\xA1\xB0\xA1\xB0\xA1\xB0"};
   const std::vector<std::uint32_t> values = {0, 1, 2, 3, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
   auto pick = [&](std::size_t n) {
     return std::uniform_int_distribution<std::size_t>(0, n)(random);
@@ -125,17 +125,31 @@ TEST(GameSort, AgreesWithTheSelectionRuleOnRandomLists) {
   for (int round = 0; round < 4000; ++round) {
     const std::size_t names = pick(40);
     const int tie_width = 1 + static_cast<int>(pick(6));  // few distinct counts: many ties
-    std::string list;
-    std::map<std::string, std::uint32_t> counts;
-    for (std::size_t i = 0; i < names; ++i) {
+    auto make_name = [&] {
       std::string name = prefixes[pick(prefixes.size() - 1)];
       for (std::size_t k = 0, len = 1 + pick(2); k < len; ++k)
         name += pieces[pick(pieces.size() - 1)];
+      return name;
+    };
+    auto make_count = [&] {
+      return pick(10) == 0 ? values[pick(values.size() - 1)]
+                           : static_cast<std::uint32_t>(pick(tie_width - 1));
+    };
+    std::string list;
+    std::map<std::string, std::uint32_t> counts;
+    for (std::size_t i = 0; i < names; ++i) {
+      std::string name = make_name();
       list += name + "*";
-      std::size_t which = pick(10);
-      if (which == 0) continue;  // not in the statistics table
-      counts.emplace(name, which == 1 ? values[pick(values.size() - 1)]
-                                      : static_cast<std::uint32_t>(pick(tie_width - 1)));
+      if (pick(10) == 0) continue;  // not in the statistics table
+      counts.emplace(name, make_count());
+    }
+    // Every other round the table is the café's whole one, the list one category of it: the
+    // table also holds many names the list lacks, among and around the list's own.
+    if (round % 2) {
+      for (std::size_t i = 0, extra = 5 * names + 4 + pick(60); i < extra; ++i) {
+        std::string name = make_name() + (pick(2) == 0 ? "" : make_name());
+        counts.emplace(name, make_count());
+      }
     }
     if (pick(20) == 0) list += "Tail";         // text after the last star
     if (pick(20) == 0) list.insert(0, "X**");  // an empty item ends the list early

@@ -208,20 +208,40 @@ TEST_F(StatSocketTest, EachAttemptEndsWithItsResultCode) {
          return std::vector{from_server(d)};
        },
        STAT_E_CHECK, false},
-      {"other sources first: discarded",
+      {"other addresses first: discarded",
        [](std::uint32_t s) {
          return std::vector<FakeUdp::Incoming>{
-             {test::reply(s, {{"Forged", 99}}), {kServer.address, 5322}, 0},
-             {test::reply(s, {{"Forged", 98}}), {0x0A000006, 5321}, 100},
+             {test::reply(s, {{"Forged", 99}}), {0x0A000006, 5321}, 0},
+             {test::reply(s, {{"Forged", 98}}), {0x7F000001, 5321}, 100},
              from_server(test::reply(s, {{"A", 1}}), 200)};
        },
        0, true},
-      {"only another source answers",
+      {"only another address answers",
        [](std::uint32_t s) {
          return std::vector<FakeUdp::Incoming>{
              {test::reply(s, {{"Forged", 99}}), {0x7F000001, 5321}, 0}};
        },
        STAT_E_TIMEOUT, false},
+      // A separate sending socket of the server, or port translation on the way.
+      {"the server answers from another port",
+       [](std::uint32_t s) {
+         return std::vector<FakeUdp::Incoming>{
+             {test::reply(s, {{"A", 1}}), {kServer.address, 49152}, 0}};
+       },
+       0, true},
+      {"another port of the server: still checked",
+       [](std::uint32_t s) {
+         Bytes d = test::reply(s, {{"A", 1}});
+         d[16] ^= 1;
+         return std::vector<FakeUdp::Incoming>{{d, {kServer.address, 49152}, 0}};
+       },
+       STAT_E_CHECK, false},
+      {"another port of the server: another serial",
+       [](std::uint32_t s) {
+         return std::vector<FakeUdp::Incoming>{
+             {test::reply(s + 1, {{"A", 1}}), {kServer.address, 5322}, 0}};
+       },
+       STAT_E_SERIAL, false},
   };
   for (const Case& c : cases) {
     FakeUdp udp(&clock_);
@@ -233,7 +253,7 @@ TEST_F(StatSocketTest, EachAttemptEndsWithItsResultCode) {
     GameCountMap table = {{"old", 1}};
     EXPECT_EQ(s.QueryRank(table, buffer_.data(), buffer_.size()), c.result) << c.what;
     EXPECT_EQ(table.count("old") == 0, c.table_replaced) << c.what;
-    if (std::string(c.what).rfind("other sources", 0) == 0) {
+    if (c.table_replaced && c.result == 0 && std::string(c.what) != "no records") {
       EXPECT_EQ(table, (GameCountMap{{"A", 1}})) << c.what;
     }
     EXPECT_EQ(udp.sent().size(), 1u) << c.what;
@@ -245,7 +265,7 @@ TEST_F(StatSocketTest, TheWaitIsOneSecondInAllWhateverArrivesMeanwhile) {
   open();
   serve([](std::uint32_t s) {
     return std::vector<FakeUdp::Incoming>{
-        {test::reply(s, {{"Forged", 1}}), {kServer.address, 9}, 600}};
+        {test::reply(s, {{"Forged", 1}}), {0x0A000009, kServer.port}, 600}};
   });
   EXPECT_EQ(query(), STAT_E_TIMEOUT);
   // The foreign datagram came 600 ms into the wait; the client waited the remaining 400.

@@ -13,16 +13,16 @@ struct UdpPeer::Impl {
   Ipv4Address address;
 };
 
-UdpPeer::UdpPeer() : impl_(std::make_unique<Impl>()) {
+UdpPeer::UdpPeer(std::uint32_t address) : impl_(std::make_unique<Impl>()) {
   impl_->fd = ::socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_addr.s_addr = htonl(address);
   socklen_t size = sizeof a;
   if (impl_->fd < 0 || ::bind(impl_->fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
       ::getsockname(impl_->fd, reinterpret_cast<sockaddr*>(&a), &size) != 0)
     return;
-  impl_->address = {INADDR_LOOPBACK, ntohs(a.sin_port)};
+  impl_->address = {address, ntohs(a.sin_port)};
 }
 
 UdpPeer::~UdpPeer() {

@@ -11,19 +11,19 @@ struct UdpPeer::Impl {
   Ipv4Address address;
 };
 
-UdpPeer::UdpPeer() : impl_(std::make_unique<Impl>()) {
+UdpPeer::UdpPeer(std::uint32_t address) : impl_(std::make_unique<Impl>()) {
   WSADATA data;
   impl_->started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
   impl_->s = socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_addr.s_addr = htonl(address);
   int size = sizeof a;
   if (impl_->s == INVALID_SOCKET ||
       bind(impl_->s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
       getsockname(impl_->s, reinterpret_cast<sockaddr*>(&a), &size) != 0)
     return;
-  impl_->address = {INADDR_LOOPBACK, ntohs(a.sin_port)};
+  impl_->address = {address, ntohs(a.sin_port)};
 }
 
 UdpPeer::~UdpPeer() {

@@ -89,31 +89,54 @@ TEST_F(UdpPortLoopback, AReceiveThatRunsIntoItsTimeOutAnswersTheTimeOutCode) {
   EXPECT_EQ(port().last_error(), udperr::kTimedOut);
 }
 
+// The server's reply is taken from any port of its address: from the socket the query went to,
+// and from another socket of the server (a separate sending socket, or port translation on the
+// way). A reply from another address comes first each time and is discarded.
 TEST_F(UdpPortLoopback, AQueryThroughTheRealSocketsFillsTheTable) {
-  test::JoiningThreads threads;
-  ScopedPlatform ports{Platform{.threads = &threads}};
-  CGameStat stat;
-  ASSERT_EQ(stat.Init("127.0.0.1", peer_.address().port), 1);
-  ASSERT_EQ(stat.StartQuery(), 1);
-  Bytes query;
-  Ipv4Address client;
-  ASSERT_TRUE(peer_.receive(&query, &client, 5000));
-  ASSERT_EQ(query.size(), 20u);
-  EXPECT_EQ(test::get32(query, 0), 0x474D544Au);
-  // A reply from a socket that is not the server's comes first and is discarded.
-  test::UdpPeer stranger;
-  ASSERT_TRUE(stranger.send(test::reply(test::get32(query, 12), {{"Forged", 1}}), client));
-  ASSERT_TRUE(peer_.send(test::reply(test::get32(query, 12), {{"\xD3\xCE\xCF\xB7", 12}}), client));
-  threads.join_all();
-  EXPECT_TRUE(stat.IsReady());
-  EXPECT_EQ(stat.GetGameCount("\xD3\xCE\xCF\xB7"), 12u);
-  EXPECT_EQ(stat.GetGameCount("Forged"), 0u);
+  test::UdpPeer other_socket;
+  test::UdpPeer stranger(0x7F000002);
+  ASSERT_TRUE(other_socket.ok());
+  ASSERT_TRUE(stranger.ok());
+  ASSERT_NE(other_socket.address().port, peer_.address().port);
+  // Wine binds a socket bound to one address of an interface to the whole interface, so its
+  // datagrams leave from the interface's first address (127.0.0.1): there the stranger cannot
+  // be made, and only the server's two sockets answer.
+  Bytes probe;
+  Ipv4Address seen;
+  ASSERT_TRUE(stranger.send({1}, peer_.address()));
+  ASSERT_TRUE(peer_.receive(&probe, &seen, 5000));
+  const bool stranger_elsewhere = seen.address == 0x7F000002;
+#ifndef _WIN32
+  ASSERT_TRUE(stranger_elsewhere);
+#endif
+  for (test::UdpPeer* answerer : {&peer_, &other_socket}) {
+    SCOPED_TRACE(answerer == &peer_ ? "the queried socket answers" : "another socket answers");
+    test::JoiningThreads threads;
+    ScopedPlatform ports{Platform{.threads = &threads}};
+    CGameStat stat;
+    ASSERT_EQ(stat.Init("127.0.0.1", peer_.address().port), 1);
+    ASSERT_EQ(stat.StartQuery(), 1);
+    Bytes query;
+    Ipv4Address client;
+    ASSERT_TRUE(peer_.receive(&query, &client, 5000));
+    ASSERT_EQ(query.size(), 20u);
+    EXPECT_EQ(test::get32(query, 0), 0x474D544Au);
+    const std::uint32_t serial = test::get32(query, 12);
+    if (stranger_elsewhere) {
+      ASSERT_TRUE(stranger.send(test::reply(serial, {{"Forged", 1}}), client));
+    }
+    ASSERT_TRUE(answerer->send(test::reply(serial, {{"\xD3\xCE\xCF\xB7", 12}}), client));
+    threads.join_all();
+    EXPECT_TRUE(stat.IsReady());
+    EXPECT_EQ(stat.GetGameCount("\xD3\xCE\xCF\xB7"), 12u);
+    EXPECT_EQ(stat.GetGameCount("Forged"), 0u);
 
-  ASSERT_EQ(stat.ReportClick("Alpha", 1), 1);
-  Bytes click;
-  ASSERT_TRUE(peer_.receive(&click, &client, 5000));
-  EXPECT_EQ(click.size(), 88u);
-  stat.Free();
+    ASSERT_EQ(stat.ReportClick("Alpha", 1), 1);
+    Bytes click;
+    ASSERT_TRUE(peer_.receive(&click, &client, 5000));
+    EXPECT_EQ(click.size(), 88u);
+    stat.Free();
+  }
 }
 
 }  // namespace

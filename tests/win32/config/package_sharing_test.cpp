@@ -1,8 +1,9 @@
 // The configuration package against the real files of a mapped drive, with other handles open
 // on the view file and on the package: the source is read denying writers, so a file another
 // program has open for writing is not packed, and a package that another program holds open
-// cannot be replaced and stays as it was. The registry and the message boxes are doubles; the files
-// are real.
+// cannot be replaced and stays as it was; a staged file that another packing still writes
+// cannot be deleted and stays. The registry and the message boxes are doubles; the files are
+// real.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -119,6 +120,35 @@ TEST_F(PackageSharingTest, APackageHeldOpenIsLeftAsItWas) {
   }
   EXPECT_TRUE(config::KVSIO_MakeXMLPak(0));
   EXPECT_EQ(read(package()).substr(24), "<VantoraConfig/>");
+}
+
+// Another packing that is still writing its staged file holds it open without delete sharing
+// (as the file port's new-file write does, sharing nothing): the real delete is refused, so the
+// file stays while this packing goes on; once that writer has closed it (or was killed), the
+// next packing removes it.
+TEST_F(PackageSharingTest, AStagedFileAnotherPackingStillWritesStays) {
+  const std::string staged = package() + ".0001E240.0.tmp";
+  for (DWORD share :
+       {DWORD{0}, DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
+    SCOPED_TRACE(share);
+    {
+      win32::Handle writer(CreateFileA(staged.c_str(), GENERIC_WRITE, share, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+      ASSERT_TRUE(writer.valid()) << GetLastError();
+      DWORD written = 0;
+      ASSERT_TRUE(WriteFile(writer.get(), "half", 4, &written, nullptr));
+      EXPECT_FALSE(DeleteFileA(staged.c_str()));
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+      EXPECT_TRUE(config::KVSIO_MakeXMLPak(0));
+      EXPECT_EQ(read(package()).substr(24), "<VantoraConfig/>");
+      EXPECT_EQ(menu_names(),
+                (std::vector<std::string>{"VantoraConfig.xml", "VantoraConfig_XML.pak",
+                                          "VantoraConfig_XML.pak.0001E240.0.tmp"}));
+    }
+    EXPECT_EQ(read(staged), "half");
+    EXPECT_TRUE(config::KVSIO_MakeXMLPak(0));
+    EXPECT_EQ(menu_names(), kBoth);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The statistics client over real Winsock on loopback against tools/statsd: the query's
-// outcomes for each way the server answers, and the click reports as the server logs them.
+// outcomes for each way the server answers (from its own port or another of its address), and
+// the click reports as the server logs them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -119,11 +120,12 @@ TEST(StatsServerTest, EachWayOfAnsweringEndsTheQueryWithItsResult) {
     EXPECT_EQ(server.count("query serial="), c.queries) << c.mode;
     EXPECT_EQ(server.count("invalid"), 0) << c.mode;
     if (c.result == 0) {
-      // Both strangers' replies (every count 999) came first and were discarded.
+      // The first reply (every count 999) came from another port of the server's address, the
+      // server's own socket for sending: it is taken, as the server's.
       EXPECT_EQ(server.count("stranger from=127.0.0.1:"), 1) << c.mode;
       EXPECT_EQ(server.count("stranger from=127.0.0.2:"), 1) << c.mode;
-      EXPECT_EQ(table.at("Alpha"), 3u) << c.mode;
-      EXPECT_EQ(table.at(kGame), 12u) << c.mode;
+      EXPECT_EQ(table.at("Alpha"), 999u) << c.mode;
+      EXPECT_EQ(table.at(kGame), 999u) << c.mode;
     }
   }
 }
