@@ -321,8 +321,11 @@ TEST_F(MenuFolderTest, AViewFileWithADtdIsNotValidXml) {
     std::string contents;
   } cases[] = {
       {"entities that blow up", entity_blow_up()},
-      {"a harmless DTD",
-       "<!DOCTYPE VantoraConfig [<!ENTITY p \"D:/Games\">]><VantoraConfig><VantoraAttr>"
+      {"a DTD the file is valid against",
+       "<!DOCTYPE VantoraConfig [<!ELEMENT VantoraConfig (VantoraAttr)>"
+       "<!ELEMENT VantoraAttr (ViewInfo*)><!ELEMENT ViewInfo EMPTY>"
+       "<!ATTLIST ViewInfo ViewName CDATA #REQUIRED ViewAssociatePath CDATA #IMPLIED>"
+       "<!ENTITY p \"D:/Games\">]><VantoraConfig><VantoraAttr>"
        "<ViewInfo ViewName=\"RPG\" ViewAssociatePath=\"&p;\"/></VantoraAttr></VantoraConfig>"},
   };
   for (const Case& c : cases) {

@@ -155,8 +155,10 @@ TEST_F(OptionReaderTest, AFileWithADtdIsNotValidXml) {
            "\">]><VantoraConfig><OPTIONSET><MENURUNMODE Value=\"" + uses +
            "\"/></OPTIONSET></VantoraConfig>",
        1},
-      {"a harmless DTD",
-       "<!DOCTYPE VantoraConfig [<!ENTITY m \"2\">]><VantoraConfig><OPTIONSET><MENURUNMODE>&m;"
+      {"a DTD the file is valid against",
+       "<!DOCTYPE VantoraConfig [<!ELEMENT VantoraConfig (OPTIONSET)>"
+       "<!ELEMENT OPTIONSET (MENURUNMODE)><!ELEMENT MENURUNMODE (#PCDATA)>"
+       "<!ENTITY m \"2\">]><VantoraConfig><OPTIONSET><MENURUNMODE>&m;"
        "</MENURUNMODE></OPTIONSET></VantoraConfig>",
        0},
   };
