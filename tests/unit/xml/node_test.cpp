@@ -167,7 +167,8 @@ TEST_F(XmlNode, GetItemCountsAfreshWhenTheListChanges) {
 }
 
 TEST_F(XmlNode, AHandleGivenAnotherListCountsInThatOne) {
-  load("<r><a><e id=\"a0\"/><e id=\"a1\"/><e id=\"a2\"/></a>"
+  // Lists of the same length whose elements stand in other places.
+  load("<r><a><e id=\"a0\"/><e id=\"a1\"/><e id=\"a2\"/><!--c--><!--c--></a>"
        "<b><!--c--><e id=\"b0\"/><!--c--><e id=\"b1\"/><e id=\"b2\"/></b></r>");
   BXMLNodes nodes;
   ASSERT_EQ(xml_.SelectNodes("r/a/node()", &nodes), 1);
