@@ -40,8 +40,8 @@ void BM_LibXml2NodeSet(benchmark::State& state) {
   xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, 0);
   xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
   ctx->node = reinterpret_cast<xmlNodePtr>(doc);
-  xmlXPathObjectPtr set =
-      xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>("DispatherXML/FileConfig/node()"), ctx);
+  xmlXPathObjectPtr set = xmlXPathEvalExpression(
+      reinterpret_cast<const xmlChar*>("DispatherXML/FileConfig/node()"), ctx);
   for (auto _ : state) {
     long elements = 0;
     for (int i = 0; i < set->nodesetval->nodeNr; ++i) {
@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
     std::printf("%10ld %12.1f %12.1f\n", n, t("BM_GetItemSelection" + arg) / floor,
                 t("BM_GetItemChildList" + arg) / floor);
   }
-  std::printf("(the same per item at every size: flat; counting from the start: ten times more "
-              "per row)\n");
+  std::printf(
+      "(the same per item at every size: flat; counting from the start: ten times more "
+      "per row)\n");
   return 0;
 }

@@ -33,7 +33,9 @@ class Units {
     std::size_t w = wide_ ? 2 : 1;
     std::size_t i = pos_ + k * w;
     if (i + w > bytes_.size()) return -1;
-    auto b = [&](std::size_t j) { return static_cast<long>(static_cast<unsigned char>(bytes_[j])); };
+    auto b = [&](std::size_t j) {
+      return static_cast<long>(static_cast<unsigned char>(bytes_[j]));
+    };
     if (!wide_) return b(i);
     return big_ ? (b(i) << 8 | b(i + 1)) : (b(i + 1) << 8 | b(i));
   }
@@ -92,10 +94,10 @@ std::string declared_encoding(const std::string& decl) {
 // does in ASCII (double-byte codes whose trail bytes may be letters or brackets included: the
 // characters looked at here are never trail bytes).
 bool keeps_ascii(const std::string& name) {
-  static const char* const kNames[] = {
-      "utf-8",     "utf8",      "gbk",        "gb2312",      "gb18030",  "cp936",
-      "windows-936", "us-ascii", "ascii",      "big5",        "shift_jis", "shift-jis",
-      "sjis",      "euc-jp",    "euc-kr",     "euc-cn",      "latin1",   "iso-ir-100"};
+  static const char* const kNames[] = {"utf-8",     "utf8",        "gbk",       "gb2312", "gb18030",
+                                       "cp936",     "windows-936", "us-ascii",  "ascii",  "big5",
+                                       "shift_jis", "shift-jis",   "sjis",      "euc-jp", "euc-kr",
+                                       "euc-cn",    "latin1",      "iso-ir-100"};
   for (const char* n : kNames) {
     if (name == n) return true;
   }

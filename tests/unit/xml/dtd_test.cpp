@@ -54,9 +54,8 @@ TEST(XmlProlog, OnlyAPrologThatReachesTheRootWithoutADoctypeIsClear) {
        true},
       {"UTF-16LE doctype", "\xFF\xFE" + utf16("<!DOCTYPE r><r/>", false), false},
       {"UTF-16BE doctype", utf16("<!-- c --><!DOCTYPE r><r/>", true), false},
-      {"UTF-16 declaring a single-byte code", utf16("<?xml version='1.0' encoding='GBK'?><r/>",
-                                                    false),
-       false},
+      {"UTF-16 declaring a single-byte code",
+       utf16("<?xml version='1.0' encoding='GBK'?><r/>", false), false},
       // In single bytes this reads as '<' and a zero: no root, so not clear.
       {"UTF-16 markup after a single-byte declaration", decl + utf16("<!DOCTYPE r><r/>", false),
        false},

@@ -168,8 +168,9 @@ TEST_F(XmlNode, GetItemCountsAfreshWhenTheListChanges) {
 
 TEST_F(XmlNode, AHandleGivenAnotherListCountsInThatOne) {
   // Lists of the same length whose elements stand in other places.
-  load("<r><a><e id=\"a0\"/><e id=\"a1\"/><e id=\"a2\"/><!--c--><!--c--></a>"
-       "<b><!--c--><e id=\"b0\"/><!--c--><e id=\"b1\"/><e id=\"b2\"/></b></r>");
+  load(
+      "<r><a><e id=\"a0\"/><e id=\"a1\"/><e id=\"a2\"/><!--c--><!--c--></a>"
+      "<b><!--c--><e id=\"b0\"/><!--c--><e id=\"b1\"/><e id=\"b2\"/></b></r>");
   BXMLNodes nodes;
   ASSERT_EQ(xml_.SelectNodes("r/a/node()", &nodes), 1);
   BXMLNode item;
@@ -181,9 +182,8 @@ TEST_F(XmlNode, AHandleGivenAnotherListCountsInThatOne) {
     void (*fill)(BXMLNodes& nodes, const BXMLNodes& others, BXML& xml);
   } cases[] = {
       {"assigned", [](BXMLNodes& n, const BXMLNodes& o, BXML&) { n = o; }},
-      {"selected again", [](BXMLNodes& n, const BXMLNodes&, BXML& x) {
-         x.SelectNodes("r/b/node()", &n);
-       }},
+      {"selected again",
+       [](BXMLNodes& n, const BXMLNodes&, BXML& x) { x.SelectNodes("r/b/node()", &n); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -356,8 +356,8 @@ void refuse_document_type(void* ctx, const xmlChar*, const xmlChar*, const xmlCh
 // Parses bytes into the document. `declared` names the encoding to save in when the bytes
 // are already UTF-8 (a text given to load_xml); it is empty for a file's bytes, whose own
 // declaration decides how they are read.
-bool parse_into(Document& d, const std::string& bytes, bool from_text,
-                const std::string& declared, bool refuse_dtd = false) {
+bool parse_into(Document& d, const std::string& bytes, bool from_text, const std::string& declared,
+                bool refuse_dtd = false) {
   init_library();
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
     fail_load(d, "The document is too large.");
