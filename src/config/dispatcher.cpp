@@ -20,7 +20,9 @@ std::string active_config_name(std::string_view folder) {
 
   BXMLFacade& xml = BXMLFacade::Instance();
   BXMLNode root;
-  if (!xml.Initialize() || !xml.Open(path.c_str()) || !xml.GetRoot(&root)) return {};
+  // A file with a DTD is refused as one that is not valid XML.
+  if (!xml.Initialize() || !xml.Open(path.c_str(), BXML::kOpenRefuseDtd) || !xml.GetRoot(&root))
+    return {};
 
   BXMLNode active;
   if (!xml.SelectSingleNode("DispatherXML/IsActiveArea", &active)) return {};

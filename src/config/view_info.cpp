@@ -13,7 +13,9 @@ bool LoadViewInfo(const char* lpViewName, VIEWINFO& info, WindowHandle owner) {
   const std::string path = MenuFile(folder, kViewConfigFile);
 
   BXMLFacade& xml = BXMLFacade::Instance();
-  if (!xml.Initialize() || !xml.Open(path.c_str())) return false;
+  // A view file with a DTD is refused as one that is not valid XML: its entities could expand
+  // without bound.
+  if (!xml.Initialize() || !xml.Open(path.c_str(), BXML::kOpenRefuseDtd)) return false;
   BXMLNode view;
   if (!xml.SelectSingleNode("VantoraConfig/VantoraAttr/ViewInfo", "ViewName", lpViewName, &view))
     return false;

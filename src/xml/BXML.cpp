@@ -88,12 +88,14 @@ int BXML::Initialize() {
   return m_bInitialized;
 }
 
-int BXML::Open(const char* path) {
+int BXML::Open(const char* path) { return Open(path, kOpenDefault); }
+
+int BXML::Open(const char* path, int options) {
   if (!path) return 0;
   m_strSavePath = path;
   try {
-    return vx::dom::load(m_pDoc, m_strSavePath) ? 1 : 0;
-  } catch (const DomError&) {
+    return vx::dom::load(m_pDoc, m_strSavePath, (options & kOpenRefuseDtd) != 0) ? 1 : 0;
+  } catch (...) {
     return 0;
   }
 }

@@ -7,6 +7,9 @@
 // the object is gone (the thread's COM must still be up when they let go: declare handles after
 // the BXML they come from, so that they go first).
 //
+// Selections are XPath 1.0 queries on both DOMs: the MSXML document is made with its
+// SelectionLanguage property set to XPath (the 3.0 class would otherwise take XSL patterns).
+//
 // Texts are narrow strings in the ANSI code page (GBK). Results are 1 for success and 0 for
 // failure. Every DOM error is caught inside and reported as 0, except by Save, by the reading
 // settings of the three-argument Open and by GetErrorInfo without a document: these raise
@@ -38,8 +41,9 @@ class VX_XML_API BXML {
   BXML(const BXML& other);
   BXML& operator=(const BXML& other);
 
-  // Creates the DOM document (MSXML 3.0 DOMDocument30) unless there is one already; 1 when
-  // there is a document afterwards, 0 (and no document) when it cannot be made. After Close or
+  // Creates the DOM document (MSXML 3.0 DOMDocument30, selecting with XPath) unless there is
+  // one already; 1 when there is a document afterwards, 0 (and no document) when it cannot be
+  // made. After Close or
   // DiscardChanges it creates a new one.
   int Initialize();
 
@@ -47,6 +51,17 @@ class VX_XML_API BXML {
   // parse failure (GetErrorInfo then says why). The path becomes the save path even when
   // loading fails.
   int Open(const char* path);
+
+  // Options of Open(path, options), to be combined with |.
+  static constexpr int kOpenDefault = 0;
+  // Refuse a document that declares a document type (a DTD: an internal or an external
+  // subset). Such a file gives 0 as one that does not parse, and is left empty: the DOM reads
+  // none of its declarations and expands none of its entities, so a file whose entities would
+  // expand to gigabytes is refused as fast as any other. Readers of files that others may
+  // write ask for it; without it a DTD is read as the DOM reads it.
+  static constexpr int kOpenRefuseDtd = 1;
+  // Open(path) with options; Open(path, kOpenDefault) is Open(path).
+  int Open(const char* path, int options);
   // Loads the file, or creates it with the declaration (version "1.0", encoding "gb2312"), the
   // root element and a UserVersion element holding version, and writes it; 1 when the file was
   // loaded or created and written, 0 for a null argument or any later failure. An existing file

@@ -58,6 +58,7 @@ BXML& BXMLFacade::GetXMLObject() { return m_XMLObject; }
 
 int BXMLFacade::Initialize() { return m_XMLObject.Initialize(); }
 int BXMLFacade::Open(const char* path) { return m_XMLObject.Open(path); }
+int BXMLFacade::Open(const char* path, int options) { return m_XMLObject.Open(path, options); }
 void BXMLFacade::Close() { m_XMLObject.Close(); }
 void BXMLFacade::DiscardChanges() { m_XMLObject.DiscardChanges(); }
 int BXMLFacade::GetRoot(BXMLNode* node) { return m_XMLObject.GetRoot(node); }

@@ -38,7 +38,10 @@ class VX_XML_API BXMLNodes {
   // The number of element items; -1 on a DOM error (no list included).
   long GetNodeCounts() const;
   // Fills node with the element item at index among the element items (from 0), with this
-  // list's document. Beyond them the result is 0 and node keeps what it had.
+  // list's document. Beyond them (and below 0) the result is 0 and node keeps what it had.
+  // Each call counts on from the element the handle's last call found, so a walk in index
+  // order (or backwards) costs the same for every item; any index is answered. A child list
+  // that changes meanwhile is counted afresh.
   int GetItem(long index, BXMLNode* node) const;
 
   // A new reference to the list, owned by the caller; null for an empty handle.

@@ -26,14 +26,16 @@ constexpr long kDocument = 9;
 
 // A new, empty document that loads synchronously and selects with XPath 1.0.
 DocPtr create_document();
-// A new, empty document of the platform's default document class, loading synchronously, with
-// the DOM's own selection defaults: for readers that walk a file by child names outside the
+// A new, empty document of the platform's default document class, loading synchronously and
+// selecting with XPath 1.0 as well: for readers that walk a file by child names outside the
 // library. MSXML: the version-independent class, from any server context, run once created.
 DocPtr create_default_document();
 
 // Loads a file (a Windows path) or a text; false when it does not parse or cannot be read.
-// A failed load leaves the document empty.
-bool load(const DocPtr& doc, const std::string& path);
+// A failed load leaves the document empty. With refuse_dtd a document that declares a document
+// type (an internal or an external subset) is refused as one that does not parse, before any
+// of its declarations is read or any entity expanded.
+bool load(const DocPtr& doc, const std::string& path, bool refuse_dtd = false);
 bool load_xml(const DocPtr& doc, const std::string& text);
 // Writes the document to a file in the encoding its declaration names (UTF-8 without one).
 void save(const DocPtr& doc, const std::string& path);
@@ -84,5 +86,10 @@ void set_attribute(const ElementPtr& element, const std::string& name, const std
 long get_length(const NodeListPtr& list);
 // The item at index, null beyond the end.
 NodePtr get_item(const NodeListPtr& list, long index);
+// A stamp of the list's content: while it reads the same (and the length is the same), every
+// position of the list holds the node it held. A selection natively never changes; a child list
+// changes with its document's structure. MSXML lists may all be live, so there the stamp moves
+// with every change made to any document through this adapter.
+std::uint64_t list_stamp(const NodeListPtr& list);
 
 }  // namespace vx::dom

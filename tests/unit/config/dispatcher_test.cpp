@@ -135,6 +135,19 @@ TEST_F(DispatcherTest, AFileThatCannotBeReadGivesNoName) {
   EXPECT_EQ(GetActiveConfigName(folder_.path()), "");
 }
 
+TEST_F(DispatcherTest, AFileWithADtdGivesNoName) {
+  // A DTD the file is valid against, whose entity would name the second file: the DTD alone
+  // makes the file one that is not valid XML.
+  write(folder_.path() + "DispatherConfig.xml",
+        "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<!DOCTYPE DispatherXML ["
+        "<!ELEMENT DispatherXML (IsActiveArea, FileConfig)><!ELEMENT IsActiveArea (#PCDATA)>"
+        "<!ELEMENT FileConfig (Info*)><!ELEMENT Info EMPTY>"
+        "<!ATTLIST Info File_Name CDATA #REQUIRED IsDefault CDATA #REQUIRED>"
+        "<!ENTITY n \"Second.xml\">]>\r\n<DispatherXML><IsActiveArea>1</IsActiveArea><FileConfig>" +
+            info("&n;", "1") + "</FileConfig></DispatherXML>");
+  EXPECT_EQ(GetActiveConfigName(folder_.path()), "");
+}
+
 TEST_F(DispatcherTest, TheFileNameIsGluedToTheFolderAsGiven) {
   // "m" has no final backslash: the file read is "mDispatherConfig.xml" beside it.
   ASSERT_EQ(native_platform().files->create_directory((folder_.path() + "m").c_str()), 0);

@@ -306,6 +306,40 @@ TEST_F(MenuFolderTest, NamesAreMatchedAsSearchValuesAndMissingAttributesKeepThei
   EXPECT_TRUE(ui_.boxes().empty());
 }
 
+// A DTD whose entity of 100 KB the clicked view uses 20,000 times: 2 GB if it were expanded.
+std::string entity_blow_up() {
+  std::string uses;
+  for (int i = 0; i < 20000; ++i) uses += "&e;";
+  return "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<!DOCTYPE VantoraConfig [<!ENTITY e \"" +
+         std::string(100 * 1024, 'x') +
+         "\">]>\r\n<VantoraConfig><VantoraAttr><ViewInfo ViewName=\"RPG\" "
+         "ViewAssociateCheck=\"1\" ViewAssociatePath=\"" +
+         uses + "\"/></VantoraAttr></VantoraConfig>";
+}
+
+TEST_F(MenuFolderTest, AViewFileWithADtdIsNotValidXml) {
+  struct Case {
+    const char* name;
+    std::string contents;
+  } cases[] = {
+      {"entities that blow up", entity_blow_up()},
+      {"a DTD the file is valid against",
+       "<!DOCTYPE VantoraConfig [<!ELEMENT VantoraConfig (VantoraAttr)>"
+       "<!ELEMENT VantoraAttr (ViewInfo*)><!ELEMENT ViewInfo EMPTY>"
+       "<!ATTLIST ViewInfo ViewName CDATA #REQUIRED ViewAssociatePath CDATA #IMPLIED>"
+       "<!ENTITY p \"D:/Games\">]><VantoraConfig><VantoraAttr>"
+       "<ViewInfo ViewName=\"RPG\" ViewAssociatePath=\"&p;\"/></VantoraAttr></VantoraConfig>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(config(), c.contents);
+    VIEWINFO info;
+    EXPECT_FALSE(LoadViewInfo("RPG", info, kOwner));
+    EXPECT_EQ(info.ViewAssociatePath, "");
+  }
+  EXPECT_TRUE(ui_.boxes().empty());
+}
+
 TEST_F(MenuFolderTest, NoViewLeavesTheRecordAsItWas) {
   struct Case {
     const char* name;

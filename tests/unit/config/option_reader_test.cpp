@@ -136,6 +136,43 @@ TEST_F(OptionReaderTest, TheLoadIsTracedOnceAndAgainOnAFailure) {
   }
 }
 
+TEST_F(OptionReaderTest, AFileWithADtdIsNotValidXml) {
+  // A 100 KB entity used 20,000 times in the option: 2 GB if it were expanded.
+  std::string uses;
+  for (int i = 0; i < 20000; ++i) uses += "&e;";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int mode;
+  } cases[] = {
+      {"entities that blow up in the text",
+       "<!DOCTYPE VantoraConfig [<!ENTITY e \"" + std::string(100 * 1024, '7') +
+           "\">]><VantoraConfig><OPTIONSET><MENURUNMODE>" + uses +
+           "</MENURUNMODE></OPTIONSET></VantoraConfig>",
+       0},
+      {"entities that blow up in an attribute",
+       "<!DOCTYPE VantoraConfig [<!ENTITY e \"" + std::string(100 * 1024, '7') +
+           "\">]><VantoraConfig><OPTIONSET><MENURUNMODE Value=\"" + uses +
+           "\"/></OPTIONSET></VantoraConfig>",
+       1},
+      {"a DTD the file is valid against",
+       "<!DOCTYPE VantoraConfig [<!ELEMENT VantoraConfig (OPTIONSET)>"
+       "<!ELEMENT OPTIONSET (MENURUNMODE)><!ELEMENT MENURUNMODE (#PCDATA)>"
+       "<!ENTITY m \"2\">]><VantoraConfig><OPTIONSET><MENURUNMODE>&m;"
+       "</MENURUNMODE></OPTIONSET></VantoraConfig>",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::FakeUi ui;
+    ScopedPlatform ports(Platform{.ui = &ui, .com = &com_});
+    write(c.bytes);
+    EXPECT_EQ(read("Value", c.mode), -1);
+    EXPECT_EQ(std::string(out_.c_str()), kUntouched);
+    EXPECT_EQ(ui.debug_lines(), traced(path_, 2));
+  }
+}
+
 TEST_F(OptionReaderTest, WithoutAPathTheConfigurationFileOfTheCurrentFolder) {
   config("<OPTIONSET><MENURUNMODE>1</MENURUNMODE></OPTIONSET>");
   out_.clear();

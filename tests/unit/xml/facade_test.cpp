@@ -37,6 +37,15 @@ TEST_F(XmlFacade, OneInstanceUntilFree) {
   EXPECT_EQ(b.SelectSingleNode("//x", &n), 0);
 }
 
+TEST_F(XmlFacade, OpenPassesTheDtdOptionOn) {
+  const std::string folder = scratch_folder();
+  write_bytes(folder + "doc.xml", "<!DOCTYPE r><r/>");
+  BXMLFacade& xml = BXMLFacade::Instance();
+  ASSERT_EQ(xml.Initialize(), 1);
+  EXPECT_EQ(xml.Open((folder + "doc.xml").c_str(), BXML::kOpenRefuseDtd), 0);
+  EXPECT_EQ(xml.Open((folder + "doc.xml").c_str(), BXML::kOpenDefault), 1);
+}
+
 TEST_F(XmlFacade, OpeningAnotherFileReplacesTheContentAndTheSaveTarget) {
   std::string folder = scratch_folder();
   write_bytes(folder + "a.xml", "<A><v>1</v></A>");

@@ -1,7 +1,11 @@
 // BXMLNode and BXMLNodes: text, children, element-only counting and indexing, handles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "xml/BXML.h"
 #include "xml/BXMLNode.h"
@@ -64,6 +68,133 @@ TEST_F(XmlNode, TheChildListIsLive) {
   EXPECT_EQ(ids_of(children), "1,3");
   ASSERT_EQ(root_.AddChild("a", nullptr), 1);
   EXPECT_EQ(children.GetItemCounts(), 3);
+}
+
+// The ids of a list's element items, found by a plain walk of the DOM list: what GetItem(i)
+// must answer at each i.
+std::vector<std::string> element_ids(const BXMLNodes& nodes) {
+  std::vector<std::string> ids;
+  dom::NodeListPtr list = nodes.GetNodeListPtr();
+  for (long i = 0; i < dom::get_length(list); ++i) {
+    dom::NodePtr item = dom::get_item(list, i);
+    if (dom::get_node_type(item) != dom::node_type::kElement) continue;
+    std::string id;
+    BXMLNode(item, dom::DocPtr()).GetAttributeVal("id", id);
+    ids.push_back(id);
+  }
+  return ids;
+}
+
+// Asks GetItem for each index in the order given and checks each answer against the walk.
+void expect_items_in_order(const BXMLNodes& nodes, const std::vector<long>& order) {
+  const std::vector<std::string> expected = element_ids(nodes);
+  for (long i : order) {
+    SCOPED_TRACE("index " + std::to_string(i));
+    BXMLNode item;
+    ASSERT_EQ(nodes.GetItem(i, &item), 1);
+    std::string id;
+    item.GetAttributeVal("id", id);
+    EXPECT_EQ(id, expected[static_cast<std::size_t>(i)]);
+  }
+}
+
+TEST_F(XmlNode, GetItemAnswersEveryIndexInAnyOrder) {
+  // Elements among text, comments and an instruction, at the start, in runs and at the end.
+  std::string body;
+  for (int i = 0; i < 40; ++i) {
+    if (i % 3 == 0) body += "t";
+    if (i % 7 == 0) body += "<!--c-->";
+    if (i % 11 == 0) body += "<?p?>";
+    body += "<e id=\"" + std::to_string(i) + "\"/>";
+  }
+  load("<r>" + body + "<!--end--></r>");
+  BXMLNodes children;
+  ASSERT_EQ(root_.GetChildren(&children), 1);
+  BXMLNodes selected;  // every kind of node, as a selection
+  ASSERT_EQ(xml_.SelectNodes("r/node()", &selected), 1);
+  ASSERT_GT(selected.GetItemCounts(), 40);
+
+  std::vector<long> forward(40);
+  std::iota(forward.begin(), forward.end(), 0L);
+  std::vector<long> backward(forward.rbegin(), forward.rend());
+  std::vector<long> shuffled = forward;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5321));
+  std::vector<long> repeated = {3, 3, 4, 4, 2, 39, 39, 0, 0, 38, 1};
+  const struct {
+    const char* name;
+    const BXMLNodes* nodes;
+  } lists[] = {{"child list", &children}, {"selection", &selected}};
+  for (const auto& l : lists) {
+    SCOPED_TRACE(l.name);
+    ASSERT_EQ(l.nodes->GetNodeCounts(), 40);
+    for (const auto* order : {&forward, &backward, &shuffled, &repeated}) {
+      expect_items_in_order(*l.nodes, *order);
+    }
+    // Out of range, after a walk has reached the end: 0, and the handle keeps what it held.
+    BXMLNode item;
+    ASSERT_EQ(l.nodes->GetItem(39, &item), 1);
+    EXPECT_EQ(l.nodes->GetItem(40, &item), 0);
+    EXPECT_EQ(l.nodes->GetItem(-1, &item), 0);
+    EXPECT_EQ(l.nodes->GetItem(1000, &item), 0);
+    EXPECT_EQ(item.GetAttributeVal("id"), "39");
+  }
+}
+
+TEST_F(XmlNode, GetItemCountsAfreshWhenTheListChanges) {
+  load("<r><e id=\"0\"/><e id=\"1\"/><!--c--><e id=\"2\"/><e id=\"3\"/><e id=\"4\"/></r>");
+  BXMLNodes children;
+  ASSERT_EQ(root_.GetChildren(&children), 1);
+  expect_items_in_order(children, {0, 1, 2, 3});
+  // Elements go before and after the last item found, and one comes in as a comment goes:
+  // the length stays the same, the elements before the found one do not.
+  BXMLNode first = node("r/e[@id='0']");
+  ASSERT_EQ(root_.RemoveChild(&first), 1);
+  expect_items_in_order(children, {2, 3, 0, 1});
+  BXMLNode comment;
+  ASSERT_EQ(xml_.SelectSingleNode("r/comment()", &comment), 1);
+  ASSERT_EQ(root_.RemoveChild(&comment), 1);
+  BXMLNode added;
+  ASSERT_EQ(root_.AddChild("e", &added), 1);
+  added.SetAttributeVal("id", "5");
+  EXPECT_EQ(children.GetNodeCounts(), 5);
+  expect_items_in_order(children, {3, 4, 0, 1, 2});
+  // The text of an item changing its children is a change too.
+  BXMLNode third;
+  ASSERT_EQ(children.GetItem(2, &third), 1);
+  ASSERT_EQ(root_.SetNodeName("only text"), 1);
+  EXPECT_EQ(children.GetItem(2, &third), 0);
+  EXPECT_EQ(children.GetNodeCounts(), 0);
+}
+
+TEST_F(XmlNode, AHandleGivenAnotherListCountsInThatOne) {
+  // Lists of the same length whose elements stand in other places.
+  load(
+      "<r><a><e id=\"a0\"/><e id=\"a1\"/><e id=\"a2\"/><!--c--><!--c--></a>"
+      "<b><!--c--><e id=\"b0\"/><!--c--><e id=\"b1\"/><e id=\"b2\"/></b></r>");
+  BXMLNodes nodes;
+  ASSERT_EQ(xml_.SelectNodes("r/a/node()", &nodes), 1);
+  BXMLNode item;
+  ASSERT_EQ(nodes.GetItem(2, &item), 1);
+  BXMLNodes others;
+  ASSERT_EQ(xml_.SelectNodes("r/b/node()", &others), 1);
+  struct Case {
+    const char* name;
+    void (*fill)(BXMLNodes& nodes, const BXMLNodes& others, BXML& xml);
+  } cases[] = {
+      {"assigned", [](BXMLNodes& n, const BXMLNodes& o, BXML&) { n = o; }},
+      {"selected again",
+       [](BXMLNodes& n, const BXMLNodes&, BXML& x) { x.SelectNodes("r/b/node()", &n); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(xml_.SelectNodes("r/a/node()", &nodes), 1);
+    ASSERT_EQ(nodes.GetItem(2, &item), 1);
+    c.fill(nodes, others, xml_);
+    ASSERT_EQ(nodes.GetItem(2, &item), 1);
+    EXPECT_EQ(item.GetAttributeVal("id"), "b2");
+    ASSERT_EQ(nodes.GetItem(1, &item), 1);
+    EXPECT_EQ(item.GetAttributeVal("id"), "b1");
+  }
 }
 
 TEST_F(XmlNode, NodeTextAsNumbers) {

@@ -300,6 +300,9 @@ class NodeList {
   long cursor_index = -1;
   xmlNodePtr cursor_node = nullptr;
   std::uint64_t cursor_generation = 0;
+  // The live list's length, valid while the tree's generation is unchanged.
+  long length = -1;
+  std::uint64_t length_generation = 0;
 };
 
 void add_ref(Document* p) { ++p->refs; }
@@ -340,11 +343,21 @@ void fail_load(Document& d, std::string reason) {
   d.error_reason = std::move(reason);
 }
 
+constexpr char kDtdRefused[] = "DTD is prohibited.";
+
+// Called by the parser when it meets a document type declaration, before it reads anything of
+// the declaration's subsets: the parse stops there, so nothing declared is ever expanded.
+void refuse_document_type(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+  auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  *static_cast<bool*>(ctxt->_private) = true;
+  xmlStopParser(ctxt);
+}
+
 // Parses bytes into the document. `declared` names the encoding to save in when the bytes
 // are already UTF-8 (a text given to load_xml); it is empty for a file's bytes, whose own
 // declaration decides how they are read.
-bool parse_into(Document& d, const std::string& bytes, bool from_text,
-                const std::string& declared) {
+bool parse_into(Document& d, const std::string& bytes, bool from_text, const std::string& declared,
+                bool refuse_dtd = false) {
   init_library();
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
     fail_load(d, "The document is too large.");
@@ -352,10 +365,21 @@ bool parse_into(Document& d, const std::string& bytes, bool from_text,
   }
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (!ctxt) throw DomError(hr::kOutOfMemory);
+  bool refused = false;
+  if (refuse_dtd) {
+    ctxt->_private = &refused;
+    ctxt->sax->internalSubset = refuse_document_type;
+  }
   int options = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
   if (from_text) options |= XML_PARSE_IGNORE_ENC;
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr,
                                     from_text ? "UTF-8" : nullptr, options);
+  if (refused) {
+    if (doc) xmlFreeDoc(doc);
+    xmlFreeParserCtxt(ctxt);
+    fail_load(d, kDtdRefused);
+    return false;
+  }
   if (!doc || !ctxt->wellFormed) {
     xmlErrorPtr e = xmlCtxtGetLastError(ctxt);
     std::string reason =
@@ -447,14 +471,14 @@ DocPtr create_document() {
 // any DOM does.
 DocPtr create_default_document() { return create_document(); }
 
-bool load(const DocPtr& doc, const std::string& path) {
+bool load(const DocPtr& doc, const std::string& path, bool refuse_dtd) {
   need(doc);
   std::string bytes;
   if (long error = platform().files->read_file(path.c_str(), &bytes)) {
     fail_load(*doc, file_error_reason(error));
     return false;
   }
-  return parse_into(*doc, bytes, false, std::string());
+  return parse_into(*doc, bytes, false, std::string(), refuse_dtd);
 }
 
 bool load_xml(const DocPtr& doc, const std::string& text) {
@@ -705,9 +729,18 @@ void set_attribute(const ElementPtr& element, const std::string& name, const std
 long get_length(const NodeListPtr& list) {
   need(list);
   if (!list->live) return static_cast<long>(list->items.size());
+  const std::uint64_t generation = list->parent->tree->generation();
+  if (list->length >= 0 && list->length_generation == generation) return list->length;
   long n = 0;
   for (xmlNodePtr c = first_child(list->parent->node); c; c = c->next) ++n;
+  list->length = n;
+  list->length_generation = generation;
   return n;
+}
+
+std::uint64_t list_stamp(const NodeListPtr& list) {
+  need(list);
+  return list->live ? list->parent->tree->generation() : 0;
 }
 
 NodePtr get_item(const NodeListPtr& list, long index) {

@@ -5,12 +5,17 @@
 // windows.h first: the OLE headers below build on it.
 #include <msxml2.h>
 
+#include <atomic>
+#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+#include "platform/platform.h"
 #include "platform/text.h"
 #include "platform/win32/com_owners.h"
 #include "xml/dom/dom.h"
+#include "xml/dom/prolog.h"
 
 namespace vx::dom {
 namespace {
@@ -54,6 +59,61 @@ std::string narrow(BSTR b) {
 
 IXMLDOMNode* as_node(IXMLDOMDocument2* doc) { return doc; }
 IXMLDOMNode* as_node(IXMLDOMElement* element) { return element; }
+
+// Moves with every change made to a document through this adapter: MSXML node lists are live,
+// so a position read from one is trusted only while nothing has changed.
+std::atomic<std::uint64_t> g_changes{0};
+void changed() { g_changes.fetch_add(1, std::memory_order_relaxed); }
+
+// The document's ProhibitDTD property, false when the DOM cannot say (Wine 8 cannot).
+bool prohibits_dtd(const DocPtr& doc) {
+  win32::Bstr name = to_bstr("ProhibitDTD");
+  win32::Variant value;
+  if (FAILED(doc->getProperty(name.get(), value.put()))) return false;
+  return value->vt == VT_BOOL && value->boolVal != VARIANT_FALSE;
+}
+
+// Sets the document's ProhibitDTD property; false when the DOM does not take it.
+bool prohibit_dtd(const DocPtr& doc, bool on) {
+  win32::Bstr name = to_bstr("ProhibitDTD");
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_BOOL;
+  value.boolVal = on ? VARIANT_TRUE : VARIANT_FALSE;
+  return SUCCEEDED(doc->setProperty(name.get(), value));
+}
+
+// Loads bytes read from a file, as MSXML loads the file itself (its encoding found the same
+// way).
+bool load_bytes(const DocPtr& doc, const std::string& bytes) {
+  if (bytes.size() > 0x7FFFFFFFu) throw DomError(E_OUTOFMEMORY);
+  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+  if (!array) throw DomError(E_OUTOFMEMORY);
+  void* data = nullptr;
+  HRESULT hr = SafeArrayAccessData(array, &data);
+  if (SUCCEEDED(hr)) {
+    if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+    SafeArrayUnaccessData(array);
+    VARIANT source;
+    VariantInit(&source);
+    source.vt = VT_ARRAY | VT_UI1;
+    source.parray = array;
+    VARIANT_BOOL done = VARIANT_FALSE;
+    hr = doc->load(source, &done);
+    SafeArrayDestroy(array);
+    check_hr(hr);
+    return done == VARIANT_TRUE;
+  }
+  SafeArrayDestroy(array);
+  throw DomError(hr);
+}
+
+// Empties the document as a failed load does.
+void empty(const DocPtr& doc) {
+  win32::Bstr nothing = to_bstr("");
+  VARIANT_BOOL done = VARIANT_FALSE;
+  check_hr(doc->loadXML(nothing.get(), &done));
+}
 
 }  // namespace
 
@@ -102,16 +162,43 @@ DocPtr create_default_document() {
   return doc;
 }
 
-bool load(const DocPtr& doc, const std::string& path) {
+bool load(const DocPtr& doc, const std::string& path, bool refuse_dtd) {
   need(doc);
+  changed();
   win32::Variant source = to_variant(path);
   VARIANT_BOOL done = VARIANT_FALSE;
-  check_hr(doc->load(*source.get(), &done));
-  return done == VARIANT_TRUE;
+  if (!refuse_dtd) {
+    check_hr(doc->load(*source.get(), &done));
+    return done == VARIANT_TRUE;
+  }
+  // MSXML 3.0 on Windows refuses a DTD itself with ProhibitDTD; Wine 8 takes the property and
+  // ignores it. So the file's bytes are read here, looked at before MSXML sees them, and then
+  // loaded from memory: the bytes parsed are the bytes looked at.
+  const bool before = prohibits_dtd(doc);
+  const bool prohibited = prohibit_dtd(doc, true);
+  bool loaded = false;
+  try {
+    std::string bytes;
+    if (platform().files->read_file(path.c_str(), &bytes) != 0) {
+      // Unreadable here: MSXML fails to read it as well and says why.
+      check_hr(doc->load(*source.get(), &done));
+      loaded = done == VARIANT_TRUE;
+    } else if (prolog_has_no_dtd(bytes)) {
+      loaded = load_bytes(doc, bytes);
+    } else {
+      empty(doc);
+    }
+  } catch (...) {
+    if (prohibited) prohibit_dtd(doc, before);
+    throw;
+  }
+  if (prohibited) prohibit_dtd(doc, before);
+  return loaded;
 }
 
 bool load_xml(const DocPtr& doc, const std::string& text) {
   need(doc);
+  changed();
   win32::Bstr source = to_bstr(text);
   VARIANT_BOOL done = VARIANT_FALSE;
   check_hr(doc->loadXML(source.get(), &done));
@@ -188,6 +275,7 @@ NodeListPtr select_nodes(const NodePtr& context, const std::string& query) {
 NodePtr append_child(const NodePtr& parent, const NodePtr& child) {
   need(parent);
   need(child);
+  changed();
   NodePtr appended;
   check_hr(parent->appendChild(child.get(), appended.put()));
   return appended;
@@ -196,6 +284,7 @@ NodePtr append_child(const NodePtr& parent, const NodePtr& child) {
 void remove_child(const NodePtr& parent, const NodePtr& child) {
   need(parent);
   need(child);
+  changed();
   NodePtr removed;
   check_hr(parent->removeChild(child.get(), removed.put()));
 }
@@ -231,6 +320,7 @@ std::string get_text(const NodePtr& node) {
 
 void set_text(const NodePtr& node, const std::string& text) {
   need(node);
+  changed();
   // put_text of Wine's MSXML frees the children it replaces even while they are referenced.
   // An element's children therefore leave through removeChild first, which keeps them alive
   // as any removal does; put_text then only adds the text.
@@ -280,6 +370,7 @@ NodePtr element_node(const ElementPtr& element) {
 
 void set_attribute(const ElementPtr& element, const std::string& name, const std::string& value) {
   need(element);
+  changed();
   win32::Bstr key = to_bstr(name);
   win32::Variant text = to_variant(value);
   check_hr(element->setAttribute(key.get(), *text.get()));
@@ -297,6 +388,11 @@ NodePtr get_item(const NodeListPtr& list, long index) {
   NodePtr item;
   check_hr(list->get_item(index, item.put()));
   return item;
+}
+
+std::uint64_t list_stamp(const NodeListPtr& list) {
+  need(list);
+  return g_changes.load(std::memory_order_relaxed);
 }
 
 }  // namespace vx::dom

@@ -1,0 +1,144 @@
+#include "xml/dom/prolog.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vx::dom {
+namespace {
+
+// The file's characters as code units: bytes, or 16-bit units of either byte order.
+class Units {
+ public:
+  explicit Units(std::string_view bytes) : bytes_(bytes) {
+    auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes_[i]); };
+    if (bytes_.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+      pos_ = 3;
+    } else if (bytes_.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE) {
+      wide_ = true;
+      pos_ = 2;
+    } else if (bytes_.size() >= 2 && at(0) == 0xFE && at(1) == 0xFF) {
+      wide_ = big_ = true;
+      pos_ = 2;
+    } else if (bytes_.size() >= 2 && at(0) == '<' && at(1) == 0) {
+      wide_ = true;
+    } else if (bytes_.size() >= 2 && at(0) == 0 && at(1) == '<') {
+      wide_ = big_ = true;
+    }
+  }
+
+  bool wide() const { return wide_; }
+  // The unit k places ahead, -1 past the end.
+  long peek(std::size_t k = 0) const {
+    std::size_t w = wide_ ? 2 : 1;
+    std::size_t i = pos_ + k * w;
+    if (i + w > bytes_.size()) return -1;
+    auto b = [&](std::size_t j) {
+      return static_cast<long>(static_cast<unsigned char>(bytes_[j]));
+    };
+    if (!wide_) return b(i);
+    return big_ ? (b(i) << 8 | b(i + 1)) : (b(i + 1) << 8 | b(i));
+  }
+  void skip(std::size_t k = 1) { pos_ += k * (wide_ ? 2 : 1); }
+  bool at(std::string_view ascii) const {
+    for (std::size_t k = 0; k < ascii.size(); ++k) {
+      if (peek(k) != static_cast<unsigned char>(ascii[k])) return false;
+    }
+    return true;
+  }
+  // Steps past the next occurrence of ascii; false when the file ends first or a control
+  // character comes on the way.
+  bool skip_past(std::string_view ascii, std::string* seen) {
+    for (;;) {
+      long u = peek();
+      if (u < 0 || is_control(u)) return false;
+      if (at(ascii)) {
+        skip(ascii.size());
+        return true;
+      }
+      if (seen) seen->push_back(u < 0x80 ? static_cast<char>(u) : '\x80');
+      skip();
+    }
+  }
+
+  static bool is_space(long u) { return u == ' ' || u == '\t' || u == '\r' || u == '\n'; }
+  static bool is_control(long u) { return u < 0x20 && !is_space(u); }
+
+ private:
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+  bool wide_ = false;
+  bool big_ = false;
+};
+
+std::string lower(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+// The encoding named by an XML declaration's text (what lies between "<?xml" and "?>"), empty
+// when it names none.
+std::string declared_encoding(const std::string& decl) {
+  std::size_t key = decl.find("encoding");
+  if (key == std::string::npos) return {};
+  std::size_t i = decl.find_first_of("\"'", key);
+  if (i == std::string::npos) return {};
+  std::size_t close = decl.find(decl[i], i + 1);
+  if (close == std::string::npos) return {};
+  return lower(decl.substr(i + 1, close - i - 1));
+}
+
+// Encodings in which every byte below 0x80 is that ASCII character, so that markup reads as it
+// does in ASCII (double-byte codes whose trail bytes may be letters or brackets included: the
+// characters looked at here are never trail bytes).
+bool keeps_ascii(const std::string& name) {
+  static const char* const kNames[] = {"utf-8",     "utf8",        "gbk",       "gb2312", "gb18030",
+                                       "cp936",     "windows-936", "us-ascii",  "ascii",  "big5",
+                                       "shift_jis", "shift-jis",   "sjis",      "euc-jp", "euc-kr",
+                                       "euc-cn",    "latin1",      "iso-ir-100"};
+  for (const char* n : kNames) {
+    if (name == n) return true;
+  }
+  return name.rfind("iso-8859-", 0) == 0 || name.rfind("windows-125", 0) == 0;
+}
+
+bool is_utf16_name(const std::string& name) {
+  return name == "utf-16" || name == "utf-16le" || name == "utf-16be" || name == "ucs-2" ||
+         name == "unicode" || name == "iso-10646-ucs-2";
+}
+
+bool is_name_start(long u) {
+  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u == ':' || u >= 0x80;
+}
+
+}  // namespace
+
+bool prolog_has_no_dtd(std::string_view bytes) {
+  Units in(bytes);
+  bool first = true;
+  for (;;) {
+    while (Units::is_space(in.peek())) in.skip();
+    if (in.peek() != '<') return false;
+    if (in.at("<?")) {
+      const bool declaration = first && in.at("<?xml") && Units::is_space(in.peek(5));
+      in.skip(2);
+      std::string text;
+      if (!in.skip_past("?>", &text)) return false;
+      if (declaration) {
+        std::string name = declared_encoding(text);
+        if (!name.empty() && !(in.wide() ? is_utf16_name(name) : keeps_ascii(name))) return false;
+      }
+    } else if (in.at("<!--")) {
+      in.skip(4);
+      if (!in.skip_past("-->", nullptr)) return false;
+    } else {
+      // "<!DOCTYPE" and anything else that is not the root element's start.
+      return is_name_start(in.peek(1));
+    }
+    first = false;
+  }
+}
+
+}  // namespace vx::dom
