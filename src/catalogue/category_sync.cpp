@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "catalogue/icon_extract.h"
-#include "catalogue/path_helper.h"
+#include "paths/path_helper.h"
 #include "config/menu_files.h"
 #include "config/shortcut.h"
 #include "config/view_info.h"

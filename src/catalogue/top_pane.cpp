@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "catalogue/category_sync.h"
-#include "catalogue/path_helper.h"
+#include "paths/path_helper.h"
 #include "channel/channel_requests.h"
 #include "control/module_state.h"
 #include "platform/files.h"
