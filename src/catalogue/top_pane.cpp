@@ -5,7 +5,7 @@
 #include "catalogue/category_sync.h"
 #include "paths/path_helper.h"
 #include "channel/channel_requests.h"
-#include "control/module_state.h"
+#include "module_state/module_state.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/platform.h"

@@ -5,7 +5,7 @@
 
 #include "control/browser_windows.h"
 #include "control/companions.h"
-#include "control/module_state.h"
+#include "module_state/module_state.h"
 #include "platform/modules.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
