@@ -10,7 +10,7 @@
 #include "config/shortcut.h"
 #include "config/view_info.h"
 #include "platform/files.h"
-#include "platform/paths.h"
+#include "platform/path_buffer.h"
 #include "platform/platform.h"
 #include "probes/probes.h"
 

@@ -7,7 +7,7 @@
 #include "channel/channel_requests.h"
 #include "module_state/module_state.h"
 #include "platform/files.h"
-#include "platform/paths.h"
+#include "platform/path_buffer.h"
 #include "platform/platform.h"
 #include "probes/probes.h"
 

@@ -7,7 +7,7 @@
 #include "control/companions.h"
 #include "module_state/module_state.h"
 #include "platform/modules.h"
-#include "platform/paths.h"
+#include "platform/path_buffer.h"
 #include "platform/platform.h"
 #include "probes/probes.h"
 #include "stats/game_stat.h"
