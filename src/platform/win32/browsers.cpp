@@ -10,7 +10,7 @@
 
 #include "platform/text.h"
 #include "platform/win32/browsers_port.h"
-#include "platform/win32/com_owners.h"
+#include "platform/win32/com/com_owners.h"
 
 namespace vx::win32 {
 namespace {
