@@ -14,7 +14,7 @@
 
 #include "bench_times.h"
 #include "catalogue/category_sync.h"
-#include "catalogue/path_helper.h"
+#include "paths/path_helper.h"
 #include "doubles/fake_modules.h"
 #include "doubles/fake_registry.h"
 #include "doubles/fake_ui.h"

@@ -145,7 +145,7 @@ function(_vx_check_includes target include_root)
     if(EXISTS "${source}" AND NOT IS_DIRECTORY "${source}")
       list(APPEND pending "${source}")
     endif()
-    if(source MATCHES "\\.(cpp|cc|c)$")
+    if(source MATCHES "\\.(cpp|cc|c|h)$")
       get_filename_component(folder "${source}" DIRECTORY)
       file(GLOB headers "${folder}/*.h")
       foreach(header ${headers})
@@ -212,11 +212,12 @@ function(vx_check_target_graph)
     endforeach()
   endforeach()
 
-  # Header owners, then every layered library's includes.
+  # Header owners, then every layered library's includes. A library of headers only lists them
+  # among its sources.
   foreach(t ${layered})
     _vx_sources(${t} sources)
     foreach(s ${sources})
-      if(NOT s MATCHES "\\.(cpp|cc|c)$")
+      if(NOT s MATCHES "\\.(cpp|cc|c|h)$")
         continue()  # module definitions, resources and objects own no headers
       endif()
       get_filename_component(folder "${s}" DIRECTORY)

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "catalogue/icon_extract.h"
-#include "catalogue/path_helper.h"
+#include "paths/path_helper.h"
 #include "config/menu_files.h"
 #include "config/shortcut.h"
 #include "config/view_info.h"
 #include "platform/files.h"
-#include "platform/paths.h"
+#include "platform/path_buffer.h"
 #include "platform/platform.h"
 #include "probes/probes.h"
 

@@ -3,7 +3,7 @@
 #include <new>
 #include <string_view>
 
-#include "catalogue/path_helper.h"
+#include "paths/path_helper.h"
 #include "platform/files.h"
 #include "platform/gbk.h"
 #include "platform/platform.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/paths.h"
+#include "platform/path_buffer.h"
 #include "platform/shell.h"
 
 namespace vx {

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "catalogue/category_sync.h"
-#include "catalogue/path_helper.h"
+#include "paths/path_helper.h"
 #include "channel/channel_requests.h"
-#include "control/module_state.h"
+#include "module_state/module_state.h"
 #include "platform/files.h"
-#include "platform/paths.h"
+#include "platform/path_buffer.h"
 #include "platform/platform.h"
 #include "probes/probes.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "channel/manager_channel.h"
-#include "control/module_state.h"
+#include "module_state/module_state.h"
 
 namespace vx {
 namespace {

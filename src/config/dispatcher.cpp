@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "catalogue/path_helper.h"
+#include "paths/path_helper.h"
 #include "config/menu_files.h"
 #include "xml/BXMLFacade.h"
 #include "xml/BXMLNode.h"

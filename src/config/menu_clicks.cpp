@@ -1,7 +1,7 @@
 #include "config/menu_clicks.h"
 
 #include "channel/channel_requests.h"
-#include "control/module_state.h"
+#include "module_state/module_state.h"
 #include "stats/game_stat.h"
 
 namespace vx::config {

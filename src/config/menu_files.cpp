@@ -1,6 +1,6 @@
 #include "config/menu_files.h"
 
-#include "catalogue/path_helper.h"
+#include "paths/path_helper.h"
 #include "platform/platform.h"
 #include "probes/probes.h"
 

@@ -3,7 +3,7 @@
 // element (the run mode: OPTIONSET/MENURUNMODE).
 #pragma once
 
-#include "platform/paths.h"
+#include "platform/path_buffer.h"
 
 namespace vx {
 

@@ -6,7 +6,7 @@
 #include "config/config_pak.h"
 #include "config/menu_clicks.h"
 #include "control/control_host.h"
-#include "control/module_state.h"
+#include "module_state/module_state.h"
 #include "platform/clock.h"
 #include "platform/com.h"
 #include "platform/platform.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "catalogue/list_ctrl_dlg.h"
+#include "control/list_ctrl_dlg.h"
 #include "platform/ui.h"
 
 namespace vx {

@@ -9,7 +9,7 @@
 
 #include "channel/channel_requests.h"
 #include "control/VantoraOcxCtrl.h"
-#include "control/module_state.h"
+#include "module_state/module_state.h"
 #include "platform/browsers.h"
 #include "platform/clock.h"
 #include "platform/com.h"

@@ -5,9 +5,9 @@
 
 #include "control/browser_windows.h"
 #include "control/companions.h"
-#include "control/module_state.h"
+#include "module_state/module_state.h"
 #include "platform/modules.h"
-#include "platform/paths.h"
+#include "platform/path_buffer.h"
 #include "platform/platform.h"
 #include "probes/probes.h"
 #include "stats/game_stat.h"

@@ -6,7 +6,7 @@
 #include "channel/channel_requests.h"
 #include "control/VantoraOcxCtrl.h"
 #include "control/control_host.h"
-#include "control/module_state.h"
+#include "module_state/module_state.h"
 #include "resources/resource.h"
 
 namespace vx {

@@ -12,7 +12,7 @@
 #include "config/option_reader.h"
 #include "control/VantoraOcxCtrl.h"
 #include "control/browser_windows.h"
-#include "control/module_state.h"
+#include "module_state/module_state.h"
 #include "platform/platform.h"
 #include "platform/ui.h"
 #include "probes/probes.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/fixed_string.h"
-#include "platform/paths.h"
+#include "platform/path_buffer.h"
 
 namespace vx {
 

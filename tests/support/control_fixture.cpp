@@ -1,7 +1,7 @@
 #include "support/control_fixture.h"
 
 #include "channel/manager_channel.h"
-#include "control/module_state.h"
+#include "module_state/module_state.h"
 
 namespace vx::test {
 

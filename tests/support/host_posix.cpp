@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <iterator>
 
-#include "platform/posix/ports.h"
+#include "platform/posix/files.h"
 #include "support/paths.h"
 #include "support/temp_folder.h"
 #include "support/test_drive.h"

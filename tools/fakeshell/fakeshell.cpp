@@ -31,8 +31,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/com_object.h"
-#include "platform/win32/com_owners.h"
+#include "platform/win32/com/com_object.h"
+#include "platform/win32/com/com_owners.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "control/activex/guids.h"
 #include "control/activex/module.h"
 #include "control/activex/property_page.h"
-#include "platform/win32/com_owners.h"
+#include "platform/win32/com/com_owners.h"
 
 namespace vx::activex {
 

@@ -3,7 +3,7 @@
 #include "control/activex/control_object.h"
 #include "control/activex/guids.h"
 #include "control/activex/type_library.h"
-#include "platform/win32/com_owners.h"
+#include "platform/win32/com/com_owners.h"
 
 namespace vx::activex {
 

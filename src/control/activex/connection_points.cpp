@@ -3,7 +3,7 @@
 
 #include "control/activex/control_object.h"
 #include "control/activex/module.h"
-#include "platform/win32/com_object.h"
+#include "platform/win32/com/com_object.h"
 
 namespace vx::activex {
 namespace {

@@ -3,7 +3,7 @@
 #include "control/activex/dialogs.h"
 #include "control/activex/guids.h"
 #include "control/activex/module.h"
-#include "platform/win32/com_owners.h"
+#include "platform/win32/com/com_owners.h"
 
 namespace vx::activex {
 

@@ -14,7 +14,7 @@
 #include "control/VantoraOcxCtrl.h"
 #include "control/activex/module.h"
 #include "control/control_host.h"
-#include "platform/win32/com_object.h"
+#include "platform/win32/com/com_object.h"
 
 namespace vx::activex {
 

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "catalogue/list_ctrl_dlg.h"
+#include "control/list_ctrl_dlg.h"
 #include "control/activex/module.h"
 
 namespace vx::activex {

@@ -9,7 +9,7 @@
 #include "control/activex/type_library.h"
 #include "control/method_table.h"
 #include "platform/text.h"
-#include "platform/win32/com_owners.h"
+#include "platform/win32/com/com_owners.h"
 
 namespace vx::activex {
 namespace {

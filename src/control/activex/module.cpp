@@ -9,7 +9,7 @@
 #include "control/activex/control_window.h"
 #include "control/activex/type_library.h"
 #include "control/companions.h"
-#include "platform/win32/com_owners.h"
+#include "platform/win32/com/com_owners.h"
 
 namespace vx::activex {
 namespace {

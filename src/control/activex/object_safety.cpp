@@ -9,7 +9,7 @@
 #include "control/activex/guids.h"
 #include "control/activex/site_url.h"
 #include "control/page_url.h"
-#include "platform/win32/com_owners.h"
+#include "platform/win32/com/com_owners.h"
 #include "probes/probes.h"
 
 namespace vx::activex {

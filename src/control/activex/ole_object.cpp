@@ -6,7 +6,7 @@
 #include "control/activex/control_object.h"
 #include "control/activex/guids.h"
 #include "control/activex/module.h"
-#include "platform/win32/com_owners.h"
+#include "platform/win32/com/com_owners.h"
 #include "resources/resource.h"
 
 namespace vx::activex {

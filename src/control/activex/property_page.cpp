@@ -1,7 +1,7 @@
 #include "control/activex/property_page.h"
 
 #include "control/activex/module.h"
-#include "platform/win32/com_owners.h"
+#include "platform/win32/com/com_owners.h"
 #include "resources/resource.h"
 
 namespace vx::activex {

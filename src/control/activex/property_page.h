@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "control/activex/module.h"
-#include "platform/win32/com_object.h"
+#include "platform/win32/com/com_object.h"
 
 namespace vx::activex {
 

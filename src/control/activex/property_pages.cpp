@@ -1,7 +1,7 @@
 // ISpecifyPropertyPages: the control's one property page.
 #include "control/activex/control_object.h"
 #include "control/activex/guids.h"
-#include "platform/win32/com_owners.h"
+#include "platform/win32/com/com_owners.h"
 
 namespace vx::activex {
 

@@ -7,7 +7,7 @@
 #include "control/activex/guids.h"
 #include "control/activex/module.h"
 #include "control/activex/registry_key.h"
-#include "platform/win32/com_owners.h"
+#include "platform/win32/com/com_owners.h"
 #include "resources/resource.h"
 
 namespace vx::activex {

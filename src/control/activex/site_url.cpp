@@ -1,6 +1,6 @@
 #include "control/activex/site_url.h"
 
-#include "platform/win32/com_owners.h"
+#include "platform/win32/com/com_owners.h"
 
 namespace vx::activex {
 namespace {

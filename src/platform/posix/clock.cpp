@@ -1,11 +1,18 @@
+#include "platform/clock.h"
+
 #include <time.h>
 
 #include <chrono>
 #include <thread>
 
-#include "platform/posix/ports.h"
-
 namespace vx::posix {
+
+class Clock final : public ClockPort {
+ public:
+  std::uint32_t tick() override;
+  void sleep(std::uint32_t milliseconds) override;
+  std::uint64_t system_file_time() override;
+};
 
 std::uint32_t Clock::tick() {
   timespec ts{};
@@ -29,3 +36,12 @@ std::uint64_t Clock::system_file_time() {
 }
 
 }  // namespace vx::posix
+
+namespace vx::native {
+
+ClockPort& clock() {
+  static posix::Clock port;
+  return port;
+}
+
+}  // namespace vx::native

@@ -1,3 +1,5 @@
+#include "platform/posix/files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +11,6 @@
 #include "platform/ascii.h"
 #include "platform/errors.h"
 #include "platform/gbk.h"
-#include "platform/posix/ports.h"
 
 namespace vx::posix {
 namespace {
@@ -275,3 +276,9 @@ long Files::loader_path(const char* path, std::string* loader) {
 }
 
 }  // namespace vx::posix
+
+namespace vx::native {
+
+FilePort& files() { return posix::files(); }
+
+}  // namespace vx::native

@@ -1,3 +1,5 @@
+#include "platform/modules.h"
+
 #include <dlfcn.h>
 #include <stdlib.h>
 
@@ -7,9 +9,19 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "platform/posix/ports.h"
+#include "platform/posix/files.h"
 
 namespace vx::posix {
+
+class Modules final : public ModulePort {
+ public:
+  std::string own_module_path() override;
+  ModuleHandle load(const char* path) override;
+  ModuleHandle hold_own_module() override;
+  void* find_export(ModuleHandle module, const char* name) override;
+  void unload(ModuleHandle module) override;
+  long last_error() override;
+};
 namespace {
 thread_local long t_last_error = 0;
 }
@@ -58,3 +70,12 @@ void Modules::unload(ModuleHandle module) {
 long Modules::last_error() { return t_last_error; }
 
 }  // namespace vx::posix
+
+namespace vx::native {
+
+ModulePort& modules() {
+  static posix::Modules port;
+  return port;
+}
+
+}  // namespace vx::native

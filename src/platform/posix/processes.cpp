@@ -1,3 +1,5 @@
+#include "platform/processes.h"
+
 #include <errno.h>
 #include <spawn.h>
 #include <string.h>
@@ -9,11 +11,17 @@
 
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "platform/posix/process_port.h"
 
 extern char** environ;
 
 namespace vx::posix {
+
+class Processes final : public ProcessPort {
+ public:
+  long create_process(const char* application, const char* command_line,
+                      const char* work_dir) override;
+  std::string error_text(long code) override;
+};
 namespace {
 
 // The arguments of a command line: blanks and tabs separate them, double quotes group blanks
@@ -96,3 +104,12 @@ std::string Processes::error_text(long code) {
 }
 
 }  // namespace vx::posix
+
+namespace vx::native {
+
+ProcessPort& processes() {
+  static posix::Processes port;
+  return port;
+}
+
+}  // namespace vx::native

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "platform/posix/ports.h"
+#include "platform/posix/files.h"
 
 namespace vx::posix {
 

@@ -1,8 +1,8 @@
+#include "platform/threads.h"
+
 #include <mutex>
 #include <system_error>
 #include <thread>
-
-#include "platform/posix/ports.h"
 
 namespace vx {
 
@@ -16,6 +16,11 @@ void CriticalSection::enter() { impl_->mutex.lock(); }
 void CriticalSection::leave() { impl_->mutex.unlock(); }
 
 namespace posix {
+
+class Threads final : public ThreadPort {
+ public:
+  bool start_detached(std::function<void()> body) override;
+};
 
 bool Threads::start_detached(std::function<void()> body) {
   try {
@@ -34,3 +39,12 @@ bool Threads::start_detached(std::function<void()> body) {
 
 }  // namespace posix
 }  // namespace vx
+
+namespace vx::native {
+
+ThreadPort& threads() {
+  static posix::Threads port;
+  return port;
+}
+
+}  // namespace vx::native

@@ -1,15 +1,35 @@
+#include "platform/udp.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 
-#include "platform/posix/udp_port.h"
-
 namespace vx::posix {
+
+class Udp final : public UdpPort {
+ public:
+  long startup(int major, int minor) override;
+  void cleanup() override;
+  UdpHandle open() override;
+  bool set_receive_timeout(UdpHandle socket, std::uint32_t milliseconds) override;
+  bool set_send_timeout(UdpHandle socket, std::uint32_t milliseconds) override;
+  long send_to(UdpHandle socket, const void* data, std::size_t size,
+               const Ipv4Address& to) override;
+  UdpWait wait_readable(UdpHandle socket, std::uint32_t milliseconds) override;
+  long receive_from(UdpHandle socket, void* buffer, std::size_t size, Ipv4Address* from) override;
+  void close(UdpHandle socket) override;
+  long last_error() override;
+  std::uint32_t address_from_text(const char* dotted) override;
+
+ private:
+  std::atomic<int> starts_{0};
+};
 namespace {
 
 thread_local long t_last_error = 0;
@@ -185,3 +205,12 @@ std::uint32_t Udp::address_from_text(const char* dotted) {
 }
 
 }  // namespace vx::posix
+
+namespace vx::native {
+
+UdpPort& udp() {
+  static posix::Udp port;
+  return port;
+}
+
+}  // namespace vx::native

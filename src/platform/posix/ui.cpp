@@ -1,8 +1,17 @@
+#include "platform/ui.h"
+
 #include <cstdio>
 
-#include "platform/posix/ports.h"
-
 namespace vx::posix {
+
+// Debugger output goes to stderr; a message box is written there too and answers 0, as a
+// message box that cannot be shown does.
+class UserInterface final : public UserInterfacePort {
+ public:
+  int message_box(WindowHandle owner, const char* text, const char* caption,
+                  std::uint32_t style) override;
+  void debug_output(const char* text) override;
+};
 
 int UserInterface::message_box(WindowHandle, const char* text, const char* caption,
                                std::uint32_t style) {
@@ -14,3 +23,12 @@ int UserInterface::message_box(WindowHandle, const char* text, const char* capti
 void UserInterface::debug_output(const char* text) { std::fputs(text ? text : "", stderr); }
 
 }  // namespace vx::posix
+
+namespace vx::native {
+
+UserInterfacePort& ui() {
+  static posix::UserInterface port;
+  return port;
+}
+
+}  // namespace vx::native

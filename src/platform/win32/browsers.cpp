@@ -9,10 +9,14 @@
 #include <string>
 
 #include "platform/text.h"
-#include "platform/win32/browsers_port.h"
-#include "platform/win32/com_owners.h"
+#include "platform/win32/com/com_owners.h"
 
 namespace vx::win32 {
+
+class Browsers final : public BrowserPort {
+ public:
+  HResult open_shell_windows(std::unique_ptr<ShellWindowList>* windows) override;
+};
 namespace {
 
 VARIANT_BOOL vbool(bool on) { return on ? VARIANT_TRUE : VARIANT_FALSE; }
@@ -117,3 +121,12 @@ HResult Browsers::open_shell_windows(std::unique_ptr<ShellWindowList>* windows) 
 }
 
 }  // namespace vx::win32
+
+namespace vx::native {
+
+BrowserPort& browsers() {
+  static win32::Browsers port;
+  return port;
+}
+
+}  // namespace vx::native

@@ -2,9 +2,14 @@
 
 #include <windows.h>
 
-#include "platform/win32/ports.h"
-
 namespace vx::win32 {
+
+class Clock final : public ClockPort {
+ public:
+  std::uint32_t tick() override;
+  void sleep(std::uint32_t milliseconds) override;
+  std::uint64_t system_file_time() override;
+};
 
 std::uint32_t Clock::tick() { return GetTickCount(); }
 
@@ -17,3 +22,12 @@ std::uint64_t Clock::system_file_time() {
 }
 
 }  // namespace vx::win32
+
+namespace vx::native {
+
+ClockPort& clock() {
+  static win32::Clock port;
+  return port;
+}
+
+}  // namespace vx::native

@@ -5,9 +5,23 @@
 #include <algorithm>
 
 #include "platform/win32/handles.h"
-#include "platform/win32/ports.h"
 
 namespace vx::win32 {
+
+class Files final : public FilePort {
+ public:
+  std::uint32_t attributes(const char* path) override;
+  long create_directory(const char* path) override;
+  long find(const char* pattern, std::vector<DirEntry>* entries) override;
+  long copy_file(const char* from, const char* to, bool fail_if_exists) override;
+  long delete_file(const char* path) override;
+  long read_file(const char* path, std::string* contents) override;
+  long read_file_denying_writers(const char* path, std::string* contents) override;
+  long write_file(const char* path, const std::string& contents) override;
+  long write_new_file(const char* path, const std::string& contents, bool* created) override;
+  long replace_file(const char* from, const char* to) override;
+  long loader_path(const char* path, std::string* loader) override;
+};
 
 std::uint32_t Files::attributes(const char* path) { return GetFileAttributesA(path); }
 
@@ -114,3 +128,12 @@ long Files::loader_path(const char* path, std::string* loader) {
 }
 
 }  // namespace vx::win32
+
+namespace vx::native {
+
+FilePort& files() {
+  static win32::Files port;
+  return port;
+}
+
+}  // namespace vx::native

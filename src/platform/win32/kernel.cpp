@@ -2,9 +2,20 @@
 
 #include <windows.h>
 
-#include "platform/win32/ports.h"
-
 namespace vx::win32 {
+
+class Kernel final : public KernelPort {
+ public:
+  KernelHandle open_event(const char* name) override;
+  KernelHandle open_mapping(const char* name) override;
+  void* map_view(KernelHandle mapping, std::size_t size) override;
+  void unmap_view(void* view) override;
+  bool set_event(KernelHandle event) override;
+  bool reset_event(KernelHandle event) override;
+  WaitResult wait(KernelHandle object, std::uint32_t milliseconds) override;
+  void close(KernelHandle object) override;
+  long last_error() override;
+};
 
 KernelHandle Kernel::open_event(const char* name) {
   return reinterpret_cast<KernelHandle>(OpenEventA(EVENT_ALL_ACCESS, FALSE, name));
@@ -45,3 +56,12 @@ void Kernel::close(KernelHandle object) { CloseHandle(reinterpret_cast<HANDLE>(o
 long Kernel::last_error() { return static_cast<long>(GetLastError()); }
 
 }  // namespace vx::win32
+
+namespace vx::native {
+
+KernelPort& kernel() {
+  static win32::Kernel port;
+  return port;
+}
+
+}  // namespace vx::native

@@ -4,9 +4,18 @@
 
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "platform/win32/ports.h"
 
 namespace vx::win32 {
+
+class Modules final : public ModulePort {
+ public:
+  std::string own_module_path() override;
+  ModuleHandle load(const char* path) override;
+  ModuleHandle hold_own_module() override;
+  void* find_export(ModuleHandle module, const char* name) override;
+  void unload(ModuleHandle module) override;
+  long last_error() override;
+};
 
 std::string Modules::own_module_path() {
   HMODULE self = nullptr;
@@ -45,3 +54,12 @@ void Modules::unload(ModuleHandle module) { FreeLibrary(reinterpret_cast<HMODULE
 long Modules::last_error() { return static_cast<long>(GetLastError()); }
 
 }  // namespace vx::win32
+
+namespace vx::native {
+
+ModulePort& modules() {
+  static win32::Modules port;
+  return port;
+}
+
+}  // namespace vx::native

@@ -1,12 +1,20 @@
+#include "platform/processes.h"
+
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/win32/handles.h"
-#include "platform/win32/process_port.h"
 
 namespace vx::win32 {
+
+class Processes final : public ProcessPort {
+ public:
+  long create_process(const char* application, const char* command_line,
+                      const char* work_dir) override;
+  std::string error_text(long code) override;
+};
 namespace {
 
 // Memory that FormatMessageA allocated for its text.
@@ -56,3 +64,12 @@ std::string Processes::error_text(long code) {
 }
 
 }  // namespace vx::win32
+
+namespace vx::native {
+
+ProcessPort& processes() {
+  static win32::Processes port;
+  return port;
+}
+
+}  // namespace vx::native

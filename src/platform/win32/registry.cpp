@@ -2,9 +2,14 @@
 
 #include <windows.h>
 
-#include "platform/win32/ports.h"
-
 namespace vx::win32 {
+
+class Registry final : public RegistryPort {
+ public:
+  long open_machine_key(const char* path, RegAccess access, RegKeyHandle* key) override;
+  long query_value(RegKeyHandle key, const char* name, void* data, std::uint32_t* size) override;
+  void close_key(RegKeyHandle key) override;
+};
 
 long Registry::open_machine_key(const char* path, RegAccess access, RegKeyHandle* key) {
   HKEY h = nullptr;
@@ -25,3 +30,12 @@ long Registry::query_value(RegKeyHandle key, const char* name, void* data, std::
 void Registry::close_key(RegKeyHandle key) { RegCloseKey(reinterpret_cast<HKEY>(key)); }
 
 }  // namespace vx::win32
+
+namespace vx::native {
+
+RegistryPort& registry() {
+  static win32::Registry port;
+  return port;
+}
+
+}  // namespace vx::native

@@ -13,7 +13,7 @@
 
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "platform/win32/com_owners.h"
+#include "platform/win32/com/com_owners.h"
 
 namespace vx::win32 {
 namespace {

@@ -4,8 +4,6 @@
 
 #include <memory>
 
-#include "platform/win32/ports.h"
-
 namespace vx {
 
 struct CriticalSection::Impl {
@@ -20,6 +18,12 @@ void CriticalSection::enter() { EnterCriticalSection(&impl_->cs); }
 void CriticalSection::leave() { LeaveCriticalSection(&impl_->cs); }
 
 namespace win32 {
+
+class Threads final : public ThreadPort {
+ public:
+  bool start_detached(std::function<void()> body) override;
+};
+
 namespace {
 
 // A detached thread's body and the reference to the module holding this code that the thread
@@ -65,3 +69,12 @@ bool Threads::start_detached(std::function<void()> body) {
 
 }  // namespace win32
 }  // namespace vx
+
+namespace vx::native {
+
+ThreadPort& threads() {
+  static win32::Threads port;
+  return port;
+}
+
+}  // namespace vx::native

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/win32/com_owners.h"
+#include "platform/win32/com/com_owners.h"
 #include "win32/support/wine_support.h"
 
 namespace {

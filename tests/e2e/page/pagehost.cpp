@@ -17,7 +17,7 @@
 #include <string>
 
 #include "ocx_support.h"
-#include "platform/win32/com_owners.h"
+#include "platform/win32/com/com_owners.h"
 
 namespace {
 

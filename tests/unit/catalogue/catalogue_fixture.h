@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "catalogue/icon_extract.h"
-#include "catalogue/path_helper.h"
+#include "paths/path_helper.h"
 #include "doubles/fake_modules.h"
 #include "doubles/fake_shell.h"
 #include "platform/com.h"

@@ -6,7 +6,7 @@
 
 #include "doubles/faulty_output_files.h"
 #include "platform/errors.h"
-#include "platform/paths.h"
+#include "platform/path_buffer.h"
 #include "platform/registry.h"
 #include "unit/catalogue/catalogue_fixture.h"
 

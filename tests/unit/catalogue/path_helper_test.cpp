@@ -1,7 +1,7 @@
 // The path and folder helpers: the text rules on their own, the folder operations on real
 // folders under a mapped drive letter, and their failures through a file port that fails on
 // demand.
-#include "catalogue/path_helper.h"
+#include "paths/path_helper.h"
 
 #include <gtest/gtest.h>
 

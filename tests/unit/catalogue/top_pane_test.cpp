@@ -8,7 +8,7 @@
 
 #include "channel/manager_channel.h"
 #include "control/method_table.h"
-#include "control/module_state.h"
+#include "module_state/module_state.h"
 #include "unit/catalogue/catalogue_fixture.h"
 
 namespace vx {

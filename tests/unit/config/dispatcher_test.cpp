@@ -8,7 +8,7 @@
 
 #include "config/option_reader.h"
 #include "platform/files.h"
-#include "platform/paths.h"
+#include "platform/path_buffer.h"
 #include "platform/platform.h"
 #include "support/temp_folder.h"
 #include "xml/BXMLFacade.h"

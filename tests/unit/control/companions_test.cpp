@@ -10,7 +10,7 @@
 
 #include "control/browser_windows.h"
 #include "control/companions.h"
-#include "control/module_state.h"
+#include "module_state/module_state.h"
 #include "doubles/fake_browsers.h"
 #include "doubles/fake_modules.h"
 #include "doubles/fake_threads.h"

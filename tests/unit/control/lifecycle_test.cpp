@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "control/module_state.h"
+#include "module_state/module_state.h"
 #include "support/control_fixture.h"
 
 namespace vx {

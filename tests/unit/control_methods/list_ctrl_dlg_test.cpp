@@ -1,4 +1,4 @@
-#include "catalogue/list_ctrl_dlg.h"
+#include "control/list_ctrl_dlg.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "channel/manager_channel.h"
 #include "control/VantoraOcxCtrl.h"
 #include "control/method_table.h"
-#include "control/module_state.h"
+#include "module_state/module_state.h"
 #include "doubles/fake_udp.h"
 #include "platform/bytes.h"
 #include "platform/errors.h"

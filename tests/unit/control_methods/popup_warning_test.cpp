@@ -5,7 +5,7 @@
 #include "channel/channel_requests.h"
 #include "channel/manager_channel.h"
 #include "control/companions.h"
-#include "control/module_state.h"
+#include "module_state/module_state.h"
 #include "support/control_fixture.h"
 
 namespace vx {

@@ -10,7 +10,7 @@
 #include "channel/manager_channel.h"
 #include "control/VantoraOcxCtrl.h"
 #include "control/browser_windows.h"
-#include "control/module_state.h"
+#include "module_state/module_state.h"
 #include "doubles/fake_browsers.h"
 #include "doubles/fake_device.h"
 #include "doubles/fake_processes.h"

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue/list_ctrl_dlg.h"
+#include "control/list_ctrl_dlg.h"
 #include "control/activex/control_object.h"
 #include "control/activex/dialogs.h"
 #include "doubles/fake_ui.h"

@@ -8,7 +8,7 @@
 #include <shobjidl.h>
 
 #include "catalogue/category_sync.h"
-#include "platform/win32/com_owners.h"
+#include "platform/win32/com/com_owners.h"
 #include "unit/catalogue/catalogue_fixture.h"
 #include "unit/catalogue/wine_programs.h"
 #include "win32/support/wine_support.h"

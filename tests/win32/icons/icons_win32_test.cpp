@@ -15,7 +15,7 @@
 #include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "platform/win32/com_owners.h"
+#include "platform/win32/com/com_owners.h"
 #include "win32/support/wine_support.h"
 #include "support/paths.h"
 #include "support/temp_folder.h"

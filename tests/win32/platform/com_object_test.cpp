@@ -1,5 +1,5 @@
 // The reference count of hand-written COM objects.
-#include "platform/win32/com_object.h"
+#include "platform/win32/com/com_object.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

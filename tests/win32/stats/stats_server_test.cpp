@@ -7,7 +7,7 @@
 #include <string>
 
 #include "control/VantoraOcxCtrl.h"
-#include "control/module_state.h"
+#include "module_state/module_state.h"
 #include "doubles/fake_clock.h"
 #include "doubles/joining_threads.h"
 #include "platform/platform.h"

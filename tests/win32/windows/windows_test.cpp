@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "control/browser_windows.h"
-#include "control/module_state.h"
+#include "module_state/module_state.h"
 #include "doubles/fake_ui.h"
 #include "platform/platform.h"
 #include "win32/activex/ocx_support.h"

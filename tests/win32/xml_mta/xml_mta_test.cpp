@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/win32/com_owners.h"
+#include "platform/win32/com/com_owners.h"
 #include "xml/BXML.h"
 #include "xml/BXMLNode.h"
 

@@ -13,7 +13,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/text.h"
-#include "platform/win32/com_owners.h"
+#include "platform/win32/com/com_owners.h"
 #include "xml/dom/dom.h"
 #include "xml/dom/prolog.h"
 

@@ -1,4 +1,4 @@
-#include "catalogue/path_helper.h"
+#include "paths/path_helper.h"
 
 #include "platform/ascii.h"
 #include "platform/errors.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/paths.h"
+#include "platform/path_buffer.h"
 #include "platform/threads.h"
 
 namespace vx {

@@ -12,7 +12,7 @@
 #include <atomic>
 #include <utility>
 
-#include "platform/win32/com_owners.h"
+#include "platform/win32/com/com_owners.h"
 
 namespace vx::win32 {
 

@@ -1,4 +1,4 @@
-#include "control/module_state.h"
+#include "module_state/module_state.h"
 
 #include <mutex>
 

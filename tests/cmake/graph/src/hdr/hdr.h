@@ -1,0 +1,1 @@
+static inline int hdr(void) { return 3; }

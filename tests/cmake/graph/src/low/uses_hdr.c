@@ -1,0 +1,2 @@
+#include "hdr/hdr.h"
+int uses_hdr(void) { return hdr(); }
