@@ -34,8 +34,8 @@ struct Platform {
 #undef VX_PORT_MEMBER
 };
 
-// The real ports of the target, one function per port, defined by the target's
-// native_platform.cpp. Each lives as long as the process.
+// The real ports of the target, one function per port, each defined beside its port's
+// implementation (platform/win32/*.cpp, platform/posix/*.cpp). Each lives as long as the process.
 namespace native {
 #define VX_NATIVE_PORT(Type, member) Type& member();
 VX_PORTS(VX_NATIVE_PORT)
