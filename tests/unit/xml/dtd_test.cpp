@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "doubles/faulty_files.h"
+#include "platform/errors.h"
+#include "platform/platform.h"
 #include "xml/BXML.h"
 #include "xml/BXMLNode.h"
 #include "xml/dom/prolog.h"
@@ -141,6 +144,26 @@ TEST(XmlDocument, ARefusedFileOfAnotherEncodingIsRefusedAsWell) {
   BXMLNode v;
   ASSERT_EQ(xml.SelectSingleNode("r/v", &v), 1);
   EXPECT_EQ(text_of(v), "x");
+}
+
+TEST(XmlDocument, AFileTheLibraryCannotReadIsRefusedNotHandedToTheDom) {
+  // The read fails (a writer holds the file, the share breaks off) while the DOM itself could
+  // read the file a moment later: the refusal must not rest on the DOM's own reading.
+  const std::string folder = scratch_folder();
+  const std::string path = folder + "doc.xml";
+  write_bytes(path, "<!DOCTYPE r [<!ENTITY e \"text\">]><r><v>&e;</v></r>");
+  for (long error : {err::kSharingViolation, err::kAccessDenied}) {
+    SCOPED_TRACE(error);
+    test::FaultyFiles files;
+    files.fail(test::FileOp::kRead, path, error);
+    ScopedPlatform ports(Platform{.files = &files});
+    BXML xml;
+    ASSERT_EQ(xml.Initialize(), 1);
+    EXPECT_EQ(xml.Open(path.c_str(), BXML::kOpenRefuseDtd), 0);
+    BXMLNode v;
+    EXPECT_EQ(xml.SelectSingleNode("//v", &v), 0);
+    EXPECT_EQ(files.paths(test::FileOp::kRead).size(), 1u);
+  }
 }
 
 }  // namespace
