@@ -28,6 +28,7 @@ class Units {
   }
 
   bool wide() const { return wide_; }
+  bool big() const { return big_; }
   // The unit k places ahead, -1 past the end.
   long peek(std::size_t k = 0) const {
     std::size_t w = wide_ ? 2 : 1;
@@ -104,9 +105,13 @@ bool keeps_ascii(const std::string& name) {
   return name.rfind("iso-8859-", 0) == 0 || name.rfind("windows-125", 0) == 0;
 }
 
-bool is_utf16_name(const std::string& name) {
-  return name == "utf-16" || name == "utf-16le" || name == "utf-16be" || name == "ucs-2" ||
-         name == "unicode" || name == "iso-10646-ucs-2";
+// A name of UTF-16 in the byte order the file is read in. A name of the other order is not:
+// MSXML on Wine reads the first characters in the order found and switches to the declared one
+// after them, so the rest of the file would be read otherwise than it is looked at here.
+bool is_utf16_name(const std::string& name, bool big) {
+  if (name == "utf-16le") return !big;
+  if (name == "utf-16be") return big;
+  return name == "utf-16" || name == "ucs-2" || name == "unicode" || name == "iso-10646-ucs-2";
 }
 
 bool is_name_start(long u) {
@@ -128,7 +133,8 @@ bool prolog_has_no_dtd(std::string_view bytes) {
       if (!in.skip_past("?>", &text)) return false;
       if (declaration) {
         std::string name = declared_encoding(text);
-        if (!name.empty() && !(in.wide() ? is_utf16_name(name) : keeps_ascii(name))) return false;
+        if (!name.empty() && !(in.wide() ? is_utf16_name(name, in.big()) : keeps_ascii(name)))
+          return false;
       }
     } else if (in.at("<!--")) {
       in.skip(4);

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "doubles/faulty_files.h"
+#include "platform/errors.h"
+#include "platform/platform.h"
 #include "xml/BXML.h"
 #include "xml/BXMLNode.h"
 #include "xml/dom/prolog.h"
@@ -56,6 +59,15 @@ TEST(XmlProlog, OnlyAPrologThatReachesTheRootWithoutADoctypeIsClear) {
       {"UTF-16BE doctype", utf16("<!-- c --><!DOCTYPE r><r/>", true), false},
       {"UTF-16 declaring a single-byte code",
        utf16("<?xml version='1.0' encoding='GBK'?><r/>", false), false},
+      {"UTF-16LE declaring its own order",
+       "\xFF\xFE" + utf16("<?xml version='1.0' encoding='UTF-16LE'?><r/>", false), true},
+      {"UTF-16BE declaring its own order",
+       utf16("<?xml version='1.0' encoding='utf-16be'?><r/>", true), true},
+      // The parser may switch to the declared order after the first characters.
+      {"UTF-16LE declaring the other order",
+       "\xFF\xFE" + utf16("<?xml version='1.0' encoding='UTF-16BE'?><r/>", false), false},
+      {"UTF-16BE declaring the other order",
+       "\xFE\xFF" + utf16("<?xml version='1.0' encoding='UTF-16LE'?><r/>", true), false},
       // In single bytes this reads as '<' and a zero: no root, so not clear.
       {"UTF-16 markup after a single-byte declaration", decl + utf16("<!DOCTYPE r><r/>", false),
        false},
@@ -128,6 +140,24 @@ TEST(XmlDocument, ADtdIsRefusedBeforeAnythingOfItIsRead) {
   }
 }
 
+TEST(XmlDocument, ADtdAfterASwitchOfByteOrderIsRefused) {
+  // A UTF-16LE file whose declaration names UTF-16BE, so long that its first 45 characters end
+  // right after the root's '<': Wine's MSXML reads those in the order of the mark and the rest
+  // in the declared one, where the bytes that follow in little-endian order as one character
+  // of a name say "!DOCTYPE" in big-endian order.
+  const std::string folder = scratch_folder();
+  const std::string decl = "<?xml version=\"1.0\"    encoding=\"UTF-16BE\"?>";
+  ASSERT_EQ(decl.size() + 1, 45u);
+  write_bytes(folder + "switch.xml",
+              "\xFF\xFE" + utf16(decl + "<", false) +
+                  utf16("!DOCTYPE r [<!ENTITY e \"x\">]><r><v>&e;</v></r>", true));
+  BXML xml;
+  ASSERT_EQ(xml.Initialize(), 1);
+  EXPECT_EQ(xml.Open((folder + "switch.xml").c_str(), BXML::kOpenRefuseDtd), 0);
+  BXMLNode v;
+  EXPECT_EQ(xml.SelectSingleNode("//v", &v), 0);
+}
+
 TEST(XmlDocument, ARefusedFileOfAnotherEncodingIsRefusedAsWell) {
   // UTF-16 with its mark: the look reads it in 16-bit units.
   const std::string folder = scratch_folder();
@@ -141,6 +171,26 @@ TEST(XmlDocument, ARefusedFileOfAnotherEncodingIsRefusedAsWell) {
   BXMLNode v;
   ASSERT_EQ(xml.SelectSingleNode("r/v", &v), 1);
   EXPECT_EQ(text_of(v), "x");
+}
+
+TEST(XmlDocument, AFileTheLibraryCannotReadIsRefusedNotHandedToTheDom) {
+  // The read fails (a writer holds the file, the share breaks off) while the DOM itself could
+  // read the file a moment later: the refusal must not rest on the DOM's own reading.
+  const std::string folder = scratch_folder();
+  const std::string path = folder + "doc.xml";
+  write_bytes(path, "<!DOCTYPE r [<!ENTITY e \"text\">]><r><v>&e;</v></r>");
+  for (long error : {err::kSharingViolation, err::kAccessDenied}) {
+    SCOPED_TRACE(error);
+    test::FaultyFiles files;
+    files.fail(test::FileOp::kRead, path, error);
+    ScopedPlatform ports(Platform{.files = &files});
+    BXML xml;
+    ASSERT_EQ(xml.Initialize(), 1);
+    EXPECT_EQ(xml.Open(path.c_str(), BXML::kOpenRefuseDtd), 0);
+    BXMLNode v;
+    EXPECT_EQ(xml.SelectSingleNode("//v", &v), 0);
+    EXPECT_EQ(files.paths(test::FileOp::kRead).size(), 1u);
+  }
 }
 
 }  // namespace

@@ -165,24 +165,24 @@ DocPtr create_default_document() {
 bool load(const DocPtr& doc, const std::string& path, bool refuse_dtd) {
   need(doc);
   changed();
-  win32::Variant source = to_variant(path);
-  VARIANT_BOOL done = VARIANT_FALSE;
   if (!refuse_dtd) {
+    win32::Variant source = to_variant(path);
+    VARIANT_BOOL done = VARIANT_FALSE;
     check_hr(doc->load(*source.get(), &done));
     return done == VARIANT_TRUE;
   }
   // MSXML 3.0 on Windows refuses a DTD itself with ProhibitDTD; Wine 8 takes the property and
   // ignores it. So the file's bytes are read here, looked at before MSXML sees them, and then
-  // loaded from memory: the bytes parsed are the bytes looked at.
+  // loaded from memory: the bytes parsed are the bytes looked at. A file that cannot be read
+  // here is not handed to MSXML by its path: MSXML could read it a moment later (a writer that
+  // held it has closed it) without anyone looking at its prolog.
   const bool before = prohibits_dtd(doc);
   const bool prohibited = prohibit_dtd(doc, true);
   bool loaded = false;
   try {
     std::string bytes;
     if (platform().files->read_file(path.c_str(), &bytes) != 0) {
-      // Unreadable here: MSXML fails to read it as well and says why.
-      check_hr(doc->load(*source.get(), &done));
-      loaded = done == VARIANT_TRUE;
+      empty(doc);
     } else if (prolog_has_no_dtd(bytes)) {
       loaded = load_bytes(doc, bytes);
     } else {
