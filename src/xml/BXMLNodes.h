@@ -41,7 +41,9 @@ class VX_XML_API BXMLNodes {
   // list's document. Beyond them (and below 0) the result is 0 and node keeps what it had.
   // Each call counts on from the element the handle's last call found, so a walk in index
   // order (or backwards) costs the same for every item; any index is answered. A child list
-  // that changes meanwhile is counted afresh.
+  // that changes meanwhile through this library is counted afresh; one changed through the
+  // DOM's own interfaces (the pointers of dom_types.h) is seen by a handle given the list
+  // again (GetChildren), not by one in the middle of a walk.
   int GetItem(long index, BXMLNode* node) const;
 
   // A new reference to the list, owned by the caller; null for an empty handle.
