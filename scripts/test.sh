@@ -32,6 +32,9 @@ configure() {  # dir, extra cmake args...
 
 step() { printf '\n== %s\n' "$*"; }
 
+step "layout of the sources (.clang-format)"
+"$root/scripts/check_format.sh" || status=1
+
 step "native build (AddressSanitizer, UndefinedBehaviorSanitizer)"
 configure "$build/native" -DVX_SANITIZE=address,undefined -DVX_BENCH=ON
 cmake --build "$build/native" -j"$jobs"
