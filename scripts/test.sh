@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Every test tier: the sources' layout, native unit tests under ASan/UBSan, the concurrent ones under TSan, the
-# Win32 tests and end-to-end scripts under Wine, and a short run of each fuzz target. It fails
-# too when the run leaves a folder or file in a temporary folder (scripts/temp_watch.sh).
+# Every test tier: the sources' layout, native unit tests under ASan/UBSan, the concurrent ones
+# under TSan, the Win32 tests and end-to-end scripts under Wine, and a short run of each fuzz
+# target. It fails too when the run leaves a folder or file in a temporary folder
+# (scripts/temp_watch.sh).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
