@@ -15,4 +15,14 @@ class ClockPort {
   virtual std::uint64_t system_file_time() = 0;
 };
 
+// A 64-bit count of milliseconds made from readings of the 32-bit one: `state` holds the number
+// of wraps in its high half and the last reading in its low half. A reading below the last one
+// is a wrap, so the count stays right while it is read at least once per wrap (49.7 days).
+// Returns the new state, which is the 64-bit count.
+constexpr std::uint64_t ExtendTickCount(std::uint64_t state, std::uint32_t now) {
+  std::uint64_t wraps = state >> 32;
+  if (now < static_cast<std::uint32_t>(state)) ++wraps;
+  return wraps << 32 | now;
+}
+
 }  // namespace vx

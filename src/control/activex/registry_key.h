@@ -4,8 +4,10 @@
 
 #include <windows.h>
 
+#include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace vx::activex {
 
@@ -46,9 +48,32 @@ inline LONG write_key(const std::wstring& path, const std::wstring* value,
 }
 
 // Removes a key of the classes root with everything under it; a key that is not there is
-// already removed.
+// already removed. The subkeys go first, each with its own subkeys (the calls Windows XP has:
+// RegDeleteKeyW removes a key without subkeys only). The first failure is the answer; what
+// could be removed before it is gone.
 inline LONG delete_tree(const std::wstring& path) {
-  LONG e = RegDeleteTreeW(HKEY_CLASSES_ROOT, path.c_str());
+  std::vector<std::wstring> children;
+  {
+    HKEY key = nullptr;
+    LONG e = RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key);
+    if (e == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+    if (e != ERROR_SUCCESS) return e;
+    // All names first: removing while enumerating would shift the indexes.
+    for (DWORD i = 0;; ++i) {
+      wchar_t name[256];  // a key name has at most 255 characters
+      DWORD length = static_cast<DWORD>(std::size(name));
+      e = RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr);
+      if (e != ERROR_SUCCESS) break;
+      children.emplace_back(name, length);
+    }
+    RegCloseKey(key);
+    if (e != ERROR_NO_MORE_ITEMS) return e;
+  }
+  for (const std::wstring& child : children) {
+    LONG e = delete_tree(path + L"\\" + child);
+    if (e != ERROR_SUCCESS) return e;
+  }
+  LONG e = RegDeleteKeyW(HKEY_CLASSES_ROOT, path.c_str());
   return e == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : e;
 }
 

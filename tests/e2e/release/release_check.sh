@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Release files as a café and a peer module get them (scripts/release.sh): the control is
-# stripped and needs no runtime DLL of the compiler; regsvr32 registers it in a fresh prefix
-# and a JScript page scripts it; the README's example builds against the folder's headers and
-# import library alone and runs on the control.
+# stripped, needs no runtime DLL of the compiler and imports only what Windows XP SP3 has;
+# regsvr32 registers it in a fresh prefix and a JScript page scripts it; the README's example
+# builds against the folder's headers and import library alone and runs on the control.
 #   release_check.sh <release build tree>      (the files are in <tree>/dist)
 set -euo pipefail
 build=$1
@@ -32,6 +32,8 @@ i686-w64-mingw32-nm "$ocx" 2>&1 | grep -q 'no symbols' || fail "VantoraOcx.ocx k
 runtime=$(i686-w64-mingw32-objdump -p "$ocx" | grep 'DLL Name' |
   grep -Ei 'libstdc|libgcc|winpthread|libssp|libatomic|libquadmath' || true)
 [ -z "$runtime" ] || fail "VantoraOcx.ocx needs a compiler runtime DLL: $runtime"
+# Windows XP SP3 loads it: every import is one XP's own DLLs export.
+bash "$root/scripts/check_xp_imports.sh" "$ocx" || fail "VantoraOcx.ocx imports a function newer than Windows XP SP3"
 
 # A peer module: the example with the folder's headers and import library only.
 i686-w64-mingw32-g++-posix -std=c++17 -O2 -DVX_XML_IMPORT -I"$dist/include" "$example" \
