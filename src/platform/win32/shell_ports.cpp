@@ -159,28 +159,33 @@ bool Resources::enum_names(ResourceModule module, ResourceType type,
                             visit_name, reinterpret_cast<LONG_PTR>(&enumeration)) != FALSE;
 }
 
+bool Resources::inside(ResourceModule module, const void* data, std::size_t size) {
+  const auto at = reinterpret_cast<std::uintptr_t>(data);
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = extents_.find(module);
+  if (it == extents_.end()) return false;
+  const Extent& extent = it->second;
+  return at >= extent.begin && at - extent.begin <= extent.size &&
+         size <= extent.size - (at - extent.begin);
+}
+
 bool Resources::find(ResourceModule module, ResourceType type, const ResourceName& name,
                      std::string_view* bytes) {
   LPCSTR id = name.numeric ? MAKEINTRESOURCEA(name.id) : name.text.c_str();
   HRSRC found = FindResourceA(as_module(module), id, MAKEINTRESOURCEA(static_cast<WORD>(type)));
   if (!found) return false;
+  // The directory's sizes and places are the file's word: the data entry that the handle
+  // points at is read by LoadResource and SizeofResource without a guard, and a resource that
+  // reaches past the module's bytes is as good as missing, never a view of other memory. A
+  // fault here would be caught by the resource enumeration around the caller and skip its
+  // clean-up, leaving the program file mapped.
+  if (!inside(module, found, sizeof(IMAGE_RESOURCE_DATA_ENTRY))) return false;
   HGLOBAL loaded = LoadResource(as_module(module), found);
   if (!loaded) return false;
   const void* data = LockResource(loaded);
   if (!data) return false;
   const DWORD size = SizeofResource(as_module(module), found);
-  // The directory's size and place are the file's word: a resource that reaches past the
-  // module's bytes is as good as missing, never a view of other memory.
-  const auto at = reinterpret_cast<std::uintptr_t>(data);
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = extents_.find(module);
-    if (it == extents_.end()) return false;
-    const Extent& extent = it->second;
-    if (at < extent.begin || at - extent.begin > extent.size ||
-        size > extent.size - (at - extent.begin))
-      return false;
-  }
+  if (!inside(module, data, size)) return false;
   *bytes = std::string_view(static_cast<const char*>(data), size);
   return true;
 }

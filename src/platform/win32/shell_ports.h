@@ -29,6 +29,9 @@ class Resources final : public ResourcePort {
     std::size_t size = 0;
     int loads = 0;
   };
+  // Whether `size` bytes at `data` lie inside the readable bytes of the module.
+  bool inside(ResourceModule module, const void* data, std::size_t size);
+
   std::mutex mutex_;
   std::map<ResourceModule, Extent> extents_;
 };

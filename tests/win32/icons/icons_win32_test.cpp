@@ -165,6 +165,37 @@ TEST_F(WineIcons, ProgramWithAnImagePastItsEndGivesTheShellIconAndCanBeRewritten
   EXPECT_TRUE(ui_.boxes().empty());
 }
 
+// A program whose image's data entry is the last 4 bytes of a file of whole pages: the entry's
+// size field lies past the mapped view, beyond the file. It gives the shell's icon, and the
+// file is free again at once.
+TEST_F(WineIcons, ProgramWhoseDataEntryEndsPastItsFileGivesTheShellIcon) {
+  const test::PeImage built = test::BuildPeImage(test::IconGroupResources(1, {{32, 8, 2}}));
+  const std::uint32_t entry = built.data_entries[1];
+  const std::uint32_t entry_offset = entry - built.resource_offset;
+  std::string bytes = built.bytes;
+  constexpr std::uint32_t kEnd = 0x1000;
+  ASSERT_LT(bytes.size() + 16, kEnd);
+  bytes.resize(kEnd, '\0');
+  // The image's language entry names the moved data entry; the section and the resource
+  // directory reach to the end of the file (fields of the builder's 32-bit header).
+  std::size_t language = std::string::npos;
+  for (std::size_t at = built.resource_offset; at + 4 <= entry; at += 4)
+    if (load_le32(bytes.data() + at) == entry_offset) language = at;
+  ASSERT_NE(language, std::string::npos);
+  store_le32(&bytes[language], kEnd - 4 - built.resource_offset);
+  store_le32(&bytes[kEnd - 4], load_le32(bytes.data() + entry));
+  const std::uint32_t section = kEnd - built.resource_offset;
+  store_le32(&bytes[0xCC], section);   // resource directory size
+  store_le32(&bytes[0x140], section);  // virtual size
+  store_le32(&bytes[0x148], section);  // raw size
+  const std::string program = path("edge.exe"), target = path("out.ico");
+  write(program, bytes);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(ExtractIconToFile(program.c_str(), target.c_str()));
+  EXPECT_TRUE(read(target) == file_type_icon_file(program)) << "the shell's icon for the type";
+  EXPECT_EQ(platform().files->write_file(program.c_str(), "updated"), 0);
+  EXPECT_TRUE(ui_.boxes().empty());
+}
+
 // A module the process has already loaded as a program comes back from the data-file load
 // as itself, mapped as an image: its icon is read within that image, the same as from the
 // file, and the process's own load is left in place.
