@@ -1,4 +1,4 @@
-// Small owners of Win32 handles used by the port implementations.
+// Small owners of Win32 handles used by the port implementations, and this module's handle.
 #pragma once
 
 #include <windows.h>
@@ -43,5 +43,15 @@ class FindHandle {
  private:
   HANDLE h_;
 };
+
+// The module that holds this code (the .ocx in the product, the program in a test), with no
+// reference of its own taken.
+inline HMODULE own_module() {
+  HMODULE self = nullptr;
+  GetModuleHandleExA(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCSTR>(&own_module), &self);
+  return self;
+}
 
 }  // namespace vx::win32

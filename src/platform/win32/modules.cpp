@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/win32/handles.h"
 
 namespace vx::win32 {
 
@@ -18,12 +19,8 @@ class Modules final : public ModulePort {
 };
 
 std::string Modules::own_module_path() {
-  HMODULE self = nullptr;
-  GetModuleHandleExA(
-      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-      reinterpret_cast<LPCSTR>(&native_platform), &self);
   char path[MAX_PATH] = {};
-  DWORD n = GetModuleFileNameA(self, path, MAX_PATH);
+  DWORD n = GetModuleFileNameA(own_module(), path, MAX_PATH);
   return std::string(path, n < MAX_PATH ? n : MAX_PATH - 1);
 }
 

@@ -1,5 +1,4 @@
-#include "platform/win32/shell_ports.h"
-
+// The Win32 implementations of the program-resources, shell and output-file ports.
 #include <windows.h>
 // windows.h first: the shell headers build on it.
 #include <objbase.h>
@@ -7,15 +6,63 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <cstddef>
 #include <exception>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/output_files.h"
 #include "platform/platform.h"
+#include "platform/resources.h"
+#include "platform/shell.h"
 #include "platform/win32/com/com_owners.h"
+#include "platform/win32/handles.h"
 
 namespace vx::win32 {
+
+class Resources final : public ResourcePort {
+ public:
+  ResourceModule load_data_file(const char* path) override;
+  void unload(ResourceModule module) override;
+  bool enum_names(ResourceModule module, ResourceType type,
+                  const std::function<bool(const ResourceName&)>& visit) override;
+  bool find(ResourceModule module, ResourceType type, const ResourceName& name,
+            std::string_view* bytes) override;
+
+ private:
+  // The readable bytes of a loaded module, from its base: a resource is handed out only when
+  // it lies inside them. The system hands back a module already loaded as a program again,
+  // so a handle may be loaded more than once.
+  struct Extent {
+    std::uintptr_t begin = 0;
+    std::size_t size = 0;
+    int loads = 0;
+  };
+  // Whether `size` bytes at `data` lie inside the readable bytes of the module.
+  bool inside(ResourceModule module, const void* data, std::size_t size);
+
+  std::mutex mutex_;
+  std::map<ResourceModule, Extent> extents_;
+};
+
+class Shell final : public ShellPort {
+ public:
+  IconHandle file_type_icon(const char* path) override;
+  IconHandle extract_icon(const char* module_file, unsigned index) override;
+  bool icon_pixels(IconHandle icon, IconPixels* pixels) override;
+  void destroy_icon(IconHandle icon) override;
+  std::string link_target(const char* link_path) override;
+};
+
+class OutputFiles final : public OutputFilePort {
+ public:
+  OutputFileHandle create(const char* path) override;
+  long write(OutputFileHandle file, const void* data, std::size_t size) override;
+  void close(OutputFileHandle file) override;
+};
 namespace {
 
 HMODULE as_module(ResourceModule module) { return reinterpret_cast<HMODULE>(module); }
@@ -69,14 +116,6 @@ std::size_t module_extent(HMODULE module, const std::string& file, std::uintptr_
   return size;
 }
 
-// This module's instance: the .ocx in the product, the program in a test.
-HINSTANCE own_instance() {
-  HMODULE self = nullptr;
-  GetModuleHandleExA(
-      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-      reinterpret_cast<LPCSTR>(&own_instance), &self);
-  return self;
-}
 
 class Bitmap {
  public:
@@ -135,11 +174,18 @@ ResourceModule Resources::load_data_file(const char* path) {
   const auto handle = reinterpret_cast<ResourceModule>(module);
   std::uintptr_t begin = 0;
   const std::size_t size = module_extent(module, file, &begin);
-  std::lock_guard<std::mutex> lock(mutex_);
-  Extent& extent = extents_[handle];
-  extent.begin = begin;
-  extent.size = size;
-  ++extent.loads;
+  // A module whose extent cannot be kept (no memory for it) is let go again: no resource of
+  // it could be handed out.
+  try {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Extent& extent = extents_[handle];
+    extent.begin = begin;
+    extent.size = size;
+    ++extent.loads;
+  } catch (...) {
+    FreeLibrary(module);
+    return 0;
+  }
   return handle;
 }
 
@@ -200,7 +246,7 @@ IconHandle Shell::file_type_icon(const char* path) {
 }
 
 IconHandle Shell::extract_icon(const char* module_file, unsigned index) {
-  HICON icon = ExtractIconA(own_instance(), module_file, index);
+  HICON icon = ExtractIconA(own_module(), module_file, index);
   // 1 says the file is no module or icon file: no icon either.
   return reinterpret_cast<ULONG_PTR>(icon) <= 1 ? 0 : reinterpret_cast<IconHandle>(icon);
 }
@@ -278,3 +324,20 @@ long OutputFiles::write(OutputFileHandle file, const void* data, std::size_t siz
 void OutputFiles::close(OutputFileHandle file) { CloseHandle(reinterpret_cast<HANDLE>(file)); }
 
 }  // namespace vx::win32
+
+namespace vx::native {
+
+ResourcePort& resources() {
+  static win32::Resources port;
+  return port;
+}
+ShellPort& shell() {
+  static win32::Shell port;
+  return port;
+}
+OutputFilePort& output_files() {
+  static win32::OutputFiles port;
+  return port;
+}
+
+}  // namespace vx::native
