@@ -37,6 +37,10 @@ constexpr std::uint32_t kReplaceRetryMs = 50;
 // Names tried for the staged package before the call gives up.
 constexpr int kStagingNames = 100;
 
+// Times a call stages its package when another call's sweep removed the staged file before
+// its move.
+constexpr int kStagings = 3;
+
 // What a staged package's name adds to the package's: the tick of the call and the attempt, so
 // that calls at other times never meet and calls at the same time move on to the next name.
 std::string staged_suffix(std::uint32_t tick, int attempt) {
@@ -112,30 +116,34 @@ int CConfigPak::MakeConfigPak(const char* lpSrc, const char* lpDst) {
     // The staged file is created new, never over a file that is there (another call's staged
     // package), and only the one this call made is removed on failure.
     const std::uint32_t tick = platform().clock->tick();
-    std::string staged;
-    bool created = false;
-    long rc = err::kFileExists;
-    for (int attempt = 0; attempt < kStagingNames && rc == err::kFileExists && !created;
-         ++attempt) {
-      staged = staged_name(lpDst, tick, attempt);
-      rc = files.write_new_file(staged.c_str(), pak, &created);
-    }
-    // A package that a reader has open cannot be replaced until it lets go: the clients fetch
-    // it right after a change, so the move is tried again a few times before it fails.
-    if (rc == 0) {
-      rc = files.replace_file(staged.c_str(), lpDst);
-      for (int retry = 0;
-           retry < kReplaceRetries && (rc == err::kAccessDenied || rc == err::kSharingViolation);
-           ++retry) {
-        platform().clock->sleep(kReplaceRetryMs);
-        rc = files.replace_file(staged.c_str(), lpDst);
+    int attempt = 0;
+    for (int staging = 0; staging < kStagings; ++staging) {
+      std::string staged;
+      bool created = false;
+      long rc = err::kFileExists;
+      for (; attempt < kStagingNames && rc == err::kFileExists && !created; ++attempt) {
+        staged = staged_name(lpDst, tick, attempt);
+        rc = files.write_new_file(staged.c_str(), pak, &created);
       }
-    }
-    if (rc != 0) {
+      // A package that a reader has open cannot be replaced until it lets go: the clients
+      // fetch it right after a change, so the move is tried again a few times before it fails.
+      if (rc == 0) {
+        rc = files.replace_file(staged.c_str(), lpDst);
+        for (int retry = 0;
+             retry < kReplaceRetries && (rc == err::kAccessDenied || rc == err::kSharingViolation);
+             ++retry) {
+          platform().clock->sleep(kReplaceRetryMs);
+          rc = files.replace_file(staged.c_str(), lpDst);
+        }
+        if (rc == 0) return 1;
+      }
       if (created) files.delete_file(staged.c_str());
-      return 0;
+      // Between its write and its move the staged file stands closed, and a call that starts
+      // then removes it as one a killed call left: a staged file gone at its move is staged
+      // again. Any other failure is the answer.
+      if (!created || rc != err::kFileNotFound) return 0;
     }
-    return 1;
+    return 0;
   } catch (const std::bad_alloc&) {
     return 0;
   }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "doubles/fake_clock.h"
@@ -168,6 +170,55 @@ TEST_F(LeftStagedFilesTest, AFileALiveWriterHoldsStaysAndThePackingGoesOn) {
   files_.clear_faults();
   ASSERT_TRUE(pack());
   EXPECT_EQ(names(), (std::vector<std::string>{"VantoraConfig.xml", "VantoraConfig_XML.pak"}));
+}
+
+// The target's own file port, with something done once right before the first replacement: the
+// moment between a packing's staged write (its file closed) and its move.
+class BeforeTheMove final : public FilePort {
+ public:
+  explicit BeforeTheMove(std::function<void()> then) : then_(std::move(then)) {}
+  std::uint32_t attributes(const char* p) override { return real_->attributes(p); }
+  long create_directory(const char* p) override { return real_->create_directory(p); }
+  long find(const char* p, std::vector<DirEntry>* e) override { return real_->find(p, e); }
+  long copy_file(const char* f, const char* t, bool x) override {
+    return real_->copy_file(f, t, x);
+  }
+  long delete_file(const char* p) override { return real_->delete_file(p); }
+  long read_file(const char* p, std::string* c) override { return real_->read_file(p, c); }
+  long read_file_denying_writers(const char* p, std::string* c) override {
+    return real_->read_file_denying_writers(p, c);
+  }
+  long write_file(const char* p, const std::string& c) override { return real_->write_file(p, c); }
+  long write_new_file(const char* p, const std::string& c, bool* made) override {
+    return real_->write_new_file(p, c, made);
+  }
+  long replace_file(const char* from, const char* to) override {
+    if (then_) std::exchange(then_, nullptr)();
+    return real_->replace_file(from, to);
+  }
+  long loader_path(const char* p, std::string* l) override { return real_->loader_path(p, l); }
+
+ private:
+  FilePort* real_ = native_platform().files;
+  std::function<void()> then_;
+};
+
+// Another packing (another admin page, another machine on the share) starts while this one has
+// closed its staged file and not yet moved it: its sweep removes that file. This packing stages
+// again and still writes the package, and neither leaves a staged file.
+TEST_F(LeftStagedFilesTest, AStagedFileSweptBeforeItsMoveIsStagedAgain) {
+  bool other = false;
+  BeforeTheMove files([&] {
+    clock_.advance(1);  // the other packing's own tick
+    other = pack();
+  });
+  ScopedPlatform inner{Platform{.clock = &clock_, .files = &files}};
+  EXPECT_TRUE(pack());
+  EXPECT_TRUE(other);
+  EXPECT_EQ(names(), (std::vector<std::string>{"VantoraConfig.xml", "VantoraConfig_XML.pak"}));
+  std::string bytes;
+  ASSERT_EQ(native_platform().files->read_file(path("VantoraConfig_XML.pak").c_str(), &bytes), 0);
+  EXPECT_EQ(bytes, BuildConfigPak("<VantoraConfig/>", clock_.system_file_time()));
 }
 
 }  // namespace
