@@ -16,6 +16,7 @@
 
 #include "stats/game_sort.h"
 #include "stats/stat_packet.h"
+#include "unit/stats/sort_as_written.h"
 
 namespace {
 
@@ -60,27 +61,6 @@ long model(const unsigned char* d, std::size_t received, std::uint32_t serial,
   return 0;
 }
 
-std::string sort_as_written(const std::string& list, const vx::GameCounts& counts) {
-  std::map<std::string, std::uint32_t> table;
-  for (long i = 0;; ++i) {
-    std::string item = vx::GetStarItem(list, i);
-    if (item.empty()) break;
-    table.emplace(item, counts.count(item));
-  }
-  std::string result;
-  for (std::size_t pass = 0, n = table.size(); pass < n; ++pass) {
-    auto chosen = table.begin();
-    if (table.size() > 1) {
-      chosen = std::next(table.begin());
-      for (auto it = table.begin(); it != table.end(); ++it)
-        if (it->second > chosen->second) chosen = it;
-    }
-    result += chosen->first + "*";
-    table.erase(chosen);
-  }
-  return result;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -122,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The records' order, names listed twice, and a name outside the table.
     list = "unknown*" + list + list;
     vx::GameCounts counts(std::make_shared<const vx::GameCountMap>(table));
-    if (vx::SortByPopularity(list, counts) != sort_as_written(list, counts)) std::abort();
+    if (vx::SortByPopularity(list, counts) != vx::test::sort_as_written(list, counts)) std::abort();
   }
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "doubles/fake_udp.h"
 #include "platform/platform.h"
 #include "stats/game_stat.h"
+#include "unit/stats/sort_as_written.h"
 #include "unit/stats/stat_fixture.h"
 
 namespace vx {
@@ -25,29 +26,7 @@ GameCounts counts_of(std::map<std::string, std::uint32_t> m) {
   return GameCounts(std::make_shared<const GameCountMap>(m.begin(), m.end()));
 }
 
-// The method's selection rule exactly as the page's behaviour defines it: a working table in
-// name order, and n passes that each choose one entry by scanning all that are left.
-std::string sort_as_written(const std::string& list, const GameCounts& counts) {
-  std::map<std::string, std::uint32_t> table;
-  for (long i = 0;; ++i) {
-    std::string item = GetStarItem(list, i);
-    if (item.empty()) break;
-    table.emplace(item, counts.count(item));
-  }
-  std::string result;
-  const std::size_t n = table.size();
-  for (std::size_t pass = 0; pass < n; ++pass) {
-    auto chosen = table.begin();
-    if (table.size() > 1) {
-      chosen = std::next(table.begin());
-      for (auto it = table.begin(); it != table.end(); ++it)
-        if (it->second > chosen->second) chosen = it;
-    }
-    result += chosen->first + "*";
-    table.erase(chosen);
-  }
-  return result;
-}
+using test::sort_as_written;
 
 TEST(GameSort, StarItemsAreTheTextsBeforeEachStar) {
   struct Case {
