@@ -30,7 +30,7 @@ class CVantoraOcxCtrl {
   WindowHandle owner_window() const;
 
   // The program association dialog, constructed without a parent window.
-  const CListCtrlDlg& association_dialog() const { return m_dlgListCtrl; }
+  const CListCtrlDlg& association_dialog() const { return association_dialog_; }
 
   // Left view and game list.
   long KVCIO_LeftViewClick(const char* lpItemName);
@@ -70,7 +70,7 @@ class CVantoraOcxCtrl {
   bool LaunchProgram(std::string exePath, std::string workDir);
 
  private:
-  CListCtrlDlg m_dlgListCtrl;
+  CListCtrlDlg association_dialog_;
   bool com_initialized_ = false;
   ControlHost* host_ = nullptr;
 };

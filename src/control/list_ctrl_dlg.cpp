@@ -11,14 +11,14 @@ std::atomic<int> g_live{0};
 
 }  // namespace
 
-CListCtrlDlg::CListCtrlDlg(WindowHandle pParentWnd) : m_pParentWnd(pParentWnd) { ++g_live; }
+CListCtrlDlg::CListCtrlDlg(WindowHandle pParentWnd) : parent_window_(pParentWnd) { ++g_live; }
 
 CListCtrlDlg::~CListCtrlDlg() { --g_live; }
 
 int CListCtrlDlg::live_count() { return g_live.load(); }
 
 void CListCtrlDlg::DoDataExchange(const ItemLookup& items) {
-  for (DialogItem* item : {&m_listUpper, &m_listLower, &m_btnAssociate}) {
+  for (DialogItem* item : {&upper_list_, &lower_list_, &associate_button_}) {
     item->attach(items ? items(item->id()) : 0);
   }
 }
@@ -33,9 +33,9 @@ void CListCtrlDlg::OnBnClickedAssociate() { platform().ui->debug_output("测试�
 void CListCtrlDlg::OnSize(unsigned, int, int) {}
 
 void CListCtrlDlg::OnDestroy() {
-  m_btnAssociate.detach();
-  m_listLower.detach();
-  m_listUpper.detach();
+  associate_button_.detach();
+  lower_list_.detach();
+  upper_list_.detach();
 }
 
 }  // namespace vx

@@ -49,19 +49,19 @@ class CListCtrlDlg {
   // The window is gone: the members are no longer bound.
   void OnDestroy();
 
-  WindowHandle parent() const { return m_pParentWnd; }
-  const DialogItem& upper_list() const { return m_listUpper; }
-  const DialogItem& lower_list() const { return m_listLower; }
-  const DialogItem& associate_button() const { return m_btnAssociate; }
+  WindowHandle parent() const { return parent_window_; }
+  const DialogItem& upper_list() const { return upper_list_; }
+  const DialogItem& lower_list() const { return lower_list_; }
+  const DialogItem& associate_button() const { return associate_button_; }
 
   // Instances in existence in the process (diagnostics and tests).
   static int live_count();
 
  private:
-  WindowHandle m_pParentWnd;
-  DialogItem m_listUpper{IDC_LIST_UPPER};
-  DialogItem m_listLower{IDC_LIST_LOWER};
-  DialogItem m_btnAssociate{IDC_ASSOCIATE};
+  WindowHandle parent_window_;
+  DialogItem upper_list_{IDC_LIST_UPPER};
+  DialogItem lower_list_{IDC_LIST_LOWER};
+  DialogItem associate_button_{IDC_ASSOCIATE};
 };
 
 }  // namespace vx

@@ -15,22 +15,24 @@ CGameStat& CGameStat::Instance() {
   return *instance;
 }
 
-CGameStat::CGameStat() : m_mapGameCount(std::make_shared<const GameCountMap>()) {}
+CGameStat::CGameStat()
+    : m_pSocket(std::make_unique<CStatSocket>()),
+      m_mapGameCount(std::make_shared<const GameCountMap>()) {}
 
 int CGameStat::Init(const char* lpServerIp, int nPort) {
-  std::lock_guard<std::mutex> lock(m_lock);
-  ++m_nGeneration;
-  m_bInit.store(0, std::memory_order_release);  // the previous socket goes first
-  int rc = m_pSocket.Open(lpServerIp, nPort);
-  m_bInit.store(rc, std::memory_order_release);
+  std::lock_guard<std::mutex> lock(lock_);
+  ++generation_;
+  m_bInit.store(false, std::memory_order_release);  // the previous socket goes first
+  int rc = m_pSocket->Open(lpServerIp, nPort);
+  m_bInit.store(rc == 1, std::memory_order_release);
   return rc;
 }
 
 int CGameStat::StartQuery() {
   std::uint64_t generation;
   {
-    std::lock_guard<std::mutex> lock(m_lock);
-    generation = m_nGeneration;
+    std::lock_guard<std::mutex> lock(lock_);
+    generation = generation_;
   }
   return platform().threads->start_detached([this, generation] { QueryThreadProc(generation); })
              ? 1
@@ -42,29 +44,29 @@ void CGameStat::QueryThreadProc(std::uint64_t generation) {
   std::shared_ptr<CStatSocket::Endpoint> endpoint;
   {
     // The test for a running query and the creation of the buffer are one step.
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (generation != m_nGeneration) return;  // a newer start or the unload owns the outcome
+    std::lock_guard<std::mutex> lock(lock_);
+    if (generation != generation_) return;  // a newer start or the unload owns the outcome
     if (!IsInit()) {
-      m_bReady.store(0, std::memory_order_release);
+      m_bReady.store(false, std::memory_order_release);
       return;
     }
-    if (m_nQueryGeneration == generation) return;  // this socket's query is already running
+    if (query_generation_ == generation) return;  // this socket's query is already running
     try {
       buffer = std::make_unique<unsigned char[]>(kStatRecvBufSize);  // zeroed
     } catch (const std::bad_alloc&) {
-      m_bReady.store(0, std::memory_order_release);  // no receive buffer: the query fails
+      m_bReady.store(false, std::memory_order_release);  // no receive buffer: the query fails
       return;
     }
-    m_nQueryGeneration = generation;
+    query_generation_ = generation;
     // The socket of this generation: Init opens under this lock, so a later start cannot hand
     // this worker its new socket.
-    endpoint = m_pSocket.Current();
+    endpoint = m_pSocket->Current();
   }
 
   GameCountMap fresh;
   int outcome = 0;
   try {
-    outcome = m_pSocket.QueryRankRetry(endpoint, fresh, buffer.get(), kStatRecvBufSize);
+    outcome = m_pSocket->QueryRankRetry(endpoint, fresh, buffer.get(), kStatRecvBufSize);
   } catch (const std::bad_alloc&) {
     outcome = 0;  // the new table could not be built
   }
@@ -79,19 +81,19 @@ void CGameStat::QueryThreadProc(std::uint64_t generation) {
     }
   }
   std::shared_ptr<const GameCountMap> replaced;  // the old table goes outside the lock
-  std::lock_guard<std::mutex> lock(m_lock);
-  if (m_nQueryGeneration == generation) m_nQueryGeneration = 0;
-  if (generation != m_nGeneration) return;
+  std::lock_guard<std::mutex> lock(lock_);
+  if (query_generation_ == generation) query_generation_ = 0;
+  if (generation != generation_) return;
   if (table) {
     replaced = std::move(m_mapGameCount);
     m_mapGameCount = std::move(table);
   }
-  m_bReady.store(outcome, std::memory_order_release);
+  m_bReady.store(outcome == 1, std::memory_order_release);
 }
 
 bool CGameStat::QueryRunning() const {
-  std::lock_guard<std::mutex> lock(m_lock);
-  return m_nQueryGeneration != 0 && m_nQueryGeneration == m_nGeneration;
+  std::lock_guard<std::mutex> lock(lock_);
+  return query_generation_ != 0 && query_generation_ == generation_;
 }
 
 std::uint32_t CGameStat::GetGameCount(const char* lpGameName) const {
@@ -100,22 +102,22 @@ std::uint32_t CGameStat::GetGameCount(const char* lpGameName) const {
 }
 
 GameCounts CGameStat::CountTable() const {
-  std::lock_guard<std::mutex> lock(m_lock);
+  std::lock_guard<std::mutex> lock(lock_);
   return IsReady() ? GameCounts(m_mapGameCount) : GameCounts();
 }
 
 int CGameStat::ReportClick(const char* lpGameName, int nValue) {
   if (!IsInit()) return 0;
-  return m_pSocket.SendClick(lpGameName, nValue);
+  return m_pSocket->SendClick(lpGameName, nValue);
 }
 
 void CGameStat::Free() {
   std::shared_ptr<const GameCountMap> emptied;
-  std::lock_guard<std::mutex> lock(m_lock);
-  ++m_nGeneration;
-  m_pSocket.Close();
-  m_bInit.store(0, std::memory_order_release);
-  m_bReady.store(0, std::memory_order_release);
+  std::lock_guard<std::mutex> lock(lock_);
+  ++generation_;
+  m_pSocket->Close();
+  m_bInit.store(false, std::memory_order_release);
+  m_bReady.store(false, std::memory_order_release);
   emptied = std::move(m_mapGameCount);
   m_mapGameCount = std::make_shared<const GameCountMap>();
 }

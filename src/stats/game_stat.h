@@ -30,7 +30,7 @@ class CGameStat {
   CGameStat(const CGameStat&) = delete;
   CGameStat& operator=(const CGameStat&) = delete;
 
-  // Opens the socket (closing the previous one) and stores the outcome in m_bInit: 1 or 0.
+  // Opens the socket (closing the previous one); m_bInit then says whether it is open. 1 or 0.
   int Init(const char* lpServerIp, int nPort);
   // Starts QueryThreadProc on a worker thread: 1, or 0 when the thread could not be started.
   int StartQuery();
@@ -42,8 +42,8 @@ class CGameStat {
   // Sends a click report when the socket is open: SendClick's result, else 0.
   int ReportClick(const char* lpGameName, int nValue);
 
-  bool IsInit() const { return m_bInit.load(std::memory_order_acquire) != 0; }
-  bool IsReady() const { return m_bReady.load(std::memory_order_acquire) != 0; }
+  bool IsInit() const { return m_bInit.load(std::memory_order_acquire); }
+  bool IsReady() const { return m_bReady.load(std::memory_order_acquire); }
   // Whether a worker of the current generation is running its query.
   bool QueryRunning() const;
 
@@ -51,18 +51,18 @@ class CGameStat {
   // worker still running ends without publishing.
   void Free();
 
-  CStatSocket& Socket() { return m_pSocket; }
+  CStatSocket& Socket() { return *m_pSocket; }
 
  private:
   void QueryThreadProc(std::uint64_t generation);
 
-  CStatSocket m_pSocket;
-  std::atomic<int> m_bInit{0};
-  std::atomic<int> m_bReady{0};
-  mutable std::mutex m_lock;
+  const std::unique_ptr<CStatSocket> m_pSocket;
+  std::atomic<bool> m_bInit{false};
+  std::atomic<bool> m_bReady{false};
+  mutable std::mutex lock_;
   std::shared_ptr<const GameCountMap> m_mapGameCount;
-  std::uint64_t m_nGeneration = 1;       // changed by every Init and Free
-  std::uint64_t m_nQueryGeneration = 0;  // the generation whose query runs; 0 for none
+  std::uint64_t generation_ = 1;       // changed by every Init and Free
+  std::uint64_t query_generation_ = 0;  // the generation whose query runs; 0 for none
 };
 
 // Starts the statistics client of a client page: reads the server's address, opens the socket

@@ -28,26 +28,26 @@ int CStatSocket::Open(const char* lpServerIp, int nPort) {
   UdpHandle h = endpoint->m_hSocket.get();
   if (!port->set_receive_timeout(h, kSocketTimeout) || !port->set_send_timeout(h, kSocketTimeout))
     return 0;  // the endpoint closes its socket and releases the library as it goes
-  std::lock_guard<std::mutex> lock(m_lock);
-  m_endpoint = std::move(endpoint);
-  m_bInit.store(1, std::memory_order_release);
+  std::lock_guard<std::mutex> lock(lock_);
+  endpoint_ = std::move(endpoint);
+  m_bInit.store(true, std::memory_order_release);
   return 1;
 }
 
 void CStatSocket::Close() {
   std::shared_ptr<Endpoint> old;
   {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_bInit.store(0, std::memory_order_release);
-    old = std::move(m_endpoint);
-    m_endpoint.reset();
+    std::lock_guard<std::mutex> lock(lock_);
+    m_bInit.store(false, std::memory_order_release);
+    old = std::move(endpoint_);
+    endpoint_.reset();
   }
   if (old) old->retired.store(true, std::memory_order_release);
 }
 
 std::shared_ptr<CStatSocket::Endpoint> CStatSocket::Current() const {
-  std::lock_guard<std::mutex> lock(m_lock);
-  return m_endpoint;
+  std::lock_guard<std::mutex> lock(lock_);
+  return endpoint_;
 }
 
 Ipv4Address CStatSocket::Server() const {

@@ -39,7 +39,7 @@ class CStatSocket {
   // Retires the endpoint (its socket closes and its library reference goes once no thread uses
   // it) and clears m_bInit.
   void Close();
-  bool IsInit() const { return m_bInit.load(std::memory_order_acquire) != 0; }
+  bool IsInit() const { return m_bInit.load(std::memory_order_acquire); }
   // The server's address and port while open.
   Ipv4Address Server() const;
 
@@ -80,9 +80,9 @@ class CStatSocket {
   static long RecvTimeout(Endpoint& endpoint, unsigned char* buffer, std::size_t size,
                           std::uint32_t timeout, Ipv4Address* from, bool* timed_out);
 
-  mutable std::mutex m_lock;
-  std::shared_ptr<Endpoint> m_endpoint;  // m_hSocket and m_addrServer
-  std::atomic<int> m_bInit{0};
+  mutable std::mutex lock_;
+  std::shared_ptr<Endpoint> endpoint_;  // the socket and the server's address
+  std::atomic<bool> m_bInit{false};
 };
 
 }  // namespace vx

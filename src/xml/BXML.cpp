@@ -50,11 +50,11 @@ bool for_each_line(const std::string& path, F f) {
 // S_OK and S_FALSE both count as one initialisation to undo; a failure (the thread is in
 // another apartment) made none.
 BXML::BXML()
-    : m_bInitialized(0), m_bComInitialized(vx::platform().com->initialize_apartment() >= 0) {}
+    : m_bInitialized(0), com_initialized_(vx::platform().com->initialize_apartment() >= 0) {}
 
 BXML::~BXML() {
   m_pDoc.reset();
-  if (m_bComInitialized) vx::platform().com->uninitialize();
+  if (com_initialized_) vx::platform().com->uninitialize();
 }
 
 BXML::BXML(const BXML& other)
@@ -63,7 +63,7 @@ BXML::BXML(const BXML& other)
       m_strSavePath(other.m_strSavePath),
       m_strRootName(other.m_strRootName),
       m_strVersion(other.m_strVersion),
-      m_bComInitialized(vx::platform().com->initialize_apartment() >= 0) {}
+      com_initialized_(vx::platform().com->initialize_apartment() >= 0) {}
 
 BXML& BXML::operator=(const BXML& other) {
   if (this != &other) {

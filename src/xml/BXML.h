@@ -161,7 +161,7 @@ class VX_XML_API BXML {
 
  private:
   // Whether this object's COM initialisation succeeded, to be undone at destruction.
-  bool m_bComInitialized;
+  bool com_initialized_;
 
   // The guarded part of the three-argument Open, after the reading settings.
   int open_or_create(const char* path, const char* root, const char* version) noexcept;
