@@ -14,10 +14,10 @@
 
 #include "bench_times.h"
 #include "catalogue/category_sync.h"
-#include "paths/path_helper.h"
 #include "doubles/fake_modules.h"
 #include "doubles/fake_registry.h"
 #include "doubles/fake_ui.h"
+#include "paths/path_helper.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "support/temp_folder.h"

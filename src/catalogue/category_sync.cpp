@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "catalogue/icon_extract.h"
-#include "paths/path_helper.h"
 #include "config/menu_files.h"
 #include "config/shortcut.h"
 #include "config/view_info.h"
+#include "paths/path_helper.h"
 #include "platform/files.h"
 #include "platform/path_buffer.h"
 #include "platform/platform.h"

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "catalogue/category_sync.h"
-#include "paths/path_helper.h"
 #include "channel/channel_requests.h"
 #include "module_state/module_state.h"
+#include "paths/path_helper.h"
 #include "platform/files.h"
 #include "platform/path_buffer.h"
 #include "platform/platform.h"

@@ -15,7 +15,7 @@ struct ManagerRequest {
   static constexpr std::size_t kResultOffset = 4;   // signed 32-bit nResult
   static constexpr std::size_t kParamOffset = 8;    // szParam
   static constexpr std::size_t kParamSize = 260;
-  static constexpr std::size_t kTextOffset = 268;  // szText
+  static constexpr std::size_t kTextOffset = 268;                    // szText
   static constexpr std::size_t kTextSize = kViewSize - kTextOffset;  // 1,048,308
 };
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "paths/path_helper.h"
 #include "config/menu_files.h"
+#include "paths/path_helper.h"
 #include "xml/BXMLFacade.h"
 #include "xml/BXMLNode.h"
 #include "xml/BXMLNodes.h"

@@ -72,8 +72,9 @@ void FillCounts(std::vector<Entry>& entries, const GameCounts& counts) {
 std::string SortByPopularity(std::string_view lpGameStr, const GameCounts& counts) {
   std::vector<Entry> entries;
   entries.reserve(static_cast<std::size_t>(std::count(lpGameStr.begin(), lpGameStr.end(), '*')));
-  ForEachStarItem(lpGameStr,
-                  [&](std::string_view item) { entries.push_back({name_key(item), item, 0}); });
+  ForEachStarItem(lpGameStr, [&](std::string_view item) {
+    entries.push_back({name_key(item), item, 0});
+  });
   // Name order, each name once.
   std::sort(entries.begin(), entries.end(), name_less);
   entries.erase(std::unique(entries.begin(), entries.end(),

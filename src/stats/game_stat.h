@@ -61,7 +61,7 @@ class CGameStat {
   std::atomic<bool> m_bReady{false};
   mutable std::mutex lock_;
   std::shared_ptr<const GameCountMap> m_mapGameCount;
-  std::uint64_t generation_ = 1;       // changed by every Init and Free
+  std::uint64_t generation_ = 1;        // changed by every Init and Free
   std::uint64_t query_generation_ = 0;  // the generation whose query runs; 0 for none
 };
 

@@ -153,11 +153,11 @@ class VX_XML_API BXML {
   std::int32_t try_set_reading_options() noexcept;
 
  protected:
-  vx::dom::DocPtr m_pDoc;      // the document; null before Initialize and after Close
-  int m_bInitialized;          // 1 after a successful Initialize
-  std::string m_strSavePath;   // the path of the last Open: Save's default target
-  std::string m_strRootName;   // the root of the last three-argument Open, for GetRoot
-  std::string m_strVersion;    // no operation sets it; GetVersion answers it when not empty
+  vx::dom::DocPtr m_pDoc;     // the document; null before Initialize and after Close
+  int m_bInitialized;         // 1 after a successful Initialize
+  std::string m_strSavePath;  // the path of the last Open: Save's default target
+  std::string m_strRootName;  // the root of the last three-argument Open, for GetRoot
+  std::string m_strVersion;   // no operation sets it; GetVersion answers it when not empty
 
  private:
   // Whether this object's COM initialisation succeeded, to be undone at destruction.

@@ -21,8 +21,8 @@ class FakeClock;
 // One request as the manager saw it.
 struct SeenRequest {
   short command = 0;
-  std::string param;           // szParam up to its zero
-  std::string text;            // szText up to its zero
+  std::string param;                // szParam up to its zero
+  std::string text;                 // szText up to its zero
   std::vector<unsigned char> view;  // the whole view at the moment of the request
 };
 

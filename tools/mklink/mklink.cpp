@@ -28,7 +28,7 @@ int save_link(const char* link, const char* target) {
   if (FAILED(hr)) {
     result = failed("IShellLinkA::SetPath", hr);
   } else if (FAILED(hr = shell_link->QueryInterface(IID_IPersistFile,
-                                                       reinterpret_cast<void**>(&file)))) {
+                                                    reinterpret_cast<void**>(&file)))) {
     result = failed("QueryInterface(IID_IPersistFile)", hr);
   } else {
     wchar_t wide[MAX_PATH] = {};

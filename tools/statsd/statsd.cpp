@@ -262,7 +262,8 @@ int main(int argc, char** argv) {
       std::size_t length = strnlen(name, 64);
       log_line(o, "click value=" + std::to_string(vx::load_le32(d.data() + 20)) + " name=\"" +
                       std::string(name, length) + "\" name_bytes=" + std::to_string(length));
-      if (o.count_clicks) count_click(&rows, std::string(name, length), vx::load_le32(d.data() + 20));
+      if (o.count_clicks)
+        count_click(&rows, std::string(name, length), vx::load_le32(d.data() + 20));
       continue;
     }
     if (type != 0x0200) {

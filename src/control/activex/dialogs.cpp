@@ -2,8 +2,8 @@
 
 #include <commctrl.h>
 
-#include "control/list_ctrl_dlg.h"
 #include "control/activex/module.h"
+#include "control/list_ctrl_dlg.h"
 
 namespace vx::activex {
 namespace {

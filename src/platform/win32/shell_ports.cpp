@@ -116,7 +116,6 @@ std::size_t module_extent(HMODULE module, const std::string& file, std::uintptr_
   return size;
 }
 
-
 class Bitmap {
  public:
   explicit Bitmap(HBITMAP b) : b_(b) {}

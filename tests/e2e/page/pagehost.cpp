@@ -6,12 +6,11 @@
 // scripts it only where it is safe for scripting: the page's two calls through IDispatch by
 // name. Writes what happened to a report (UTF-8). It does not activate the control in a window.
 //   pagehost.exe <classid attribute, "clsid:..."> <page URL> <report file> [document]
-#include <windows.h>
-
 #include <dispex.h>
 #include <objsafe.h>
 #include <ocidl.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <string>
@@ -25,8 +24,8 @@ using vx::test::Arg;
 
 std::string utf8(const std::wstring& w) {
   if (w.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
-                              nullptr, nullptr);
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr,
+                              nullptr);
   std::string s(static_cast<std::size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
                       nullptr);
@@ -64,7 +63,8 @@ int main() {
 
   std::wstring classid = argv[1];
   CLSID clsid;
-  if (classid.size() <= 6 || CompareStringOrdinal(classid.c_str(), 6, L"clsid:", 6, TRUE) != CSTR_EQUAL ||
+  if (classid.size() <= 6 ||
+      CompareStringOrdinal(classid.c_str(), 6, L"clsid:", 6, TRUE) != CSTR_EQUAL ||
       FAILED(CLSIDFromString((L"{" + classid.substr(6) + L"}").c_str(), &clsid))) {
     say("no class id in " + utf8(classid));
     std::fclose(report);
@@ -73,7 +73,8 @@ int main() {
   // The page's thread is a single-threaded apartment, as a browser's is.
   vx::win32::ComInitialization com(COINIT_APARTMENTTHREADED);
   vx::win32::ComPtr<IOleObject> ole;
-  HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject, ole.put_void());
+  HRESULT hr =
+      CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject, ole.put_void());
   if (FAILED(hr)) {
     say("the control is not created: " + hex(hr));
     std::fclose(report);
@@ -93,10 +94,11 @@ int main() {
   };
   bool scripting = false, initialising = false;
   if (safety) {
-    HRESULT ex = safety->SetInterfaceSafetyOptions(__uuidof(IDispatchEx), INTERFACESAFE_FOR_UNTRUSTED_CALLER,
-                                                   INTERFACESAFE_FOR_UNTRUSTED_CALLER);
-    scripting = SUCCEEDED(ex) ||
-                (ex == E_NOINTERFACE && make_safe(IID_IDispatch, INTERFACESAFE_FOR_UNTRUSTED_CALLER));
+    HRESULT ex =
+        safety->SetInterfaceSafetyOptions(__uuidof(IDispatchEx), INTERFACESAFE_FOR_UNTRUSTED_CALLER,
+                                          INTERFACESAFE_FOR_UNTRUSTED_CALLER);
+    scripting = SUCCEEDED(ex) || (ex == E_NOINTERFACE &&
+                                  make_safe(IID_IDispatch, INTERFACESAFE_FOR_UNTRUSTED_CALLER));
     initialising = make_safe(IID_IPersistPropertyBag, INTERFACESAFE_FOR_UNTRUSTED_DATA);
   }
   say(std::string("safe for scripting: ") + (scripting ? "yes" : "no"));

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "catalogue/icon_extract.h"
-#include "paths/path_helper.h"
 #include "doubles/fake_modules.h"
 #include "doubles/fake_shell.h"
+#include "paths/path_helper.h"
 #include "platform/com.h"
 #include "platform/files.h"
 #include "platform/platform.h"

@@ -1,9 +1,8 @@
-#include "channel/manager_channel.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "channel/manager_channel.h"
 #include "doubles/fake_clock.h"
 #include "doubles/fake_kernel.h"
 #include "platform/errors.h"
@@ -68,8 +67,9 @@ TEST_P(ChannelTest, ManagersResultIsReturned) {
     FakeKernel kernel;
     ScopedPlatform ports(Platform{.kernel = &kernel});
     const ChannelVariant& n = *GetParam().names;
-    kernel.start_manager(n.mapping, n.request_event, n.answer_event,
-                         [result](const SeenRequest&) { return FakeKernel::Answer{result, true}; });
+    kernel.start_manager(n.mapping, n.request_event, n.answer_event, [result](const SeenRequest&) {
+      return FakeKernel::Answer{result, true};
+    });
     EXPECT_EQ(send(21, "cap", "text"), result);
     EXPECT_TRUE(kernel.waits().empty());
   }
@@ -164,8 +164,9 @@ TEST_P(ChannelTest, EachFailingStepGivesItsErrorAndReleasesWhatWasOpened) {
   for (const Case& c : cases) {
     FakeKernel kernel;
     ScopedPlatform ports(Platform{.kernel = &kernel});
-    kernel.start_manager(n.mapping, n.request_event, n.answer_event,
-                         [](const SeenRequest&) { return FakeKernel::Answer{9, true}; });
+    kernel.start_manager(n.mapping, n.request_event, n.answer_event, [](const SeenRequest&) {
+      return FakeKernel::Answer{9, true};
+    });
     c.script(kernel);
     EXPECT_EQ(send(2, nullptr, "x"), c.expected) << c.what;
     EXPECT_EQ(kernel.open_handles(), 0) << c.what;

@@ -9,9 +9,9 @@
 
 #include "channel/manager_channel.h"
 #include "control/method_table.h"
-#include "module_state/module_state.h"
 #include "doubles/fake_browsers.h"
 #include "doubles/fake_threads.h"
+#include "module_state/module_state.h"
 #include "support/control_fixture.h"
 
 namespace vx {

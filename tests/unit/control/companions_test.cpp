@@ -10,10 +10,10 @@
 
 #include "control/browser_windows.h"
 #include "control/companions.h"
-#include "module_state/module_state.h"
 #include "doubles/fake_browsers.h"
 #include "doubles/fake_modules.h"
 #include "doubles/fake_threads.h"
+#include "module_state/module_state.h"
 #include "platform/com.h"
 #include "platform/errors.h"
 #include "platform/files.h"

@@ -10,7 +10,6 @@
 namespace vx {
 namespace {
 
-
 // Both managers answer 7 at once; the clock starts at the module's load.
 class DebounceTest : public test::ControlTest {
  protected:

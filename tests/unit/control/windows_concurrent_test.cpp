@@ -12,9 +12,9 @@
 #include "channel/manager_channel.h"
 #include "config/menu_clicks.h"
 #include "control/browser_windows.h"
-#include "module_state/module_state.h"
 #include "doubles/fake_browsers.h"
 #include "doubles/joining_threads.h"
+#include "module_state/module_state.h"
 #include "support/control_fixture.h"
 
 namespace vx {

@@ -34,10 +34,10 @@ TEST(GbkFit, CutsOnlyOnCharacterBoundaries) {
   } cases[] = {
       {"abc", 5, 3},
       {"abc", 2, 2},
-      {"a" + kShallow, 2, 1},   // the double-byte character does not fit
+      {"a" + kShallow, 2, 1},  // the double-byte character does not fit
       {"a" + kShallow, 3, 3},
       {kShallow + kShallow, 3, 2},
-      {"ab\x81", 3, 3},         // a lone lead byte at the end counts as one byte
+      {"ab\x81", 3, 3},  // a lone lead byte at the end counts as one byte
       {"", 0, 0},
   };
   for (const Case& c : cases) {

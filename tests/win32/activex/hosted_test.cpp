@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "control/list_ctrl_dlg.h"
 #include "control/activex/control_object.h"
 #include "control/activex/dialogs.h"
+#include "control/list_ctrl_dlg.h"
 #include "doubles/fake_ui.h"
 #include "platform/platform.h"
 #include "win32/activex/ocx_support.h"

@@ -1,7 +1,6 @@
 // The channel against a real manager process and real named kernel objects.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 

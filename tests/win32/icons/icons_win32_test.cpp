@@ -16,11 +16,11 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/win32/com/com_owners.h"
-#include "win32/support/wine_support.h"
 #include "support/paths.h"
 #include "support/temp_folder.h"
 #include "unit/catalogue/pe_builder.h"
 #include "unit/catalogue/wine_programs.h"
+#include "win32/support/wine_support.h"
 
 namespace vx {
 namespace {

@@ -1,7 +1,6 @@
 // The Win32 ports against the real platform under the test prefix.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdlib>
 #include <string>

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "control/VantoraOcxCtrl.h"
-#include "module_state/module_state.h"
 #include "doubles/fake_clock.h"
 #include "doubles/joining_threads.h"
+#include "module_state/module_state.h"
 #include "platform/platform.h"
 #include "stats/game_stat.h"
 #include "win32/support/wine_support.h"

@@ -21,7 +21,8 @@ HRESULT make_link(const std::string& link, const std::string& target) {
   if (FAILED(hr)) return hr;
   IPersistFile* file = nullptr;
   hr = shell_link->SetPath(target.c_str());
-  if (SUCCEEDED(hr)) hr = shell_link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+  if (SUCCEEDED(hr))
+    hr = shell_link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
   if (SUCCEEDED(hr)) {
     wchar_t wide[MAX_PATH];
     MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "control/browser_windows.h"
-#include "module_state/module_state.h"
 #include "doubles/fake_ui.h"
+#include "module_state/module_state.h"
 #include "platform/platform.h"
 #include "win32/activex/ocx_support.h"
 #include "win32/support/wine_support.h"

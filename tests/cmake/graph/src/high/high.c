@@ -1,3 +1,4 @@
 #include "high/high.h"
+
 #include "low/low.h"
 int high(void) { return low(); }
