@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a module imports a function that Windows XP SP3 does not have: every import of a
-# system DLL must be declared by the mingw-w64 headers for _WIN32_WINNT 0x0501 (a generated file
-# takes each name's address and is compiled), every import of msvcrt.dll must be in
-# scripts/xp_msvcrt_names.txt, and nothing may be imported by ordinal alone.
+# system DLL must be in scripts/xp_system_names.txt with its DLL, every import of msvcrt.dll in
+# scripts/xp_msvcrt_names.txt, and nothing may be imported by ordinal alone. (The mingw-w64
+# headers are no measure: they declare some newer functions for _WIN32_WINNT 0x0501 too.)
 #   check_xp_imports.sh <module>
 set -euo pipefail
 module=$1
@@ -12,8 +12,7 @@ trap 'rm -rf "$work"' EXIT
 
 i686-w64-mingw32-objdump -p "$module" | awk '
   /DLL Name:/ { dll = tolower($3); next }
-  /^\t[0-9a-f]+\t +[0-9]+ / { print dll, $3; next }
-  /^\t[0-9a-f]+\t +<none>/ { print dll, "<ordinal>" }' >"$work/imports"
+  /^\t[0-9a-f]+\t +[0-9]+ / { print dll, ($3 == "<none>" ? "<ordinal>" : $3) }' >"$work/imports"
 [ -s "$work/imports" ] || { echo "no imports read from $module" >&2; exit 1; }
 
 status=0
@@ -30,27 +29,12 @@ if [ -n "$newer" ]; then
   status=1
 fi
 
-{
-  echo '#define _WIN32_WINNT 0x0501'
-  echo '#define WINVER 0x0501'
-  echo '#include <winsock2.h>'
-  echo '#include <windows.h>'
-  echo '#include <commctrl.h>'
-  echo '#include <ole2.h>'
-  echo '#include <oleauto.h>'
-  echo '#include <olectl.h>'
-  echo '#include <shellapi.h>'
-  echo '#include <shlobj.h>'
-  echo 'const void* const declared[] = {'
-  awk '$1 != "msvcrt.dll" && $2 != "<ordinal>" { printf "    reinterpret_cast<const void*>(&::%s),\n", $2 }' \
-    "$work/imports" | sort -u
-  echo '};'
-} >"$work/declared.cpp"
-if ! i686-w64-mingw32-g++-posix -fsyntax-only -w "$work/declared.cpp" 2>"$work/errors"; then
-  names=$(grep -o "[A-Za-z0-9_]*['’] has not been declared" "$work/errors" |
-            sed "s/['’] has not been declared//" | sort -u | tr '\n' ' ' || true)
-  echo "system imports newer than Windows XP SP3: ${names:-(see below)}"
-  [ -n "$names" ] || cat "$work/errors"
+awk '$1 != "msvcrt.dll" && $2 != "<ordinal>"' "$work/imports" | sort -u >"$work/system"
+grep -v '^#' "$here/xp_system_names.txt" | sed '/^$/d' | sort -u >"$work/system_xp"
+newer=$(comm -23 "$work/system" "$work/system_xp" || true)
+if [ -n "$newer" ]; then
+  echo "system imports not known in Windows XP SP3:"
+  sed 's/^/  /' <<<"$newer"
   status=1
 fi
 
