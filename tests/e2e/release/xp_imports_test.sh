@@ -7,8 +7,11 @@ set -euo pipefail
 check=$1/scripts/check_xp_imports.sh
 work=$2
 rm -rf "$work"
-mkdir -p "$work"
+mkdir -p "$work/tmp"
 cd "$work"
+# dlltool leaves empty temporary files behind: they stay in the scratch folder, which goes.
+export TMPDIR=$work/tmp
+trap 'rm -rf "$work"' EXIT
 cc=i686-w64-mingw32-gcc-posix
 failures=0
 fail() {
