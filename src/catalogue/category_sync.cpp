@@ -1,7 +1,7 @@
 #include "catalogue/category_sync.h"
 
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "catalogue/icon_extract.h"
@@ -20,8 +20,6 @@ const char kCatalogueCaption[] = "HalvWEB游戏菜单";
 
 namespace {
 
-using NameSet = std::unordered_set<std::string_view>;
-
 // One folder listing with the base name of each entry. Every entry is the child path of the
 // folder and a name, so the base is the name after that common prefix, up to its last dot
 // ('.' is never the trail byte of a double-byte character). Two paths of a listing are equal
@@ -34,12 +32,12 @@ struct Listing {
 
   std::vector<std::string> paths;
   std::vector<std::string_view> bases;  // into `paths`
-  NameSet names;                        // the same views, for O(1) membership
-  // Icon listings only: the entries of 0 bytes. A write broken off by a full disk, here or on
-  // another machine of the café, can leave such a file; it is no icon, so it counts as
-  // missing: made again in the shared folder, never copied, replaced in the local one.
-  std::vector<bool> empty;  // by entry
-  NameSet empty_names;      // their base names
+  // Icon listings only: whether each entry holds 0 bytes. A write broken off by a full disk,
+  // here or on another machine of the café, can leave such a file; it is no icon, so it counts
+  // as missing: made again in the shared folder, never copied, replaced in the local one.
+  std::vector<bool> empty;
+  // The base names, for O(1) membership, each with whether its entry holds bytes.
+  std::unordered_map<std::string_view, bool> names;
 
   void index(std::string_view folder) {
     const std::size_t prefix = child_path(folder, "").size();
@@ -47,17 +45,20 @@ struct Listing {
     names.clear();
     bases.reserve(paths.size());
     names.reserve(paths.size());
-    for (const std::string& p : paths) {
-      std::string_view name = std::string_view(p).substr(prefix);
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+      std::string_view name = std::string_view(paths[k]).substr(prefix);
       std::size_t dot = name.rfind('.');
       std::string_view base = dot == std::string_view::npos ? name : name.substr(0, dot);
       bases.push_back(base);
-      names.insert(base);
+      names.emplace(base, k >= empty.size() || !empty[k]);
     }
   }
   bool has(std::string_view base) const { return names.count(base) != 0; }
   // An icon of that base name that holds bytes.
-  bool has_icon(std::string_view base) const { return has(base) && empty_names.count(base) == 0; }
+  bool has_icon(std::string_view base) const {
+    auto it = names.find(base);
+    return it != names.end() && it->second;
+  }
 };
 
 void list_programs(Listing& l, const std::string& folder) {
@@ -65,25 +66,9 @@ void list_programs(Listing& l, const std::string& folder) {
   l.index(folder);
 }
 
-// The entries ListIconFiles gives (files whose name ends in ".ico" exactly, in the file
-// system's order), read in the same single enumeration with their sizes.
 void list_icons(Listing& l, const std::string& folder) {
-  l.paths.clear();
-  l.empty.clear();
-  std::vector<DirEntry> entries;
-  if (platform().files->find(child_path(folder, "*.*").c_str(), &entries) == 0) {
-    for (const DirEntry& e : entries) {
-      if (e.name == "." || e.name == ".." || (e.attributes & fattr::kDirectory)) continue;
-      const std::string_view name = e.name;
-      if (name.size() < 4 || name.substr(name.size() - 4) != ".ico") continue;
-      l.paths.push_back(child_path(folder, e.name));
-      l.empty.push_back(e.size == 0);
-    }
-  }
+  CPathHelper::Instance().ListIconFiles(l.paths, folder, &l.empty);
   l.index(folder);
-  l.empty_names.clear();
-  for (std::size_t k = 0; k < l.paths.size(); ++k)
-    if (l.empty[k]) l.empty_names.insert(l.bases[k]);
 }
 
 std::string icon_path(const std::string& folder, std::string_view base) {

@@ -37,15 +37,18 @@ bool create_folder(FilePort* files, const std::string& path) {
 }
 
 bool list_folder(std::vector<std::string>& list, std::string_view folder,
-                 bool (*accept)(const std::string&)) {
+                 bool (*accept)(const std::string&), std::vector<bool>* empty = nullptr) {
   if (folder.empty()) return false;
   list.clear();
+  if (empty) empty->clear();
   std::vector<DirEntry> entries;
   if (platform().files->find(child_path(folder, "*.*").c_str(), &entries) != 0) return false;
   for (const DirEntry& e : entries) {
     if (e.name == "." || e.name == "..") continue;
     if (e.attributes & fattr::kDirectory) continue;
-    if (accept(e.name)) list.push_back(child_path(folder, e.name));
+    if (!accept(e.name)) continue;
+    list.push_back(child_path(folder, e.name));
+    if (empty) empty->push_back(e.size == 0);
   }
   return true;
 }
@@ -94,8 +97,9 @@ bool CPathHelper::ListProgramFiles(std::vector<std::string>& list, std::string_v
   return list_folder(list, folder, &is_program);
 }
 
-bool CPathHelper::ListIconFiles(std::vector<std::string>& list, std::string_view folder) const {
-  return list_folder(list, folder, &is_icon);
+bool CPathHelper::ListIconFiles(std::vector<std::string>& list, std::string_view folder,
+                                std::vector<bool>* empty) const {
+  return list_folder(list, folder, &is_icon, empty);
 }
 
 std::string GetModuleFolder() {

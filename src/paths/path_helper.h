@@ -29,9 +29,12 @@ class CPathHelper {
 
   // The programs (".exe", ".lnk", in any letter case) and the icons (".ico" in lower case) of
   // a folder, as full paths in the file system's order, names as found. False (list unchanged)
-  // for an empty folder path; false (list empty) when the folder cannot be enumerated.
+  // for an empty folder path; false (list empty) when the folder cannot be enumerated. `empty`,
+  // when given, receives for each icon of the list whether its file holds 0 bytes, from the
+  // same enumeration.
   bool ListProgramFiles(std::vector<std::string>& list, std::string_view folder) const;
-  bool ListIconFiles(std::vector<std::string>& list, std::string_view folder) const;
+  bool ListIconFiles(std::vector<std::string>& list, std::string_view folder,
+                     std::vector<bool>* empty = nullptr) const;
 
   CPathHelper(const CPathHelper&) = delete;
   CPathHelper& operator=(const CPathHelper&) = delete;

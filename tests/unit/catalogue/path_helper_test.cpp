@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -432,17 +433,22 @@ TEST_F(PathFolders, AListingThatFailsAfterAGoodOneGivesFalseAndAnEmptyList) {
       {"nothing matches (an empty drive root has no entries at all)", err::kFileNotFound, 0},
       {"broke off after three entries", err::kBadNetPath, 3},
   };
-  using List = bool (CPathHelper::*)(Paths&, std::string_view) const;
-  for (List listing : {&CPathHelper::ListProgramFiles, &CPathHelper::ListIconFiles}) {
+  using List = std::function<bool(Paths&, std::string_view)>;
+  const CPathHelper& h = helper();
+  const List listings[] = {
+      [&](Paths& l, std::string_view f) { return h.ListProgramFiles(l, f); },
+      [&](Paths& l, std::string_view f) { return h.ListIconFiles(l, f); },
+  };
+  for (const List& listing : listings) {
     for (const auto& c : cases) {
       files_.clear_faults();
       files_.fail(FileOp::kFind, folder + "\\*.*", c.error).on_call(2).keep_entries(c.entries_left);
       Paths list;
-      ASSERT_TRUE((helper().*listing)(list, folder)) << c.what;
+      ASSERT_TRUE(listing(list, folder)) << c.what;
       ASSERT_EQ(list.size(), 2u) << c.what;
-      EXPECT_FALSE((helper().*listing)(list, folder)) << c.what;
+      EXPECT_FALSE(listing(list, folder)) << c.what;
       EXPECT_TRUE(list.empty()) << c.what;
-      EXPECT_TRUE((helper().*listing)(list, folder)) << c.what << ": only the second listing fails";
+      EXPECT_TRUE(listing(list, folder)) << c.what << ": only the second listing fails";
     }
   }
 }
