@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <mutex>
-#include <new>
 #include <unordered_map>
 #include <utility>
 
@@ -49,11 +48,9 @@ class Cursors {
   std::unordered_map<const BXMLNodes*, Cursor> cursors_;
 };
 
-// Made in storage of its own and never destroyed: handles with static storage may go after
-// this module's other statics.
+// Never destroyed: handles with static storage may go after this module's other statics.
 Cursors& cursors() {
-  alignas(Cursors) static unsigned char storage[sizeof(Cursors)];
-  static Cursors* const all = ::new (storage) Cursors();
+  static Cursors* const all = new Cursors();
   return *all;
 }
 

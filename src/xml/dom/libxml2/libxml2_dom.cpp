@@ -752,12 +752,14 @@ NodePtr get_item(const NodeListPtr& list, long index) {
   const std::shared_ptr<Tree>& tree = list->parent->tree;
   long i = 0;
   xmlNodePtr c = first_child(list->parent->node);
-  // Walking a list position by position starts from the last position read.
+  // Walking a list position by position, forwards or backwards, starts from the last position
+  // read, where that is nearer than the start.
   if (list->cursor_node && list->cursor_generation == tree->generation() &&
-      list->cursor_index <= index) {
+      (list->cursor_index <= index || list->cursor_index - index < index)) {
     i = list->cursor_index;
     c = list->cursor_node;
   }
+  for (; c && i > index; c = c->prev) --i;
   for (; c && i < index; c = c->next) ++i;
   if (!c) return NodePtr();
   list->cursor_index = index;

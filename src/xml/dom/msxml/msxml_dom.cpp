@@ -89,31 +89,34 @@ bool load_bytes(const DocPtr& doc, const std::string& bytes) {
   if (bytes.size() > 0x7FFFFFFFu) throw DomError(E_OUTOFMEMORY);
   SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
   if (!array) throw DomError(E_OUTOFMEMORY);
+  win32::Variant source;  // owns the array from here on
+  source.get()->vt = VT_ARRAY | VT_UI1;
+  source.get()->parray = array;
   void* data = nullptr;
-  HRESULT hr = SafeArrayAccessData(array, &data);
-  if (SUCCEEDED(hr)) {
-    if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
-    SafeArrayUnaccessData(array);
-    VARIANT source;
-    VariantInit(&source);
-    source.vt = VT_ARRAY | VT_UI1;
-    source.parray = array;
-    VARIANT_BOOL done = VARIANT_FALSE;
-    hr = doc->load(source, &done);
-    SafeArrayDestroy(array);
-    check_hr(hr);
-    return done == VARIANT_TRUE;
-  }
-  SafeArrayDestroy(array);
-  throw DomError(hr);
+  check_hr(SafeArrayAccessData(array, &data));
+  if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+  SafeArrayUnaccessData(array);
+  VARIANT_BOOL done = VARIANT_FALSE;
+  check_hr(doc->load(*source.get(), &done));
+  return done == VARIANT_TRUE;
 }
 
-// Empties the document as a failed load does.
-void empty(const DocPtr& doc) {
-  win32::Bstr nothing = to_bstr("");
-  VARIANT_BOOL done = VARIANT_FALSE;
-  check_hr(doc->loadXML(nothing.get(), &done));
-}
+// Puts the document's ProhibitDTD back as it was when the guard goes.
+class ProhibitDtdFor {
+ public:
+  explicit ProhibitDtdFor(const DocPtr& doc)
+      : doc_(doc), before_(prohibits_dtd(doc)), set_(prohibit_dtd(doc, true)) {}
+  ~ProhibitDtdFor() {
+    if (set_) prohibit_dtd(doc_, before_);
+  }
+  ProhibitDtdFor(const ProhibitDtdFor&) = delete;
+  ProhibitDtdFor& operator=(const ProhibitDtdFor&) = delete;
+
+ private:
+  const DocPtr& doc_;
+  bool before_;
+  bool set_;
+};
 
 }  // namespace
 
@@ -176,24 +179,14 @@ bool load(const DocPtr& doc, const std::string& path, bool refuse_dtd) {
   // loaded from memory: the bytes parsed are the bytes looked at. A file that cannot be read
   // here is not handed to MSXML by its path: MSXML could read it a moment later (a writer that
   // held it has closed it) without anyone looking at its prolog.
-  const bool before = prohibits_dtd(doc);
-  const bool prohibited = prohibit_dtd(doc, true);
-  bool loaded = false;
-  try {
-    std::string bytes;
-    if (platform().files->read_file(path.c_str(), &bytes) != 0) {
-      empty(doc);
-    } else if (prolog_has_no_dtd(bytes)) {
-      loaded = load_bytes(doc, bytes);
-    } else {
-      empty(doc);
-    }
-  } catch (...) {
-    if (prohibited) prohibit_dtd(doc, before);
-    throw;
+  ProhibitDtdFor prohibited(doc);
+  std::string bytes;
+  // Not read, or with a DTD: the document is emptied as by a failed load.
+  if (platform().files->read_file(path.c_str(), &bytes) != 0 || !prolog_has_no_dtd(bytes)) {
+    load_xml(doc, std::string());
+    return false;
   }
-  if (prohibited) prohibit_dtd(doc, before);
-  return loaded;
+  return load_bytes(doc, bytes);
 }
 
 bool load_xml(const DocPtr& doc, const std::string& text) {
