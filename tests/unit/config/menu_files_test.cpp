@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "support/control_fixture.h"
+#include "support/entity_blow_up.h"
 #include "support/test_drive.h"
 
 namespace vx {
@@ -307,22 +308,16 @@ TEST_F(MenuFolderTest, NamesAreMatchedAsSearchValuesAndMissingAttributesKeepThei
 }
 
 // A DTD whose entity of 100 KB the clicked view uses 20,000 times: 2 GB if it were expanded.
-std::string entity_blow_up() {
-  std::string uses;
-  for (int i = 0; i < 20000; ++i) uses += "&e;";
-  return "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<!DOCTYPE VantoraConfig [<!ENTITY e \"" +
-         std::string(100 * 1024, 'x') +
-         "\">]>\r\n<VantoraConfig><VantoraAttr><ViewInfo ViewName=\"RPG\" "
-         "ViewAssociateCheck=\"1\" ViewAssociatePath=\"" +
-         uses + "\"/></VantoraAttr></VantoraConfig>";
-}
-
 TEST_F(MenuFolderTest, AViewFileWithADtdIsNotValidXml) {
   struct Case {
     const char* name;
     std::string contents;
   } cases[] = {
-      {"entities that blow up", entity_blow_up()},
+      {"entities that blow up",
+       test::entity_blow_up("VantoraConfig",
+                            "<VantoraConfig><VantoraAttr><ViewInfo ViewName=\"RPG\" "
+                            "ViewAssociateCheck=\"1\" ViewAssociatePath=\"",
+                            "\"/></VantoraAttr></VantoraConfig>")},
       {"a DTD the file is valid against",
        "<!DOCTYPE VantoraConfig [<!ELEMENT VantoraConfig (VantoraAttr)>"
        "<!ELEMENT VantoraAttr (ViewInfo*)><!ELEMENT ViewInfo EMPTY>"

@@ -12,6 +12,7 @@
 #include "platform/com.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "support/entity_blow_up.h"
 #include "support/temp_folder.h"
 
 namespace vx {
@@ -137,23 +138,19 @@ TEST_F(OptionReaderTest, TheLoadIsTracedOnceAndAgainOnAFailure) {
 }
 
 TEST_F(OptionReaderTest, AFileWithADtdIsNotValidXml) {
-  // A 100 KB entity used 20,000 times in the option: 2 GB if it were expanded.
-  std::string uses;
-  for (int i = 0; i < 20000; ++i) uses += "&e;";
   struct Case {
     const char* name;
     std::string bytes;
     int mode;
   } cases[] = {
+      // The entity's text is a number: expanded, the option would read as one.
       {"entities that blow up in the text",
-       "<!DOCTYPE VantoraConfig [<!ENTITY e \"" + std::string(100 * 1024, '7') +
-           "\">]><VantoraConfig><OPTIONSET><MENURUNMODE>" + uses +
-           "</MENURUNMODE></OPTIONSET></VantoraConfig>",
+       test::entity_blow_up("VantoraConfig", "<VantoraConfig><OPTIONSET><MENURUNMODE>",
+                            "</MENURUNMODE></OPTIONSET></VantoraConfig>", '7'),
        0},
       {"entities that blow up in an attribute",
-       "<!DOCTYPE VantoraConfig [<!ENTITY e \"" + std::string(100 * 1024, '7') +
-           "\">]><VantoraConfig><OPTIONSET><MENURUNMODE Value=\"" + uses +
-           "\"/></OPTIONSET></VantoraConfig>",
+       test::entity_blow_up("VantoraConfig", "<VantoraConfig><OPTIONSET><MENURUNMODE Value=\"",
+                            "\"/></OPTIONSET></VantoraConfig>", '7'),
        1},
       {"a DTD the file is valid against",
        "<!DOCTYPE VantoraConfig [<!ELEMENT VantoraConfig (OPTIONSET)>"

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "control/browser_windows.h"
-#include "control/companions.h"
 #include "doubles/fake_browsers.h"
 #include "doubles/fake_modules.h"
 #include "doubles/fake_threads.h"

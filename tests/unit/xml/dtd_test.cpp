@@ -7,6 +7,7 @@
 #include "doubles/faulty_files.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
+#include "support/entity_blow_up.h"
 #include "xml/BXML.h"
 #include "xml/BXMLNode.h"
 #include "xml/dom/prolog.h"
@@ -125,7 +126,7 @@ TEST(XmlDocument, ADtdIsRefusedBeforeAnythingOfItIsRead) {
     std::string bytes;
   } cases[] = {
       // A 100 KB entity used 20,000 times: 2 GB once expanded.
-      {"entities that blow up", entity_blow_up("<r>", "<v", "</r>", 100 * 1024, 20000)},
+      {"entities that blow up", test::entity_blow_up("r", "<r><v Value=\"", "\"/></r>")},
       // Refused without being fetched: the file named does not exist and the parse stops first.
       {"an external subset", "<!DOCTYPE r SYSTEM \"missing.dtd\"><r><v/></r>"},
   };

@@ -128,16 +128,6 @@ std::string name_of(const BXMLNode& node) {
   return dom::get_node_name(node.GetNodePtr());
 }
 
-std::string entity_blow_up(const std::string& prefix, const std::string& element,
-                           const std::string& suffix, std::size_t size, std::size_t uses) {
-  std::string uses_text;
-  uses_text.reserve(uses * 3);
-  for (std::size_t i = 0; i < uses; ++i) uses_text += "&e;";
-  return "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<!DOCTYPE r [<!ENTITY e \"" +
-         std::string(size, 'x') + "\">]>\r\n" + prefix + element + " Value=\"" + uses_text +
-         "\"/>" + suffix;
-}
-
 std::string ids_of(const BXMLNodes& nodes) {
   std::string out;
   long count = nodes.GetNodeCounts();

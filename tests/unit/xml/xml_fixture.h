@@ -36,12 +36,6 @@ bool dom_reads_gb2312();
 // when the text is ASCII.
 bool dom_saves_declared_encoding();
 
-// A document whose DTD declares one entity of `size` characters, used `uses` times in an
-// attribute of the element `<element name="..."`: `prefix` and `suffix` go around that element
-// (the root's start and end). Expanded it would be size * uses characters.
-std::string entity_blow_up(const std::string& prefix, const std::string& element,
-                           const std::string& suffix, std::size_t size, std::size_t uses);
-
 // A document initialised and loaded from a text (given to the DOM as characters).
 class LoadedXml : public ::testing::Test {
  protected:
