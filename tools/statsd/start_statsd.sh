@@ -1,5 +1,13 @@
 # Starting the statistics server of tools/statsd in the background, for the demo and the
-# end-to-end tests. Sourced with the build tree as $build.
+# end-to-end tests. Sourced with the build tree as $build, by scripts that define winpath (a
+# Linux path as drive Z: shows it).
+
+# _statsd_ready <log>: how many times the server logged that it is ready.
+_statsd_ready() {
+  local n
+  n=$(grep -c '^ready port=5321' "$1" 2>/dev/null || true)
+  echo "${n:-0}"
+}
 
 # start_statsd <log> <statsd options...>: the server on port 5321 under $build/wine-run, logging
 # to <log> (a Linux path; the server appends to it) and writing its own words to <log>.err;
@@ -9,20 +17,14 @@
 start_statsd() {
   local log=$1 before attempt
   shift
-  _statsd_winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
-  _statsd_ready() {
-    local n
-    n=$(grep -c '^ready port=5321' "$log" 2>/dev/null || true)
-    echo "${n:-0}"
-  }
-  before=$(_statsd_ready)
+  before=$(_statsd_ready "$log")
   for attempt in $(seq 20); do
     # exec: the background job is the server's own process, so killing it ends the server.
-    (exec "$build/wine-run" "$(_statsd_winpath "$build/bin/statsd.exe")" --port 5321 \
-      --log "$(_statsd_winpath "$log")" "$@" >"$log.err" 2>&1) &
+    (exec "$build/wine-run" "$(winpath "$build/bin/statsd.exe")" --port 5321 \
+      --log "$(winpath "$log")" "$@" >"$log.err" 2>&1) &
     statsd_pid=$!
     for _ in $(seq 300); do
-      [ "$(_statsd_ready)" -gt "$before" ] && return 0
+      [ "$(_statsd_ready "$log")" -gt "$before" ] && return 0
       kill -0 "$statsd_pid" 2>/dev/null || break
       sleep 0.1
     done

@@ -6,11 +6,12 @@
 // scripts it only where it is safe for scripting: the page's two calls through IDispatch by
 // name. Writes what happened to a report (UTF-8). It does not activate the control in a window.
 //   pagehost.exe <classid attribute, "clsid:..."> <page URL> <report file> [document]
+#include <windows.h>
+// windows.h first: the other Windows headers build on it.
 #include <dispex.h>
 #include <objsafe.h>
 #include <ocidl.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <string>
