@@ -37,14 +37,57 @@ void show(WindowHandle owner, const char* text, const char* caption) {
 // left as it is, it would pass for a made icon and be copied to every client.
 void remove_broken(const char* path) { platform().files->delete_file(path); }
 
-// Called once per icon group until it stops the enumeration; the first usable group decides.
-bool visit_group(const ResourceName& group) {
+// The icon group `group` of a loaded module, every image copied (ReadIconGroup's work on a
+// module its caller holds).
+std::unique_ptr<IconSet> read_group(ResourceModule module, const char* module_path,
+                                    const ResourceName& group, std::uint32_t* chosen,
+                                    WindowHandle owner) {
+  ResourcePort* resources = platform().resources;
+  std::string_view directory;
+  std::vector<std::uint16_t> ids;
+  // A group without images has nothing to give: the caller falls back as for a missing one.
+  if (!resources->find(module, ResourceType::kGroupIcon, group, &directory) ||
+      !ParseIconGroup(directory, &ids) || ids.empty())
+    return nullptr;
+
+  std::unique_ptr<IconSet> set;
+  try {
+    set = std::make_unique<IconSet>();
+    set->images.resize(ids.size());
+  } catch (const std::bad_alloc&) {
+    show(owner, "内存分配出错!", module_path);
+    return nullptr;
+  }
+  set->module_path.assign(module_path);
+  set->image_count = static_cast<std::uint32_t>(ids.size());
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    std::string_view image;
+    if (!resources->find(module, ResourceType::kIcon, ResourceName::number(ids[i]), &image))
+      return nullptr;
+    if (!FillIconSetImage(image, &set->images[i])) {
+      show(owner, "转换成图标内部格式时出错!", module_path);
+      return nullptr;
+    }
+  }
+  *chosen = ChooseIconImage(*set, *chosen);
+  return set;
+}
+
+// Whether icon groups of a file with this extension are read at all: for any other the shell's
+// icon is saved.
+bool reads_groups(const std::string& ext) {
+  return ext == ".exe" || ext == ".dll" || ext == ".icl";
+}
+
+// Called once per icon group of the loaded module until it stops the enumeration; the first
+// usable group decides. The group is read from the module the enumeration runs on: a program
+// is loaded once per extraction.
+bool visit_group(ResourceModule module, const ResourceName& group) {
   IconExtractionState& state = g_IconExtraction;
-  const std::string ext = lower_extension(state.source);
   std::uint32_t chosen = 0;
   std::unique_ptr<IconSet> read;
-  if (ext == ".exe" || ext == ".dll" || ext == ".icl")
-    read = ReadIconGroup(state.source.c_str(), group, &chosen, state.owner);
+  if (reads_groups(state.extension))
+    read = read_group(module, state.source.c_str(), group, &chosen, state.owner);
   // Nothing is written for this module: the fallback runs.
   if (!read) return false;
   IconSet one;
@@ -68,16 +111,24 @@ bool ExtractIconToFile(const char* source, const char* target, WindowHandle owne
   state.source = source;
   state.target = target;
   state.owner = owner;
-  const std::string ext = lower_extension(state.source);
-  if (ext == ".ico") return platform().files->copy_file(source, target, false) == 0;
+  state.extension = lower_extension(state.source);
+  if (state.extension == ".ico") return platform().files->copy_file(source, target, false) == 0;
 
-  ResourcePort* resources = platform().resources;
-  ResourceModuleOwner module(resources, resources->load_data_file(source));
-  if (module) {
-    state.icon_written = false;
-    if (resources->enum_names(module.get(), ResourceType::kGroupIcon, visit_group))
-      return false;  // every group was passed over
-    if (state.icon_written) return true;
+  // A file of another extension would stop at its first group with nothing written, or have
+  // none, or not load: the shell's icon either way, so it is not loaded at all.
+  if (reads_groups(state.extension)) {
+    ResourcePort* resources = platform().resources;
+    ResourceModuleOwner module(resources, resources->load_data_file(source));
+    if (module) {
+      state.icon_written = false;
+      const ResourceModule loaded = module.get();
+      if (resources->enum_names(loaded, ResourceType::kGroupIcon,
+                                [loaded](const ResourceName& group) {
+                                  return visit_group(loaded, group);
+                                }))
+        return false;  // every group was passed over
+      if (state.icon_written) return true;
+    }
   }
   IconHandle icon = GetFileTypeIcon(source);
   if (!icon) icon = GetDefaultShellIcon();
@@ -90,34 +141,7 @@ std::unique_ptr<IconSet> ReadIconGroup(const char* module_path, const ResourceNa
   ResourcePort* resources = platform().resources;
   ResourceModuleOwner module(resources, resources->load_data_file(module_path));
   if (!module) return nullptr;
-  std::string_view directory;
-  std::vector<std::uint16_t> ids;
-  // A group without images has nothing to give: the caller falls back as for a missing one.
-  if (!resources->find(module.get(), ResourceType::kGroupIcon, group, &directory) ||
-      !ParseIconGroup(directory, &ids) || ids.empty())
-    return nullptr;
-
-  std::unique_ptr<IconSet> set;
-  try {
-    set = std::make_unique<IconSet>();
-    set->images.resize(ids.size());
-  } catch (const std::bad_alloc&) {
-    show(owner, "内存分配出错!", module_path);
-    return nullptr;
-  }
-  set->module_path.assign(module_path);
-  set->image_count = static_cast<std::uint32_t>(ids.size());
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    std::string_view image;
-    if (!resources->find(module.get(), ResourceType::kIcon, ResourceName::number(ids[i]), &image))
-      return nullptr;
-    if (!FillIconSetImage(image, &set->images[i])) {
-      show(owner, "转换成图标内部格式时出错!", module_path);
-      return nullptr;
-    }
-  }
-  *chosen = ChooseIconImage(*set, *chosen);
-  return set;
+  return read_group(module.get(), module_path, group, chosen, owner);
 }
 
 bool WriteIconFileHeader(OutputFile& file, std::uint16_t count) {

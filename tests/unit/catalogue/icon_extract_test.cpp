@@ -222,16 +222,40 @@ TEST_F(IconExtraction, ResourcesReachingPastTheFileGiveTheShellIconAndEveryModul
   }
   EXPECT_TRUE(ui_.boxes().empty());
 
-  // The program as built gives its own image, through the same two loads and unloads.
-  write("whole.exe", built.bytes);
-  CountingResources counting;
-  Platform p = ports();
-  p.resources = &counting;
-  ScopedPlatform scope(p);
-  ASSERT_TRUE(extract("whole.exe"));
-  EXPECT_EQ(read("out.ico").size(), 22 + image_size);
-  EXPECT_EQ(counting.loads, 2);
-  EXPECT_EQ(counting.unloads, 2);
+}
+
+// The groups are enumerated and the chosen one's images read from one load of the program; a
+// file whose extension gives the shell's icon whatever it holds is not loaded at all.
+TEST_F(IconExtraction, EachProgramIsLoadedOnceAndOnlyWhenItsGroupsCanBeUsed) {
+  const std::string program = test::BuildPeImage(test::IconGroupResources(1, kFourImages)).bytes;
+  struct {
+    const char* name;
+    int loads;
+    bool own_icon;
+  } cases[] = {
+      {"game.exe", 1, true},
+      {"GAME.DLL", 1, true},
+      {"saver.scr", 0, false},
+      {"panel.cpl", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(c.name, program);
+    CountingResources counting;
+    Platform p = ports();
+    p.resources = &counting;
+    ScopedPlatform scope(p);
+    shell_.type_paths.clear();
+    ASSERT_TRUE(extract(c.name));
+    EXPECT_EQ(counting.loads, c.loads);
+    EXPECT_EQ(counting.unloads, c.loads);
+    if (c.own_icon) {
+      EXPECT_EQ(read("out.ico").size(), 22 + test::IconImageResource(32, 8).size());
+      EXPECT_TRUE(shell_.type_paths.empty());
+    } else {
+      EXPECT_EQ(read("out.ico"), shell_icon(0x11));
+    }
+  }
 }
 
 TEST_F(IconExtraction, WithoutAFileTypeIconTheShellLibraryIconIsSaved) {
