@@ -122,10 +122,9 @@ bool ExtractIconToFile(const char* source, const char* target, WindowHandle owne
     if (module) {
       state.icon_written = false;
       const ResourceModule loaded = module.get();
-      if (resources->enum_names(loaded, ResourceType::kGroupIcon,
-                                [loaded](const ResourceName& group) {
-                                  return visit_group(loaded, group);
-                                }))
+      if (resources->enum_names(
+              loaded, ResourceType::kGroupIcon,
+              [loaded](const ResourceName& group) { return visit_group(loaded, group); }))
         return false;  // every group was passed over
       if (state.icon_written) return true;
     }

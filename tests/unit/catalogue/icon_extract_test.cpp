@@ -221,7 +221,6 @@ TEST_F(IconExtraction, ResourcesReachingPastTheFileGiveTheShellIconAndEveryModul
     EXPECT_EQ(counting.unloads, counting.loads);
   }
   EXPECT_TRUE(ui_.boxes().empty());
-
 }
 
 // The groups are enumerated and the chosen one's images read from one load of the program; a
