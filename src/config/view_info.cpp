@@ -1,16 +1,148 @@
 #include "config/view_info.h"
 
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "config/menu_files.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/platform.h"
 #include "xml/BXMLFacade.h"
 #include "xml/BXMLNode.h"
 
 namespace vx {
+
+namespace {
+
+// The attributes a ViewInfo element held, one bit each: a missing one leaves its field of the
+// caller's record as it was, on a kept read as on a fresh one.
+enum : unsigned {
+  kHasName = 1u << 0,
+  kHasCheck = 1u << 1,
+  kHasPath = 1u << 2,
+  kHasSortIndex = 1u << 3,
+  kHasSort = 1u << 4,
+  kHasIconIndex = 1u << 5,
+};
+
+// One view as read from one version of the view file.
+struct ViewRead {
+  VIEWINFO values;
+  unsigned present = 0;
+
+  void assign_to(VIEWINFO& info) const {
+    if (present & kHasName) info.ViewName = values.ViewName;
+    if (present & kHasCheck) info.ViewAssociateCheck = values.ViewAssociateCheck;
+    if (present & kHasPath) info.ViewAssociatePath = values.ViewAssociatePath;
+    if (present & kHasSortIndex) info.ViewSortIndex = values.ViewSortIndex;
+    if (present & kHasSort) info.ViewSort = values.ViewSort;
+    if (present & kHasIconIndex) info.ViewIconIndex = values.ViewIconIndex;
+  }
+};
+
+ViewRead read_view(BXMLNode& view) {
+  ViewRead r;
+  VIEWINFO& v = r.values;
+  // Each read assigns only when the attribute is there.
+  if (view.GetAttributeVal("ViewName", v.ViewName)) r.present |= kHasName;
+  if (view.GetAttributeVal("ViewAssociateCheck", v.ViewAssociateCheck)) r.present |= kHasCheck;
+  if (view.GetAttributeVal("ViewAssociatePath", v.ViewAssociatePath)) r.present |= kHasPath;
+  if (view.GetAttributeVal("ViewSortIndex", v.ViewSortIndex)) r.present |= kHasSortIndex;
+  if (view.GetAttributeVal("ViewSort", v.ViewSort)) r.present |= kHasSort;
+  if (view.GetAttributeVal("ViewIconIndex", v.ViewIconIndex)) r.present |= kHasIconIndex;
+  return r;
+}
+
+// A file written this recently may be written again within the same tick of its file system's
+// write time (2 seconds on FAT) and keep its stamp: its views are not kept until it has been
+// left alone for longer. A write time ahead of the system time (a share whose clock runs
+// ahead) is never settled.
+constexpr std::uint64_t kSettleTime = 2 * 10000000ull;  // 2 s in file-time units
+
+bool settled(const FileStamp& stamp, std::uint64_t now) {
+  return stamp.write_time <= now && now - stamp.write_time >= kSettleTime;
+}
+
+// The views found on the latest clicks, by view file and view name as the caller gave it,
+// each with the stamp of the file it was read from. Module-wide: the control's methods run on
+// the page threads, and one browser process may hold several pages, so it is locked. Only
+// views that were found are kept; every failure reads (and reports) again.
+class ViewRecords {
+ public:
+  static constexpr std::size_t kBound = 32;  // the categories of a menu, a few dozen at most
+
+  bool find(const std::string& path, const std::string& name, const FileStamp& stamp,
+            ViewRead* out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
+      Entry& e = entries_[k];
+      if (e.path != path || e.name != name) continue;
+      if (e.stamp != stamp) {
+        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(k));
+        return false;
+      }
+      *out = e.read;
+      // The most recently used comes last: the first is the one to go.
+      if (k + 1 != entries_.size()) {
+        Entry moved = std::move(e);
+        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(k));
+        entries_.push_back(std::move(moved));
+      }
+      return true;
+    }
+    return false;
+  }
+
+  void keep(const std::string& path, const std::string& name, const FileStamp& stamp,
+            const ViewRead& read) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
+      if (entries_[k].path == path && entries_[k].name == name) {
+        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(k));
+        break;
+      }
+    }
+    if (entries_.size() >= kBound) entries_.erase(entries_.begin());
+    entries_.push_back(Entry{path, name, stamp, read});
+  }
+
+ private:
+  struct Entry {
+    std::string path;
+    std::string name;
+    FileStamp stamp;
+    ViewRead read;
+  };
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+};
+
+ViewRecords& view_records() {
+  static ViewRecords records;
+  return records;
+}
+
+}  // namespace
 
 bool LoadViewInfo(const char* lpViewName, VIEWINFO& info, WindowHandle owner) {
   if (!lpViewName || !*lpViewName) return false;
   std::string folder;
   if (!MenuFolder(owner, &folder)) return false;
   const std::string path = MenuFile(folder, kViewConfigFile);
+  const std::string name = lpViewName;
+
+  // The stamp is taken before the file is read: a change made during the read gives another
+  // stamp at the next click, never a kept view of the older bytes under the newer stamp.
+  FileStamp stamp;
+  const bool stamped = platform().files->stamp(path.c_str(), &stamp) == 0 &&
+                       settled(stamp, platform().clock->system_file_time());
+  ViewRead read;
+  if (stamped && view_records().find(path, name, stamp, &read)) {
+    read.assign_to(info);
+    return true;
+  }
 
   BXMLFacade& xml = BXMLFacade::Instance();
   // A view file with a DTD is refused as one that is not valid XML: its entities could expand
@@ -19,14 +151,9 @@ bool LoadViewInfo(const char* lpViewName, VIEWINFO& info, WindowHandle owner) {
   BXMLNode view;
   if (!xml.SelectSingleNode("VantoraConfig/VantoraAttr/ViewInfo", "ViewName", lpViewName, &view))
     return false;
-
-  // Each read assigns only when the attribute is there.
-  view.GetAttributeVal("ViewName", info.ViewName);
-  view.GetAttributeVal("ViewAssociateCheck", info.ViewAssociateCheck);
-  view.GetAttributeVal("ViewAssociatePath", info.ViewAssociatePath);
-  view.GetAttributeVal("ViewSortIndex", info.ViewSortIndex);
-  view.GetAttributeVal("ViewSort", info.ViewSort);
-  view.GetAttributeVal("ViewIconIndex", info.ViewIconIndex);
+  read = read_view(view);
+  read.assign_to(info);
+  if (stamped) view_records().keep(path, name, stamp, read);
   return true;
 }
 

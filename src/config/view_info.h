@@ -24,6 +24,9 @@ struct VIEWINFO {
 // name dropped, '\' read as '/'). A missing attribute leaves its field as it was. False for an
 // empty name, a missing network drive (with its message on `owner`), a file that cannot be
 // opened, or no such view; `info` is then unchanged. The facade keeps the file open.
+// A view found is kept, module-wide, with the view file's size and last write time: while
+// they stay the same (and the file was last written more than 2 seconds earlier) the next call
+// for that view takes the kept one without reading the file. Failures are never kept.
 bool LoadViewInfo(const char* lpViewName, VIEWINFO& info, WindowHandle owner);
 
 }  // namespace vx

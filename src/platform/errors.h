@@ -10,6 +10,7 @@ constexpr long kPathNotFound = 3;
 constexpr long kAccessDenied = 5;
 constexpr long kInvalidHandle = 6;
 constexpr long kSharingViolation = 32;
+constexpr long kNotSupported = 50;
 constexpr long kFileExists = 80;
 constexpr long kNotEnoughMemory = 8;
 constexpr long kInvalidParameter = 87;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/errors.h"
+
 namespace vx {
 
 namespace fattr {
@@ -21,6 +23,17 @@ struct DirEntry {
   std::string name;  // as the file system holds it
   std::uint32_t attributes = 0;
   std::uint64_t size = 0;
+};
+
+// What tells one version of a file from another without reading it: its size and the time of
+// its last write (a file time: 100-nanosecond units since 1 January 1601, UTC).
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::uint64_t write_time = 0;
+  friend bool operator==(const FileStamp& a, const FileStamp& b) {
+    return a.size == b.size && a.write_time == b.write_time;
+  }
+  friend bool operator!=(const FileStamp& a, const FileStamp& b) { return !(a == b); }
 };
 
 class FilePort {
@@ -61,6 +74,14 @@ class FilePort {
   // Windows paths are native, the path itself); 0 or a system error code (kPathNotFound when
   // the path leads to no place the loader can reach).
   virtual long loader_path(const char* path, std::string* loader) = 0;
+  // The stamp of a file, read from its directory entry without opening it; 0 or a system
+  // error code. A port that cannot tell answers kNotSupported: its callers then read the file
+  // as one that may have changed.
+  virtual long stamp(const char* path, FileStamp* stamp) {
+    (void)path;
+    (void)stamp;
+    return err::kNotSupported;
+  }
 };
 
 }  // namespace vx

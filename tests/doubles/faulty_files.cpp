@@ -30,6 +30,8 @@ const char* to_string(FileOp op) {
       return "replace_file";
     case FileOp::kLoaderPath:
       return "loader_path";
+    case FileOp::kStamp:
+      return "stamp";
   }
   return "?";
 }
@@ -71,6 +73,11 @@ FaultyFiles::Fault& FaultyFiles::fail(FileOp op, std::string_view path, long err
 void FaultyFiles::clear_faults() {
   std::lock_guard<std::mutex> lock(mutex_);
   faults_.clear();
+}
+
+void FaultyFiles::set_stamp(std::string_view path, const FileStamp& stamp) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  stamps_[std::string(path)] = stamp;
 }
 
 std::vector<FileCall> FaultyFiles::calls() const {
@@ -196,6 +203,22 @@ long FaultyFiles::loader_path(const char* path, std::string* loader) {
   if (Failure f = match(FileOp::kLoaderPath, path); f.fails)
     return record(FileOp::kLoaderPath, path, f.error, true);
   return record(FileOp::kLoaderPath, path, real_->loader_path(path, loader), false);
+}
+
+long FaultyFiles::stamp(const char* path, FileStamp* stamp) {
+  if (Failure f = match(FileOp::kStamp, path); f.fails)
+    return record(FileOp::kStamp, path, f.error, true);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [set_path, set] : stamps_) {
+      if (same_windows_name(set_path, path ? path : "")) {
+        *stamp = set;
+        calls_.push_back(FileCall{FileOp::kStamp, path ? path : "", "", 0, true});
+        return 0;
+      }
+    }
+  }
+  return record(FileOp::kStamp, path, real_->stamp(path, stamp), false);
 }
 
 }  // namespace vx::test

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@ enum class FileOp {
   kWriteNew,            // creating a file that is not there yet
   kReplace,             // matches when the file moved or the one it replaces is the path
   kLoaderPath,
+  kStamp,  // the size and last write time of a file
 };
 
 const char* to_string(FileOp op);
@@ -85,6 +87,9 @@ class FaultyFiles final : public FilePort {
   Fault& fail(FileOp op, std::string_view path, long error);
   // Drops every fault; the record stays.
   void clear_faults();
+  // The stamp a path answers from now on (a file changed on the share, or one that did not
+  // while its bytes did), instead of the real one; a fault on kStamp still fails it.
+  void set_stamp(std::string_view path, const FileStamp& stamp);
 
   std::vector<FileCall> calls() const;
   void clear_calls();
@@ -103,6 +108,7 @@ class FaultyFiles final : public FilePort {
   long write_new_file(const char* path, const std::string& contents, bool* created) override;
   long replace_file(const char* from, const char* to) override;
   long loader_path(const char* path, std::string* loader) override;
+  long stamp(const char* path, FileStamp* stamp) override;
 
  private:
   // What a firing fault does to a call.
@@ -119,6 +125,7 @@ class FaultyFiles final : public FilePort {
   mutable std::mutex mutex_;
   std::list<Fault> faults_;  // stable addresses for the references fail() gives
   std::vector<FileCall> calls_;
+  std::map<std::string, FileStamp> stamps_;  // by the path as set_stamp was given it
 };
 
 }  // namespace vx::test

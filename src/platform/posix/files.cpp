@@ -151,6 +151,19 @@ std::uint32_t Files::attributes(const char* path) {
   return a;
 }
 
+long Files::stamp(const char* path, FileStamp* stamp) {
+  std::string host;
+  if (!to_host(path, &host)) return err::kPathNotFound;
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0) return from_errno(errno);
+  // Seconds between 1601 and 1970, the start of the file time and of the Unix time.
+  constexpr std::uint64_t kUnixEpoch = 11644473600ull;
+  stamp->size = static_cast<std::uint64_t>(st.st_size);
+  stamp->write_time = (static_cast<std::uint64_t>(st.st_mtim.tv_sec) + kUnixEpoch) * 10000000ull +
+                      static_cast<std::uint64_t>(st.st_mtim.tv_nsec) / 100;
+  return 0;
+}
+
 long Files::create_directory(const char* path) {
   std::string host;
   if (!to_host(path, &host)) return err::kPathNotFound;

@@ -35,6 +35,7 @@ class Files final : public FilePort {
   long replace_file(const char* from, const char* to) override;
   // The host path: the loader takes host paths only.
   long loader_path(const char* path, std::string* loader) override;
+  long stamp(const char* path, FileStamp* stamp) override;
 
  private:
   mutable std::mutex mutex_;

@@ -21,6 +21,7 @@ class Files final : public FilePort {
   long write_new_file(const char* path, const std::string& contents, bool* created) override;
   long replace_file(const char* from, const char* to) override;
   long loader_path(const char* path, std::string* loader) override;
+  long stamp(const char* path, FileStamp* stamp) override;
 };
 
 std::uint32_t Files::attributes(const char* path) { return GetFileAttributesA(path); }
@@ -124,6 +125,16 @@ long Files::replace_file(const char* from, const char* to) {
 
 long Files::loader_path(const char* path, std::string* loader) {
   loader->assign(path ? path : "");
+  return 0;
+}
+
+long Files::stamp(const char* path, FileStamp* stamp) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+    return static_cast<long>(GetLastError());
+  stamp->size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  stamp->write_time = (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                      data.ftLastWriteTime.dwLowDateTime;
   return 0;
 }
 
