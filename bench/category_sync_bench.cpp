@@ -1,27 +1,36 @@
 // The synchronisation of an up-to-date category (every program has its shared icon and its
 // local copy, nothing to make, copy or remove) against listing its three folders alone (the
 // floor; goal: at most 1.2 times), and its growth from 500 to 5,000 programs (goal: near 10).
-// The folders are real ones on a mapped test drive; the registry and the module path are
-// doubles.
+// The first click on a category whose icon folders are empty against loading each program
+// once, reading its first icon group and writing the icon (the floor; goal: at most 1.15
+// times at 1,000 and 5,000 programs, growing no faster than the floor). The folders are real
+// ones on a mapped test drive; the registry and the module path are doubles; the programs are
+// read by the native resource reader.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_times.h"
 #include "catalogue/category_sync.h"
+#include "catalogue/icon_extract.h"
+#include "catalogue/icon_file.h"
 #include "doubles/fake_modules.h"
 #include "doubles/fake_registry.h"
 #include "doubles/fake_ui.h"
 #include "paths/path_helper.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/resources.h"
 #include "support/temp_folder.h"
 #include "support/test_drive.h"
+#include "unit/catalogue/pe_builder.h"
 
 namespace {
 
@@ -43,6 +52,12 @@ struct Cafe {
   std::string programs(int n) const { return root + "Games\\C" + std::to_string(n); }
   std::string shared(int n) const { return root + "QelDir\\HalvMenu\\Icon\\C" + std::to_string(n); }
   std::string local(int n) const { return root + "Menu\\gamemenu\\Icon\\C" + std::to_string(n); }
+  // The first-click categories F<n>: programs with icon groups, icon folders kept empty.
+  std::string new_programs(int n) const { return root + "Games\\F" + std::to_string(n); }
+  std::string new_shared(int n) const {
+    return root + "QelDir\\HalvMenu\\Icon\\F" + std::to_string(n);
+  }
+  std::string floor_icons(int n) const { return root + "Floor\\F" + std::to_string(n); }
 };
 
 void write(const std::string& path, const std::string& bytes) {
@@ -96,10 +111,33 @@ Cafe& cafe() {
     views += "<ViewInfo ViewName=\"C" + std::to_string(n) +
              "\" ViewAssociateCheck=\"1\" ViewAssociatePath=\"" + c->programs(n) + "\"/>";
   }
+  // Programs of four icon images, the 32-pixel 8-bit one chosen, as a game's usually are.
+  const std::string program =
+      vx::test::BuildPeImage(
+          vx::test::IconGroupResources(1, {{16, 4, 1}, {32, 4, 2}, {32, 8, 3}, {48, 8, 4}}))
+          .bytes;
+  for (int n : {1000, 5000}) {
+    paths.CreateFolderChain(c->new_programs(n));
+    paths.CreateFolderChain(c->floor_icons(n));
+    for (int i = 0; i < n; ++i)
+      write(vx::child_path(c->new_programs(n), "Game" + std::to_string(i) + ".exe"), program);
+    views += "<ViewInfo ViewName=\"F" + std::to_string(n) +
+             "\" ViewAssociateCheck=\"1\" ViewAssociatePath=\"" + c->new_programs(n) + "\"/>";
+  }
   write(c->root + "QelDir\\HalvMenu\\VantoraConfig.xml",
         "<?xml version=\"1.0\" encoding=\"GBK\"?><VantoraConfig><VantoraAttr>" + views +
             "</VantoraAttr></VantoraConfig>");
+  // A view file written moments ago is read on every click until it is 2 seconds old; the
+  // clicks measured here are those of a file that has settled.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
   return *c;
+}
+
+// Removes the icons of a folder (outside the measured time).
+void empty_icons(const std::string& folder) {
+  std::vector<std::string> icons;
+  CPathHelper::Instance().ListIconFiles(icons, folder);
+  for (const std::string& icon : icons) vx::platform().files->delete_file(icon.c_str());
 }
 
 void BM_SyncUpToDate(benchmark::State& state) {
@@ -130,6 +168,69 @@ void BM_ListThreeFolders(benchmark::State& state) {
 }
 BENCHMARK(BM_ListThreeFolders)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+void BM_FirstClick(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string category = "F" + std::to_string(n);
+  Cafe& c = cafe();
+  for (auto _ : state) {
+    state.PauseTiming();
+    empty_icons(c.new_shared(n));
+    state.ResumeTiming();
+    vx::SyncCategoryIcons(category.c_str(), 0);
+  }
+  std::vector<std::string> icons;
+  CPathHelper::Instance().ListIconFiles(icons, c.new_shared(n));
+  if (icons.size() != static_cast<std::size_t>(n)) state.SkipWithError("icons were not made");
+}
+BENCHMARK(BM_FirstClick)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The floor of a first click: the program folder listed, then each program loaded once as a
+// data file, its first icon group and the group's images read, the chosen image written.
+void BM_LoadEachProgramOnce(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Cafe& c = cafe();
+  vx::ResourcePort* resources = vx::platform().resources;
+  for (auto _ : state) {
+    state.PauseTiming();
+    empty_icons(c.floor_icons(n));
+    state.ResumeTiming();
+    std::vector<std::string> programs;
+    CPathHelper::Instance().ListProgramFiles(programs, c.new_programs(n));
+    for (const std::string& p : programs) {
+      vx::ResourceModuleOwner module(resources, resources->load_data_file(p.c_str()));
+      vx::ResourceName first;
+      resources->enum_names(module.get(), vx::ResourceType::kGroupIcon,
+                            [&first](const vx::ResourceName& g) {
+                              first = g;
+                              return false;
+                            });
+      std::string_view group;
+      std::vector<std::uint16_t> ids;
+      if (!resources->find(module.get(), vx::ResourceType::kGroupIcon, first, &group) ||
+          !vx::ParseIconGroup(group, &ids))
+        continue;
+      vx::IconSet set;
+      set.images.resize(ids.size());
+      for (std::size_t i = 0; i < ids.size(); ++i) {
+        std::string_view image;
+        resources->find(module.get(), vx::ResourceType::kIcon, vx::ResourceName::number(ids[i]),
+                        &image);
+        vx::FillIconSetImage(image, &set.images[i]);
+      }
+      vx::IconSet one;
+      one.image_count = 1;
+      one.images.push_back(set.images[vx::ChooseIconImage(set, 0)]);
+      const std::string base = p.substr(p.rfind('\\') + 1, p.size() - p.rfind('\\') - 5);
+      vx::WriteIconFile(one, vx::child_path(c.floor_icons(n), base + ".ico").c_str());
+    }
+  }
+}
+BENCHMARK(BM_LoadEachProgramOnce)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,5 +244,19 @@ int main(int argc, char** argv) {
   if (sync500 > 0 && sync5000 > 0)
     std::printf("up-to-date sync, 5,000 programs / 500 programs: %.2f (goal: near 10)\n",
                 sync5000 / sync500);
+  for (int n : {1000, 5000}) {
+    const double click = t("BM_FirstClick/" + std::to_string(n) + "/iterations:5");
+    const double floor = t("BM_LoadEachProgramOnce/" + std::to_string(n) + "/iterations:5");
+    if (click > 0 && floor > 0)
+      std::printf("first click / loading each program once, %d programs: %.2f (goal: 1.15)\n", n,
+                  click / floor);
+  }
+  const double click1 = t("BM_FirstClick/1000/iterations:5"),
+               click5 = t("BM_FirstClick/5000/iterations:5");
+  const double floor1 = t("BM_LoadEachProgramOnce/1000/iterations:5"),
+               floor5 = t("BM_LoadEachProgramOnce/5000/iterations:5");
+  if (click1 > 0 && click5 > 0 && floor1 > 0 && floor5 > 0)
+    std::printf("first click growth 1,000 to 5,000 programs: %.2f, the floor's: %.2f\n",
+                click5 / click1, floor5 / floor1);
   return 0;
 }
