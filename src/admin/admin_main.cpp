@@ -4,6 +4,7 @@
 
 #include "admin/commands.h"
 #include "admin/console.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -17,6 +18,11 @@ void help() {
 
 int main(int argc, char** argv) {
   using namespace vx::admin;
+  // Messages the control would show in a box are written to the console instead.
+  static ConsoleUserInterface console_ui;
+  vx::Platform ports;
+  ports.ui = &console_ui;
+  vx::install_platform(ports);
   if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "/?")) {
     help();
     return argc < 2 ? kExitUsage : kExitOk;

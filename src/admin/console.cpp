@@ -26,4 +26,12 @@ void Err(const char* format, ...) {
   va_end(args);
 }
 
+int ConsoleUserInterface::message_box(WindowHandle, const char* text, const char* caption,
+                                      std::uint32_t) {
+  Err("%s: %s\n", caption ? caption : "", text ? text : "");
+  return 1;  // IDOK
+}
+
+void ConsoleUserInterface::debug_output(const char*) {}
+
 }  // namespace vx::admin
