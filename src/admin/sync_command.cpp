@@ -142,8 +142,8 @@ int RunSync(const Options& options) {
     Job job{name, PlanCategorySync(name.c_str(), kNoWindow)};
     if (!job.plan.runnable) {
       if (named) {
-        Err("分类“%"
-            "s”不是绑定了程序文件夹的视图（视图不存在、未绑定文件夹或名称不可用），未同步。\n",
+        Err("分类“%s”不是绑定了程序文件夹的视图"
+            "（视图不存在、未绑定文件夹或名称不可用），未同步。\n",
             name.c_str());
         problem = true;
       }
@@ -193,7 +193,7 @@ int RunSync(const Options& options) {
                                 unsigned(job.plan.to_make)),
                 category_start, true);
 
-    const std::size_t done_before = icons_done;
+    std::size_t done_before = icons_done;  // of the run, when the current passes began
     SyncHooks hooks;
     hooks.check_icons = true;
     hooks.cancelled = [] { return StopRequested(); };
@@ -214,6 +214,7 @@ int RunSync(const Options& options) {
     // once more for a category that got new icons, so that the next click finds nothing to do.
     // What still fails then is what failed.
     if (done.ran && !done.cancelled && done.made > 0) {
+      done_before = icons_done;
       const SyncOutcome copies = SyncCategoryIcons(job.name.c_str(), kNoWindow, hooks);
       done.cancelled = copies.cancelled;
       done.made += copies.made;

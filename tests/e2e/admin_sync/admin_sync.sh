@@ -9,7 +9,8 @@
 #     interrupted  Ctrl+C after the first icon: status 3, only whole icons; the next sync
 #                  completes the café
 #     failing      a program whose icon cannot be made is named, status 1; a program without
-#                  an icon of its own gets the shell's and is no failure
+#                  an icon of its own gets the shell's and is no failure; a view file that is
+#                  not valid XML, status 1
 set -euo pipefail
 build=$1
 here=$2
@@ -194,6 +195,13 @@ failing)
   grep -q '^\[1/2\] 休闲游戏: 程序 4 个，制作图标 3 个，.*失败 1 个' <<<"$out" ||
     fail "category line: $(said)"
   [ -s "$(shared)/$(gbk 休闲游戏)/$(gbk 说明.ico)" ] || fail "no shell icon for 说明.exe"
+
+  # A view file that is not valid XML: nothing to go by, status 1 and the file named.
+  printf '<VantoraConfig><VantoraAttr>' >"$x/QelDir/HalvMenu/VantoraConfig.xml"
+  sync
+  expect_status 1 "with a broken view file"
+  grep -q '^无法读取视图配置文件 X:\\QelDir\\HalvMenu\\VantoraConfig.xml' <<<"$err" ||
+    fail "no line for the view file: $(said)"
   ;;
 *)
   fail "no group $group"
