@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "catalogue/icon_extract.h"
@@ -95,94 +96,214 @@ bool ensure_folder(const std::string& folder) {
          CPathHelper::Instance().CreateFolderChain(folder);
 }
 
+// What the passes look at: the category's three folders and their first listings.
+struct SyncInputs {
+  std::string program_folder;
+  std::string shared_folder;
+  std::string local_folder;
+  Listing programs, shared, local;
+};
+
+// Steps up to the listings, the same for the click and its plan: false where the click returns
+// before listing anything. The missing network drive's own message is the click's alone.
+bool prepare(const char* lpCategory, WindowHandle owner, bool show_messages, SyncInputs& in) {
+  if (!lpCategory) return false;
+  const std::string category = CategoryFolderName(lpCategory);
+  if (category.empty()) return false;
+  VIEWINFO info;
+  if (!LoadViewInfo(lpCategory, info, owner) || info.ViewAssociateCheck != 1) return false;
+
+  const CPathHelper& paths = CPathHelper::Instance();
+  in.program_folder = info.ViewAssociatePath;
+  paths.ToBackslashes(in.program_folder);
+
+  PathBuffer root;
+  if (GetNetDriveRoot(root) != 0) {
+    if (show_messages)
+      platform().ui->message_box(owner, kNoNetDriveMessage, kCatalogueCaption,
+                                 mb::kIconInformation);
+    return false;
+  }
+  std::string shared_root(root.view());
+  paths.JoinPath(shared_root, "HalvMenu\\");
+  in.shared_folder = icon_folder(shared_root, category);
+  // Without the module's own folder the local icons would land in the browser's current folder.
+  const std::string module_folder = GetModuleFolder();
+  if (module_folder.empty()) return false;
+  in.local_folder = icon_folder(module_folder, category);
+  // A category whose icon folders do not fit a path has none: nothing is listed or made.
+  if (!fits(in.shared_folder) || !fits(in.local_folder)) return false;
+
+  // A folder that cannot be listed gives an empty list.
+  list_programs(in.programs, in.program_folder);
+  list_icons(in.shared, in.shared_folder);
+  list_icons(in.local, in.local_folder);
+  return true;
+}
+
+// The passes' decisions, one per entry, shared by the click and its plan.
+
+// Pass 1: an icon for every program whose base name has none in the shared folder, or only an
+// empty file. The listing is not updated, so Race.exe and Race.lnk are both extracted into
+// Race.ico, the later one's icon staying. `target` is the icon's path.
+bool needs_icon(const SyncInputs& in, std::size_t k, std::string* target) {
+  if (in.shared.has_icon(in.programs.bases[k])) return false;
+  *target = icon_path(in.shared_folder, in.programs.bases[k]);
+  return fits(in.programs.paths[k]) && fits(*target);  // else no place for its icon
+}
+
+// Pass 2: a shared icon stays while a program of its base name is in the program folder. The
+// program listing takes ".exe" and ".lnk" in any letter case, so the same base name with any
+// such extension keeps it: an icon is never made and removed on alternate calls.
+bool is_orphan(const SyncInputs& in, std::size_t k) {
+  return !in.programs.has(in.shared.bases[k]) && fits(in.shared.paths[k]);
+}
+
+// Pass 3: the shared icons of the first listing that the local folder lacks, or holds only as
+// an empty file, are copied (unless pass 2 removed them). An icon already there is never
+// refreshed; one made in pass 1 (an empty one made again included) arrives with the next call.
+bool needs_copy(const SyncInputs& in, std::size_t k, std::string* copy) {
+  if (in.shared.empty[k] || in.local.has_icon(in.shared.bases[k])) return false;
+  *copy = icon_path(in.local_folder, in.shared.bases[k]);
+  return fits(in.shared.paths[k]) && fits(*copy);
+}
+
+// Pass 4: a local icon goes when the shared folder, as passes 1 and 2 left it, has no icon of
+// its base name.
+template <class SharedHas>
+bool is_local_extra(const SyncInputs& in, std::size_t k, const SharedHas& shared_has) {
+  return !shared_has(in.local.bases[k]) && fits(in.local.paths[k]);
+}
+
+// Whether an icon file holding bytes is at the path.
+bool icon_made(const std::string& path) {
+  std::vector<DirEntry> entries;
+  return platform().files->find(path.c_str(), &entries) == 0 && entries.size() == 1 &&
+         entries[0].size > 0;
+}
+
 }  // namespace
 
 std::string CategoryFolderName(std::string_view name) { return relative_path_inside(name); }
 
 bool IsCategoryNameAllowed(std::string_view name) { return !CategoryFolderName(name).empty(); }
 
-void SyncCategoryIcons(const char* lpCategory, WindowHandle owner) {
-  if (!lpCategory) return;
-  const std::string category = CategoryFolderName(lpCategory);
-  if (category.empty()) return;
-  VIEWINFO info;
-  if (!LoadViewInfo(lpCategory, info, owner) || info.ViewAssociateCheck != 1) return;
+SyncPlan PlanCategorySync(const char* category, WindowHandle owner) {
+  SyncPlan plan;
+  SyncInputs in;
+  if (!prepare(category, owner, false, in)) return plan;
+  plan.runnable = true;
+  plan.folder = in.program_folder;
+  plan.programs = in.programs.paths.size();
 
-  const CPathHelper& paths = CPathHelper::Instance();
-  std::string program_folder = info.ViewAssociatePath;
-  paths.ToBackslashes(program_folder);
-
-  PathBuffer root;
-  if (GetNetDriveRoot(root) != 0) {
-    platform().ui->message_box(owner, kNoNetDriveMessage, kCatalogueCaption, mb::kIconInformation);
-    return;
+  // The shared folder's base names as passes 1 and 2 will leave it, for pass 4.
+  std::unordered_set<std::string_view> shared_after;
+  std::string path;
+  for (std::size_t k = 0; k < in.programs.paths.size(); ++k) {
+    if (!needs_icon(in, k, &path)) continue;
+    ++plan.to_make;
+    shared_after.insert(in.programs.bases[k]);
   }
-  std::string shared_root(root.view());
-  paths.JoinPath(shared_root, "HalvMenu\\");
-  const std::string shared_folder = icon_folder(shared_root, category);
-  // Without the module's own folder the local icons would land in the browser's current folder.
-  const std::string module_folder = GetModuleFolder();
-  if (module_folder.empty()) return;
-  const std::string local_folder = icon_folder(module_folder, category);
-  // A category whose icon folders do not fit a path has none: nothing is listed or made.
-  if (!fits(shared_folder) || !fits(local_folder)) return;
+  std::vector<bool> removed(in.shared.paths.size(), false);
+  for (std::size_t k = 0; k < in.shared.paths.size(); ++k) {
+    removed[k] = is_orphan(in, k);
+    if (removed[k])
+      ++plan.to_remove;
+    else
+      shared_after.insert(in.shared.bases[k]);
+  }
+  for (std::size_t k = 0; k < in.shared.paths.size(); ++k)
+    if (!removed[k] && needs_copy(in, k, &path)) ++plan.to_copy;
+  auto shared_has = [&](std::string_view base) { return shared_after.count(base) != 0; };
+  for (std::size_t k = 0; k < in.local.paths.size(); ++k)
+    if (is_local_extra(in, k, shared_has)) ++plan.to_remove_local;
+  return plan;
+}
 
-  // A folder that cannot be listed gives an empty list.
-  Listing programs, shared, local;
-  list_programs(programs, program_folder);
-  list_icons(shared, shared_folder);
-  list_icons(local, local_folder);
+void SyncCategoryIcons(const char* lpCategory, WindowHandle owner) {
+  SyncCategoryIcons(lpCategory, owner, SyncHooks());
+}
 
-  if (!ensure_folder(shared_folder) || !ensure_folder(local_folder)) return;
+SyncOutcome SyncCategoryIcons(const char* lpCategory, WindowHandle owner, const SyncHooks& hooks) {
+  SyncOutcome outcome;
+  SyncInputs in;
+  if (!prepare(lpCategory, owner, true, in)) return outcome;
+  if (!ensure_folder(in.shared_folder) || !ensure_folder(in.local_folder)) return outcome;
+  outcome.ran = true;
+  outcome.programs = in.programs.paths.size();
+  auto stop = [&] {
+    if (hooks.cancelled && hooks.cancelled()) outcome.cancelled = true;
+    return outcome.cancelled;
+  };
 
   FilePort* files = platform().files;
   bool shared_changed = false;
 
-  // Pass 1: an icon for every program whose base name has none in the shared folder, or only
-  // an empty file. The listing is not updated, so Race.exe and Race.lnk are both extracted
-  // into Race.ico, the later one's icon staying.
-  for (std::size_t k = 0; k < programs.paths.size(); ++k) {
-    if (shared.has_icon(programs.bases[k])) continue;
-    const std::string target = icon_path(shared_folder, programs.bases[k]);
-    if (!fits(programs.paths[k]) || !fits(target)) continue;  // no place for its icon
-    const std::string source = ResolveShortcut(programs.paths[k].c_str());
-    ExtractIconToFile(source.c_str(), target.c_str(), owner);
+  // Pass 1: the programs that need an icon are found first, so that progress has a total.
+  std::vector<std::size_t> to_make;
+  std::vector<std::string> targets;
+  std::string target;
+  for (std::size_t k = 0; k < in.programs.paths.size(); ++k) {
+    if (!needs_icon(in, k, &target)) continue;
+    to_make.push_back(k);
+    targets.push_back(target);
+  }
+  SyncProgress progress{0, to_make.size()};
+  for (std::size_t n = 0; n < to_make.size(); ++n) {
+    if (stop()) return outcome;
+    const std::string& program = in.programs.paths[to_make[n]];
+    const std::string source = ResolveShortcut(program.c_str());
+    const bool extracted = ExtractIconToFile(source.c_str(), targets[n].c_str(), owner);
     shared_changed = true;
+    if (!hooks.check_icons || (extracted && icon_made(targets[n])))
+      ++outcome.made;
+    else
+      outcome.failed_programs.push_back(program);
+    ++progress.done;
+    if (hooks.progress) hooks.progress(progress);
   }
 
-  // Pass 2: a shared icon stays while a program of its base name is in the program folder.
-  // The program listing takes ".exe" and ".lnk" in any letter case, so the same base name with
-  // any such extension keeps it: an icon is never made and removed on alternate calls.
-  std::vector<bool> removed(shared.paths.size(), false);
-  for (std::size_t k = 0; k < shared.paths.size(); ++k) {
-    if (programs.has(shared.bases[k]) || !fits(shared.paths[k])) continue;
-    removed[k] = files->delete_file(shared.paths[k].c_str()) == 0;
+  // Pass 2.
+  std::vector<bool> removed(in.shared.paths.size(), false);
+  for (std::size_t k = 0; k < in.shared.paths.size(); ++k) {
+    if (!is_orphan(in, k)) continue;
+    if (stop()) return outcome;
+    removed[k] = files->delete_file(in.shared.paths[k].c_str()) == 0;
     shared_changed = true;
+    if (removed[k])
+      ++outcome.removed;
+    else
+      outcome.failed_files.push_back(in.shared.paths[k]);
   }
 
-  // Pass 3: the shared icons of the first listing that the local folder lacks, or holds only
-  // as an empty file, are copied. An icon already there is never refreshed; one made in pass 1
-  // (an empty one made again included) arrives with the next call; one removed in pass 2 has
-  // nothing left to copy.
-  for (std::size_t k = 0; k < shared.paths.size(); ++k) {
-    if (removed[k] || shared.empty[k] || local.has_icon(shared.bases[k])) continue;
-    const std::string copy = icon_path(local_folder, shared.bases[k]);
-    if (!fits(shared.paths[k]) || !fits(copy)) continue;
-    files->copy_file(shared.paths[k].c_str(), copy.c_str(), false);
+  // Pass 3.
+  std::string copy;
+  for (std::size_t k = 0; k < in.shared.paths.size(); ++k) {
+    if (removed[k] || !needs_copy(in, k, &copy)) continue;
+    if (stop()) return outcome;
+    if (files->copy_file(in.shared.paths[k].c_str(), copy.c_str(), false) == 0)
+      ++outcome.copied;
+    else
+      outcome.failed_files.push_back(copy);
   }
 
-  // Pass 4: local icons without a shared counterpart go. The shared folder is listed again
-  // only when passes 1 and 2 may have changed it.
-  const Listing* shared_now = &shared;
+  // Pass 4. The shared folder is listed again only when passes 1 and 2 may have changed it.
+  const Listing* shared_now = &in.shared;
   Listing refilled;
   if (shared_changed) {
-    list_icons(refilled, shared_folder);
+    list_icons(refilled, in.shared_folder);
     shared_now = &refilled;
   }
-  for (std::size_t k = 0; k < local.paths.size(); ++k) {
-    if (!shared_now->has(local.bases[k]) && fits(local.paths[k]))
-      files->delete_file(local.paths[k].c_str());
+  auto shared_has = [&](std::string_view base) { return shared_now->has(base); };
+  for (std::size_t k = 0; k < in.local.paths.size(); ++k) {
+    if (!is_local_extra(in, k, shared_has)) continue;
+    if (stop()) return outcome;
+    if (files->delete_file(in.local.paths[k].c_str()) == 0)
+      ++outcome.removed_local;
+    else
+      outcome.failed_files.push_back(in.local.paths[k]);
   }
+  return outcome;
 }
 
 }  // namespace vx

@@ -3,8 +3,11 @@
 // shared icon in the local icon folder beside the module.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui.h"
 
@@ -34,5 +37,59 @@ bool IsCategoryNameAllowed(std::string_view name);
 // for a refused name, a view that is not found or not bound to a folder, or an icon folder that
 // cannot be made. Messages are owned by `owner`.
 void SyncCategoryIcons(const char* lpCategory, WindowHandle owner);
+
+// What the tab click's passes would do for a category now, without doing anything.
+struct SyncPlan {
+  bool runnable = false;            // name allowed, view found and bound to a folder
+  std::string folder;               // the bound program folder
+  std::size_t programs = 0;         // programs (.exe/.lnk) in it
+  std::size_t to_make = 0;          // pass 1: icons to make in the shared folder
+  std::size_t to_remove = 0;        // pass 2: shared icons of programs that are gone
+  std::size_t to_copy = 0;          // pass 3: shared icons the local folder lacks
+  std::size_t to_remove_local = 0;  // pass 4: local icons without a shared counterpart
+};
+
+// The plan of the next SyncCategoryIcons for the category: the same lookups, listings and
+// comparisons, with nothing created, copied, removed or extracted (the icon folders are not
+// made either). Each removal and extraction is counted as if it succeeds. A view lookup that
+// finds no network drive shows its message on `owner`; the plan shows none of its own.
+SyncPlan PlanCategorySync(const char* category, WindowHandle owner);
+
+// Where the first pass stands: icons made (or tried) of those it has to make.
+struct SyncProgress {
+  std::size_t done = 0;
+  std::size_t total = 0;
+};
+
+// Hooks of one synchronisation, for a caller that watches and may stop it. The control's click
+// gives none.
+struct SyncHooks {
+  // After each program of the first pass whose icon was made or tried.
+  std::function<void(const SyncProgress&)> progress;
+  // Asked before each program of the first pass and before each file removed or copied; true
+  // stops the passes there. An icon being made is always finished (or removed when its write
+  // broke off) before the question is asked.
+  std::function<bool()> cancelled;
+  // Whether each icon made is looked at (one listing of it) to tell made from failed.
+  bool check_icons = false;
+};
+
+// What one synchronisation did.
+struct SyncOutcome {
+  bool ran = false;        // the passes started: the plan was runnable, both icon folders exist
+  bool cancelled = false;  // stopped by the hook before the passes' end
+  std::size_t programs = 0;
+  std::size_t made = 0;           // icons made in the shared folder (tried, without check_icons)
+  std::size_t removed = 0;        // shared icons removed
+  std::size_t copied = 0;         // icons copied to the local folder
+  std::size_t removed_local = 0;  // local icons removed
+  // Programs whose icon could not be made (only with check_icons), and icon files that could
+  // not be copied or removed; each a full path.
+  std::vector<std::string> failed_programs;
+  std::vector<std::string> failed_files;
+};
+
+// SyncCategoryIcons with hooks: the same passes, counted, watched and stoppable.
+SyncOutcome SyncCategoryIcons(const char* lpCategory, WindowHandle owner, const SyncHooks& hooks);
 
 }  // namespace vx

@@ -1,0 +1,280 @@
+// `VantoraAdmin sync [category ...]`: the shared icon folder of every bound view (or of each
+// named one) brought in line with its program folder by the very passes of the tab click, with
+// a progress line, a summary, and a clean stop on Ctrl+C.
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "admin/commands.h"
+#include "admin/console.h"
+#include "admin/sync_console.h"
+#include "catalogue/category_sync.h"
+#include "config/menu_files.h"
+#include "platform/clock.h"
+#include "platform/com.h"
+#include "platform/platform.h"
+#include "xml/BXMLFacade.h"
+#include "xml/BXMLNode.h"
+#include "xml/BXMLNodes.h"
+
+namespace vx::admin {
+
+namespace {
+
+constexpr WindowHandle kNoWindow = 0;
+
+// Test aid: Ctrl+C is sent to the program's own console once this many icons are made
+// (VX_SYNC_CTRL_C_AFTER), so that a test stops a run through the real handler at a known point.
+constexpr char kCtrlCAfterVariable[] = "VX_SYNC_CTRL_C_AFTER";
+
+// The view names of the view file, in document order, as the lookup of a view finds them.
+// False when the file cannot be read (a missing network drive has shown its own message).
+bool read_view_names(std::vector<std::string>* names) {
+  std::string folder;
+  if (!MenuFolder(kNoWindow, &folder)) return false;
+  const std::string file = MenuFile(folder, kViewConfigFile);
+  BXMLFacade& xml = BXMLFacade::Instance();
+  if (!xml.Initialize() || !xml.Open(file.c_str(), BXML::kOpenRefuseDtd)) {
+    Err("无法读取视图配置文件 %s（文件不存在或不是有效的 XML）。请用 VantoraAdmin check "
+        "查看原因。\n",
+        file.c_str());
+    return false;
+  }
+  BXMLNodes views;
+  if (!xml.SelectNodes("//VantoraConfig/VantoraAttr/ViewInfo", &views)) return true;
+  const long count = views.GetItemCounts();
+  for (long k = 0; k < count; ++k) {
+    BXMLNode view;
+    std::string name;
+    if (views.GetItem(k, &view) && view.GetAttributeVal("ViewName", name) && !name.empty())
+      names->push_back(name);
+  }
+  return true;
+}
+
+struct Job {
+  std::string name;
+  SyncPlan plan;
+};
+
+// "2分05秒" and the like.
+std::string duration(std::uint64_t seconds) {
+  char text[48];
+  if (seconds >= 3600)
+    std::snprintf(text, sizeof text, "%u时%02u分%02u秒", unsigned(seconds / 3600),
+                  unsigned(seconds / 60 % 60), unsigned(seconds % 60));
+  else if (seconds >= 60)
+    std::snprintf(text, sizeof text, "%u分%02u秒", unsigned(seconds / 60), unsigned(seconds % 60));
+  else
+    std::snprintf(text, sizeof text, "%u秒", unsigned(seconds));
+  return text;
+}
+
+// The run's progress line: rewritten in place on a console, otherwise one line per category.
+class ProgressLine {
+ public:
+  explicit ProgressLine(bool console) : console_(console) {}
+
+  // Shows `text` as the current state (console only, at most every 200 ms unless `now`).
+  void update(const std::string& text, std::uint64_t ms, bool now) {
+    if (!console_ || (!now && ms < last_ + 200)) return;
+    last_ = ms;
+    show(text);
+  }
+  // The last state of a category, kept on its own line.
+  void finish(const std::string& text) {
+    if (console_) {
+      show(text);
+      Out("\n");
+      shown_ = 0;
+    } else {
+      Out("%s\n", text.c_str());
+    }
+  }
+  // A line of its own, below the progress line.
+  void note(const std::string& text) {
+    if (console_ && shown_) {
+      Out("\n");
+      shown_ = 0;
+    }
+    Out("%s\n", text.c_str());
+  }
+
+ private:
+  void show(const std::string& text) {
+    std::string line = "\r" + text;
+    if (text.size() < shown_) line.append(shown_ - text.size(), ' ');
+    Out("%s", line.c_str());
+    shown_ = text.size();
+  }
+
+  bool console_;
+  std::uint64_t last_ = 0;
+  std::size_t shown_ = 0;
+};
+
+std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* pattern, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, pattern);
+  std::vsnprintf(text, sizeof text, pattern, args);
+  va_end(args);
+  return text;
+}
+
+}  // namespace
+
+int RunSync(const Options& options) {
+  InstallStopHandler();
+  const bool com = platform().com->initialize_apartment() >= 0;
+  bool problem = false;
+
+  // The categories: each named one, or every view of the view file bound to a folder; a
+  // category whose icon folders another name already stands for is synchronised once.
+  std::vector<Job> jobs;
+  std::set<std::string> folders;
+  auto add = [&](const std::string& name, bool named) {
+    Job job{name, PlanCategorySync(name.c_str(), kNoWindow)};
+    if (!job.plan.runnable) {
+      if (named) {
+        Err("分类“%s”不是绑定了程序文件夹的视图"
+            "（视图不存在、未绑定文件夹或名称不可用），未同步。\n",
+            name.c_str());
+        problem = true;
+      }
+      return;
+    }
+    if (folders.insert(CategoryFolderName(name)).second) jobs.push_back(std::move(job));
+  };
+  if (options.categories.empty()) {
+    std::vector<std::string> names;
+    if (!read_view_names(&names)) {
+      if (com) platform().com->uninitialize();
+      StopDone();
+      return kExitProblem;
+    }
+    for (const std::string& name : names) add(name, false);
+    if (jobs.empty()) Out("视图配置文件中没有绑定程序文件夹的视图，无需同步。\n");
+  } else {
+    for (const std::string& name : options.categories) add(name, true);
+  }
+
+  std::size_t planned = 0;  // icons to make in the categories not yet run
+  for (const Job& job : jobs) planned += job.plan.to_make;
+
+  long ctrl_c_after = -1;
+  if (const char* after = std::getenv(kCtrlCAfterVariable)) ctrl_c_after = std::atol(after);
+
+  ClockPort* clock = platform().clock;
+  std::uint64_t ticks = ExtendTickCount(0, clock->tick());
+  const std::uint64_t start = ticks;
+  auto elapsed = [&] {
+    ticks = ExtendTickCount(ticks, clock->tick());
+    return ticks - start;
+  };
+
+  ProgressLine line(StdoutIsConsole());
+  SyncOutcome total;
+  std::size_t icons_done = 0;  // over the whole run
+  std::size_t categories_done = 0;
+  bool cancelled = false;
+  for (std::size_t k = 0; k < jobs.size() && !cancelled; ++k) {
+    const Job& job = jobs[k];
+    planned -= job.plan.to_make;
+    const std::uint64_t category_start = elapsed();
+    const std::string prefix =
+        format("[%u/%u] %s", unsigned(k + 1), unsigned(jobs.size()), job.name.c_str());
+    line.update(prefix + format(": 程序 %u 个，图标待制作 %u 个", unsigned(job.plan.programs),
+                                unsigned(job.plan.to_make)),
+                category_start, true);
+
+    std::size_t done_before = icons_done;  // of the run, when the current passes began
+    SyncHooks hooks;
+    hooks.check_icons = true;
+    hooks.cancelled = [] { return StopRequested(); };
+    hooks.progress = [&](const SyncProgress& p) {
+      icons_done = done_before + p.done;
+      const std::uint64_t ms = elapsed();
+      const double rate = ms ? icons_done * 1000.0 / double(ms) : 0.0;
+      const std::size_t left = p.total - p.done + planned;
+      std::string text =
+          prefix + format(": 图标 %u/%u，%.1f 个/秒", unsigned(p.done), unsigned(p.total), rate);
+      if (rate > 0 && left) text += "，剩余约 " + duration(std::uint64_t(left / rate + 0.5));
+      line.update(text, ms, p.done == p.total);
+      if (ctrl_c_after >= 0 && icons_done == std::size_t(ctrl_c_after) && !SendCtrlC())
+        Err("无法向本控制台发送 Ctrl+C。\n");
+    };
+    SyncOutcome done = SyncCategoryIcons(job.name.c_str(), kNoWindow, hooks);
+    // The click copies an icon to the local folder one click after making it: the passes run
+    // once more for a category that got new icons, so that the next click finds nothing to do.
+    // What still fails then is what failed.
+    if (done.ran && !done.cancelled && done.made > 0) {
+      done_before = icons_done;
+      const SyncOutcome copies = SyncCategoryIcons(job.name.c_str(), kNoWindow, hooks);
+      done.cancelled = copies.cancelled;
+      done.made += copies.made;
+      done.removed += copies.removed;
+      done.copied += copies.copied;
+      done.removed_local += copies.removed_local;
+      done.failed_programs = copies.failed_programs;
+      done.failed_files = copies.failed_files;
+    }
+
+    if (!done.ran) {
+      line.note(prefix + ": 图标文件夹无法建立（网络盘不可写或路径无效），未同步。");
+      problem = true;
+      continue;
+    }
+    cancelled = done.cancelled;
+    if (!cancelled) ++categories_done;
+    total.made += done.made;
+    total.removed += done.removed;
+    total.copied += done.copied;
+    total.removed_local += done.removed_local;
+    total.failed_programs.insert(total.failed_programs.end(), done.failed_programs.begin(),
+                                 done.failed_programs.end());
+    total.failed_files.insert(total.failed_files.end(), done.failed_files.begin(),
+                              done.failed_files.end());
+    const std::uint64_t seconds = (elapsed() - category_start + 500) / 1000;
+    line.finish(prefix +
+                format(": 程序 %u 个，制作图标 %u 个，删除 %u 个，复制到本地 %u 个，本地删除 %u "
+                       "个，失败 %u 个，用时 %s%s",
+                       unsigned(done.programs), unsigned(done.made), unsigned(done.removed),
+                       unsigned(done.copied), unsigned(done.removed_local),
+                       unsigned(done.failed_programs.size() + done.failed_files.size()),
+                       duration(seconds).c_str(), cancelled ? "（已中断）" : ""));
+  }
+
+  const std::size_t failed = total.failed_programs.size() + total.failed_files.size();
+  Out("%s：%u/%u 个分类，制作图标 %u 个，删除 %u 个，复制到本地 %u 个，本地删除 %u 个，失败 %u "
+      "个，用时 %s。\n",
+      cancelled ? "同步已中断" : "同步结束", unsigned(categories_done), unsigned(jobs.size()),
+      unsigned(total.made), unsigned(total.removed), unsigned(total.copied),
+      unsigned(total.removed_local), unsigned(failed), duration((elapsed() + 500) / 1000).c_str());
+  if (!total.failed_programs.empty()) {
+    Out("无法制作图标的程序：\n");
+    for (const std::string& program : total.failed_programs) Out("  %s\n", program.c_str());
+  }
+  if (!total.failed_files.empty()) {
+    Out("无法复制或删除的图标文件：\n");
+    for (const std::string& file : total.failed_files) Out("  %s\n", file.c_str());
+  }
+  if (cancelled)
+    Out("已按 Ctrl+C 停止：正在制作的图标已完成，没有留下不完整的图标。再次运行 VantoraAdmin sync "
+        "即可补齐。\n");
+  else if (failed)
+    Out("请检查上述文件（权限、占用或损坏的程序文件），然后再次运行 VantoraAdmin sync。\n");
+  if (problem) Out("有分类未能同步，原因见上文。\n");
+
+  if (com) platform().com->uninitialize();
+  StopDone();
+  if (cancelled) return kExitInterrupted;
+  return problem || failed ? kExitProblem : kExitOk;
+}
+
+}  // namespace vx::admin
