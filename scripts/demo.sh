@@ -8,6 +8,9 @@
 #   VX_BUILD_ROOT  build root (default <repository>/build); the Win32 tree is <root>/win32
 #   VX_DEMO_TREE   an existing Win32 build tree to use as it is (nothing installed or built)
 #   VX_DEMO_DIR    the folder for the café and all it produced (default <tree>/demo)
+#   VX_WINEARCH    win64: the café machine is a 64-bit Windows (a 64-bit prefix), where the
+#                  32-bit control is registered and scripted by the 32-bit programs of
+#                  C:\windows\syswow64; win32 (the default): a 32-bit Windows
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -41,7 +44,16 @@ touch "$marker"
 mkdir -p "$out/logs" "$out/pages"
 unset DISPLAY  # no display: a message box fails at once instead of waiting for a click
 
-run() { "$build/wine-run" "$@"; }
+# run <program> <args...>: the system programs named bare (regsvr32, cscript, reg) are, on a
+# 64-bit Windows, the 32-bit ones of C:\windows\syswow64, as an administrator uses them there.
+run() {
+  local program=$1
+  shift
+  case ${VX_WINEARCH:-win32}:$program in
+    win64:regsvr32 | win64:cscript | win64:reg) program="C:\\windows\\syswow64\\$program.exe" ;;
+  esac
+  "$build/wine-run" "$program" "$@"
+}
 # A peer in the background is started as (exec "$build/wine-run" ...) &: its process is then the
 # one whose number is kept, so that stop_peers ends it (a background function would be a shell
 # of its own, and killing it would leave the peer running).

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang-14 libclang-rt-14-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libxml2-dev g++-mingw-w64-i686-posix mingw-w64-tools wine wine32:i386
+          libbenchmark-dev libxml2-dev g++-mingw-w64-i686-posix mingw-w64-tools wine wine32:i386 wine64
           libwine-dev xvfb xauth valgrind locales clang-format python3-pil fonts-wqy-microhei iproute2)
 
 # Wine takes the GBK locale's code page for Unix file names; without the compiled glibc locale

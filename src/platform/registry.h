@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/errors.h"
 #include "platform/platform.h"
 
 namespace vx {
@@ -12,6 +13,14 @@ enum class RegAccess {
   kFull,   // full access rights (fails without the right to write the key)
 };
 
+// Which view of HKEY_LOCAL_MACHINE a key is opened in. On 64-bit Windows the 32-bit control
+// sees the 32-bit view (SOFTWARE is SOFTWARE\Wow6432Node there); 64-bit programs keep their
+// keys under SOFTWARE in the 64-bit view. 32-bit Windows has one view only.
+enum class RegView {
+  kOwn,    // the process's own view
+  kWow64,  // the 64-bit view of 64-bit Windows, seen from a 32-bit process under WoW64
+};
+
 using RegKeyHandle = std::uintptr_t;
 
 class RegistryPort {
@@ -19,6 +28,11 @@ class RegistryPort {
   virtual ~RegistryPort() = default;
   // Opens a key under HKEY_LOCAL_MACHINE; 0 or a system error code.
   virtual long open_machine_key(const char* path, RegAccess access, RegKeyHandle* key) = 0;
+  // Opens a key of the 64-bit view; a system without one (32-bit Windows) has no key there:
+  // kFileNotFound. The key is read and closed as any other.
+  virtual long open_wow64_key(const char* /*path*/, RegAccess /*access*/, RegKeyHandle* /*key*/) {
+    return err::kFileNotFound;
+  }
   // Reads a value of any type. *size is the capacity on entry and the bytes stored on return;
   // a value larger than the capacity fails with kMoreData. 0 or a system error code.
   virtual long query_value(RegKeyHandle key, const char* name, void* data, std::uint32_t* size) = 0;
@@ -34,11 +48,12 @@ class RegistryKey {
   RegistryKey& operator=(const RegistryKey&) = delete;
 
   // 0 or the open's error code.
-  long open(const char* path, RegAccess access) {
+  long open(const char* path, RegAccess access, RegView view = RegView::kOwn) {
     reset();
     port_ = platform().registry;
     RegKeyHandle key = 0;
-    long rc = port_->open_machine_key(path, access, &key);
+    long rc = view == RegView::kOwn ? port_->open_machine_key(path, access, &key)
+                                    : port_->open_wow64_key(path, access, &key);
     if (rc == 0) key_ = key;
     return rc;
   }

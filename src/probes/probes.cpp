@@ -3,8 +3,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/ascii.h"
 #include "platform/bytes.h"
 #include "platform/device.h"
+#include "platform/errors.h"
 #include "platform/gbk.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
@@ -44,24 +46,48 @@ bool read_client_flag(std::uint32_t* flag) {
   return true;
 }
 
-// Reads a value under HKEY_LOCAL_MACHINE; *size is the limit on entry and the bytes read on
-// return.
-long read_machine_value(const char* key_path, const char* value, void* data, std::uint32_t* size) {
+// Under WoW64 the keys below SOFTWARE are two: a 32-bit disk software keeps its settings in the
+// 32-bit view, the control's own, a 64-bit one in the 64-bit view. SYSTEM (the driver's key) is
+// one key for both.
+bool has_two_views(std::string_view key_path) {
+  constexpr std::string_view kSoftware = "software\\";
+  return key_path.size() > kSoftware.size() &&
+         ascii_lowered(key_path.substr(0, kSoftware.size())) == kSoftware;
+}
+
+// Reads a value of one view; *size is the limit on entry and the bytes read on return.
+// *opened tells whether the key was there.
+long read_view_value(RegView view, const char* key_path, const char* value, void* data,
+                     std::uint32_t* size, bool* opened) {
   RegistryKey key;
-  if (long rc = key.open(key_path, RegAccess::kPlain)) return rc;
+  long rc = key.open(key_path, RegAccess::kPlain, view);
+  *opened = rc == 0;
+  if (rc != 0) return rc;
   return key.query(value, data, size);
+}
+
+// Reads a value under HKEY_LOCAL_MACHINE; *size is the limit on entry and the bytes read on
+// return. The control's own view first; where its key or the value is missing there, the same
+// key of the 64-bit view, whose answer then counts if it has the key. A value in both views is
+// the own view's.
+long read_machine_value(const char* key_path, const char* value, void* data, std::uint32_t* size) {
+  const std::uint32_t limit = *size;
+  bool opened = false;
+  long rc = read_view_value(RegView::kOwn, key_path, value, data, size, &opened);
+  if (rc != err::kFileNotFound || !has_two_views(key_path)) return rc;
+  std::uint32_t size64 = limit;
+  long rc64 = read_view_value(RegView::kWow64, key_path, value, data, &size64, &opened);
+  if (!opened) return rc;
+  *size = size64;
+  return rc64;
 }
 
 // "AppPath" of a boot product's key, made to end in a backslash.
 long read_app_path(const char* key_path, PathBuffer& buffer) {
   static_assert(PathBuffer::capacity() >= kAppPathLimit + 2);
-  RegistryKey key;
-  if (long rc = key.open(key_path, RegAccess::kPlain)) return rc;
   char* out = buffer.data();
   std::uint32_t n = kAppPathLimit;
-  long rc = key.query("AppPath", out, &n);
-  key.reset();
-  if (rc != 0) return rc;
+  if (long rc = read_machine_value(key_path, "AppPath", out, &n)) return rc;
   if (n > kAppPathLimit) n = kAppPathLimit;
   // The text ends at its first zero, or after the bytes read when the value was stored without
   // one. At most 256 bytes were read, so the backslash and the zero always fit.

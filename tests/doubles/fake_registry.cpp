@@ -59,6 +59,15 @@ void FakeRegistry::deny_full_access(std::string_view path) {
   keys_[folded(path)].deny_full = true;
 }
 
+FakeRegistry& FakeRegistry::wow64() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!wow64_) {
+    wow64_ = std::make_unique<FakeRegistry>();
+    wow64_->next_handle_ = 0x40000000;
+  }
+  return *wow64_;
+}
+
 std::vector<FakeRegistry::Open> FakeRegistry::opens() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return opens_;
@@ -71,7 +80,7 @@ int FakeRegistry::closes() const {
 
 int FakeRegistry::open_keys() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return static_cast<int>(handles_.size());
+  return static_cast<int>(handles_.size()) + (wow64_ ? wow64_->open_keys() : 0);
 }
 
 long FakeRegistry::open_machine_key(const char* path, RegAccess access, RegKeyHandle* key) {
@@ -91,10 +100,31 @@ long FakeRegistry::open_machine_key(const char* path, RegAccess access, RegKeyHa
   return rc;
 }
 
+// A 32-bit Windows has no 64-bit view: nothing is opened.
+long FakeRegistry::open_wow64_key(const char* path, RegAccess access, RegKeyHandle* key) {
+  FakeRegistry* view = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    view = wow64_.get();
+  }
+  if (!view) return err::kFileNotFound;
+  long rc = view->open_machine_key(path, access, key);
+  std::lock_guard<std::mutex> lock(mutex_);
+  opens_.push_back(Open{path ? path : "", access, rc, RegView::kWow64});
+  return rc;
+}
+
+// The 64-bit view's handle, or null for one of this view's.
+FakeRegistry* FakeRegistry::view_of(RegKeyHandle key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return handles_.count(key) == 0 && wow64_ ? wow64_.get() : nullptr;
+}
+
 // As RegQueryValueExA: no buffer asks for the size; a value larger than the buffer fails with
 // kMoreData and reports the size it needs, writing nothing.
 long FakeRegistry::query_value(RegKeyHandle key, const char* name, void* data,
                                std::uint32_t* size) {
+  if (FakeRegistry* view = view_of(key)) return view->query_value(key, name, data, size);
   std::lock_guard<std::mutex> lock(mutex_);
   auto h = handles_.find(key);
   if (h == handles_.end()) return err::kInvalidHandle;
@@ -119,6 +149,12 @@ long FakeRegistry::query_value(RegKeyHandle key, const char* name, void* data,
 }
 
 void FakeRegistry::close_key(RegKeyHandle key) {
+  if (FakeRegistry* view = view_of(key)) {
+    view->close_key(key);
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++closes_;
+    return;
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   handles_.erase(key);
   ++closes_;

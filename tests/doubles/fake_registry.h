@@ -1,11 +1,14 @@
 // An in-memory machine registry: keys with typed values of any size. Paths and value names are
 // compared without regard to ASCII case, as the registry does. A key can be made to refuse
 // full access rights (a user without the right to write it). Opens and closes are counted so a
-// test can see that every key opened was closed.
+// test can see that every key opened was closed. A registry is a 32-bit Windows' (one view)
+// until its 64-bit view is asked for: then it is 64-bit Windows' as a 32-bit process sees it,
+// these keys its own (32-bit) view and wow64()'s the 64-bit view.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -28,7 +31,11 @@ class FakeRegistry final : public RegistryPort {
     std::string path;
     RegAccess access;
     long result;
+    RegView view = RegView::kOwn;
   };
+
+  // The 64-bit view, made on first use; its opens are listed in this registry's opens().
+  FakeRegistry& wow64();
 
   // Creates the key (and nothing above it: keys are independent here).
   void add_key(std::string_view path);
@@ -45,9 +52,10 @@ class FakeRegistry final : public RegistryPort {
 
   std::vector<Open> opens() const;
   int closes() const;
-  int open_keys() const;  // opened and not yet closed
+  int open_keys() const;  // opened and not yet closed, in both views
 
   long open_machine_key(const char* path, RegAccess access, RegKeyHandle* key) override;
+  long open_wow64_key(const char* path, RegAccess access, RegKeyHandle* key) override;
   long query_value(RegKeyHandle key, const char* name, void* data, std::uint32_t* size) override;
   void close_key(RegKeyHandle key) override;
 
@@ -67,6 +75,9 @@ class FakeRegistry final : public RegistryPort {
   RegKeyHandle next_handle_ = 0x200;
   std::vector<Open> opens_;
   int closes_ = 0;
+  std::unique_ptr<FakeRegistry> wow64_;  // handles from 0x40000000 on
+
+  FakeRegistry* view_of(RegKeyHandle key);
 };
 
 }  // namespace vx::test

@@ -1,6 +1,8 @@
 # Helpers of the control's end-to-end scripts: a fresh Wine prefix of their own, Windows paths,
 # the manager tools and what they log, the statistics server, a drive letter of the prefix, and
 # a reader of the configuration package of our own. Sourced with the build tree as $build.
+# VX_WINEARCH chooses the kind of prefix: win32 (the default) as 32-bit Windows, win64 as 64-bit
+# Windows, where the same 32-bit control runs under WoW64.
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../tools/statsd/start_statsd.sh"
 
@@ -16,10 +18,25 @@ private_network() {
   fi
 }
 
-# fresh_prefix <name>: a new, empty prefix <build>/e2e-prefix-control-<name>, whose Wine
-# processes end with the script.
+prefix_kind=${VX_WINEARCH:-win32}
+case $prefix_kind in
+  win32) kind_suffix="" ;;
+  win64) kind_suffix=-win64 ;;
+  *) echo "FAIL: VX_WINEARCH is win32 or win64, not $prefix_kind" >&2; exit 1 ;;
+esac
+
+# work_folder <folder>: where a test keeps its files: the folder, or in a 64-bit prefix its
+# win64/ subfolder, so that both kinds of one test can run at once.
+work_folder() {
+  local folder=$1${kind_suffix:+/$prefix_kind}
+  mkdir -p "$folder"
+  printf '%s' "$folder"
+}
+
+# fresh_prefix <name>: a new, empty prefix <build>/e2e-prefix-control-<name> (with -win64 after
+# it in a 64-bit prefix), whose Wine processes end with the script.
 fresh_prefix() {
-  export VX_WINEPREFIX="$build/e2e-prefix-control-$1"
+  export VX_WINEPREFIX="$build/e2e-prefix-control-$1$kind_suffix"
   [ -d "$VX_WINEPREFIX" ] && WINEPREFIX=$VX_WINEPREFIX wineserver -k 2>/dev/null || true
   rm -rf "$VX_WINEPREFIX" "$VX_WINEPREFIX.lock"
   trap 'WINEPREFIX=$VX_WINEPREFIX wineserver -k 2>/dev/null || true' EXIT
@@ -27,8 +44,17 @@ fresh_prefix() {
   unset DISPLAY
 }
 
-# run <program> <args...>: a Win32 program in the prefix.
-run() { "$build/wine-run" "$@"; }
+# run <program> <args...>: a Win32 program in the prefix. The system programs named bare
+# (regsvr32, cscript, reg) are, in a 64-bit prefix, the 32-bit ones of C:\windows\syswow64: those
+# a café administrator registers the 32-bit control with and the 32-bit browser's world.
+run() {
+  local program=$1
+  shift
+  case $prefix_kind:$program in
+    win64:regsvr32 | win64:cscript | win64:reg) program="C:\\windows\\syswow64\\$program.exe" ;;
+  esac
+  "$build/wine-run" "$program" "$@"
+}
 
 # winpath <linux path>: the same file as drive Z: shows it.
 winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }

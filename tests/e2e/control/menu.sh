@@ -5,8 +5,9 @@
 #   menu.sh <build tree> <folder of the GBK page scripts>
 set -euo pipefail
 build=$1
-here=$2
+pages=$2
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e_common.sh"
+here=$(work_folder "$pages")
 fresh_prefix menu
 
 run regsvr32 /s "$(winpath "$build/bin/VantoraOcx.ocx")" || fail "regsvr32 answered $?"
@@ -36,7 +37,7 @@ start_manager server 7 "$server_log"
 start_manager client 0 "$client_log"
 
 status=0
-run cscript //nologo "$(winpath "$here/menu.js")" clicks "$win_menu" ||
+run cscript //nologo "$(winpath "$pages/menu.js")" clicks "$win_menu" ||
   { echo "menu page: $? failed checks"; status=1; }
 stop_managers
 
@@ -60,7 +61,7 @@ names=$(ls -A "$menu" | tr '\n' ' ')
 # No network drive named: false, and the package stays as it was.
 cp "$menu/VantoraConfig_XML.pak" "$here/menu-before.pak"
 run reg delete 'HKLM\SOFTWARE\Halvik\Qel' /v RegDrive /f >/dev/null || fail "RegDrive stayed"
-run cscript //nologo "$(winpath "$here/menu.js")" nodrive "$win_menu" ||
+run cscript //nologo "$(winpath "$pages/menu.js")" nodrive "$win_menu" ||
   { echo "menu page without the drive: $? failed checks"; status=1; }
 cmp -s "$menu/VantoraConfig_XML.pak" "$here/menu-before.pak" ||
   { echo "the package changed without the drive"; status=1; }

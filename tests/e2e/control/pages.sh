@@ -4,8 +4,9 @@
 #   pages.sh <build tree> <folder of the GBK page scripts>
 set -euo pipefail
 build=$1
-here=$2
+pages=$2
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e_common.sh"
+here=$(work_folder "$pages")
 fresh_prefix pages
 
 run regsvr32 /s "$(winpath "$build/bin/VantoraOcx.ocx")" || fail "regsvr32 answered $?"
@@ -14,8 +15,8 @@ log="$here/pages-manager.log"
 start_manager server 0 "$log"
 
 status=0
-run cscript //nologo "$(winpath "$here/page.js")" || { echo "JScript page: $? failed checks"; status=1; }
-run cscript //nologo "$(winpath "$here/page.vbs")" || { echo "VBScript page: $? failed checks"; status=1; }
+run cscript //nologo "$(winpath "$pages/page.js")" || { echo "JScript page: $? failed checks"; status=1; }
+run cscript //nologo "$(winpath "$pages/page.vbs")" || { echo "VBScript page: $? failed checks"; status=1; }
 stop_managers
 
 # One warning from each page: the second of each pair came within 500 ms and was dropped.

@@ -2,6 +2,8 @@
 # Runs the demo café on a built Win32 tree and compares its transcript with the committed one;
 # checks that the icon sheet is a PNG. The output folder's own path is the only line that
 # differs between runs (the statistics server's serials and ports are masked by the demo).
+# With VX_WINEARCH=win64 the café is a 64-bit prefix, in <output folder>-win64, and the
+# transcript the same.
 #   demo_check.sh <source tree> <Win32 build tree> <output folder>
 set -euo pipefail
 source_tree=$1
@@ -10,6 +12,7 @@ out=$3
 
 source "$source_tree/tests/e2e/e2e_common.sh"
 private_network "$0" "$@"  # the statistics server's port is fixed and the machine's
+out=$out$kind_suffix
 
 # The test's own folder: the demo makes it anew.
 [ -d "$out/prefix" ] && WINEPREFIX=$out/prefix wineserver -k 2>/dev/null || true

@@ -11,6 +11,7 @@ here=$3
 source "$source_tree/tests/e2e/e2e_common.sh"
 private_network "$0" "$@"  # the client role sends its statistics query to the server's address
 fresh_prefix page
+here=$(work_folder "$here")
 
 readme="$source_tree/README.md"
 classid=$(grep -o 'classid="clsid:[^"]*"' "$readme" | head -1 | cut -d'"' -f2)

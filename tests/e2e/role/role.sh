@@ -10,7 +10,7 @@
 #             counts fetched, the sort and the click reports
 set -euo pipefail
 build=$1
-here=$2
+pages=$2
 group=$3
 
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e_common.sh"
@@ -19,6 +19,7 @@ if [ "$group" = stats ]; then
   private_network "$0" "$@"
 fi
 fresh_prefix "role-$group"
+here=$(work_folder "$pages")
 
 gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
 # A GBK file as UTF-8, or a note that it is missing.
@@ -116,7 +117,7 @@ page() {
   shift
   for arg in "$@"; do args+=("$(gbk "$arg")"); done
   windows
-  (cd "$cwd" && run cscript //nologo "$(winpath "$here/role.js")" "${args[@]}") |
+  (cd "$cwd" && run cscript //nologo "$(winpath "$pages/role.js")" "${args[@]}") |
     iconv -f GBK -t UTF-8 || { echo "$what: $? failed checks"; status=1; }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "doubles/fake_device.h"
@@ -429,6 +430,121 @@ TEST_F(Probes, MachineValueGivesTheOpensOrTheReadsError) {
   std::fill(std::begin(fits), std::end(fits), 0);
   EXPECT_EQ(ReadMachineValue(kQel, "ServerIp", fits, sizeof fits), 0);
   EXPECT_STREQ(fits, "10.1.1.1");
+}
+
+// --- the two registry views of 64-bit Windows ------------------------------------------------
+
+enum class Place { kNeither, kOwn, kWow64, kBoth };
+
+// The Qel and Tamr values in the control's own (32-bit) view, in the 64-bit view or in both,
+// each view with values of its own.
+void place_product_values(FakeRegistry& reg, Place place) {
+  if (place == Place::kOwn || place == Place::kBoth) {
+    reg.set_string(kQel, "AppPath", "D:\\Own");
+    reg.set_string(kQel, "RegDrive", "O");
+    reg.set_string(kQel, "ServerIp", "10.0.0.32");
+    reg.set_string(kTamr, "AppPath", "E:\\Own");
+  }
+  if (place == Place::kWow64 || place == Place::kBoth) {
+    reg.wow64().set_string(kQel, "AppPath", "D:\\Wide");
+    reg.wow64().set_string(kQel, "RegDrive", "W");
+    reg.wow64().set_string(kQel, "ServerIp", "10.0.0.64");
+    reg.wow64().set_string(kTamr, "AppPath", "E:\\Wide");
+  }
+}
+
+TEST_F(Probes, ProductValuesComeFromTheOwnViewElseFromThe64BitView) {
+  struct Case {
+    const char* name;
+    Place place;
+    long rc;
+    std::string_view qel_root;
+    std::string_view tamr_root;
+    std::string_view drive_root;
+    std::string_view server;
+  } cases[] = {
+      {"neither view", Place::kNeither, err::kFileNotFound, "unchanged", "unchanged", "unchanged",
+       ""},
+      {"the own view only", Place::kOwn, 0, "D:\\Own\\", "E:\\Own\\", "O:\\QelDir\\", "10.0.0.32"},
+      {"the 64-bit view only", Place::kWow64, 0, "D:\\Wide\\", "E:\\Wide\\", "W:\\QelDir\\",
+       "10.0.0.64"},
+      {"both views: the own view's", Place::kBoth, 0, "D:\\Own\\", "E:\\Own\\", "O:\\QelDir\\",
+       "10.0.0.32"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeRegistry reg;
+    reg.wow64();  // 64-bit Windows
+    ScopedPlatform ports(Platform{.registry = &reg, .device = &device_});
+    place_product_values(reg, c.place);
+    PathBuffer qel("unchanged"), tamr("unchanged"), drive("unchanged");
+    ServerAddressBuffer server;
+    EXPECT_EQ(ReadQelAppPath(qel), c.rc);
+    EXPECT_EQ(ReadTamrAppPath(tamr), c.rc);
+    EXPECT_EQ(GetNetDriveRoot(drive), c.rc);
+    EXPECT_EQ(GetServerAddress(server), c.rc);
+    EXPECT_EQ(qel.view(), c.qel_root);
+    EXPECT_EQ(tamr.view(), c.tamr_root);
+    EXPECT_EQ(drive.view(), c.drive_root);
+    EXPECT_EQ(server.view(), c.server);
+    EXPECT_EQ(reg.open_keys(), 0);
+  }
+}
+
+TEST_F(Probes, EachValueMissingInTheOwnViewIsLookedForInThe64BitView) {
+  place_product_values(registry_, Place::kWow64);
+  registry_.set_string(kQel, "AppPath", "D:\\Own");  // the own view has the key, one value
+  PathBuffer root;
+  ASSERT_EQ(ReadQelAppPath(root), 0);
+  EXPECT_EQ(root.view(), "D:\\Own\\");
+  const std::size_t before = registry_.opens().size();
+  ASSERT_EQ(GetNetDriveRoot(root), 0);
+  EXPECT_EQ(root.view(), "W:\\QelDir\\");
+  ServerAddressBuffer server;
+  ASSERT_EQ(GetServerAddress(server), 0);
+  EXPECT_EQ(server.view(), "10.0.0.64");
+
+  // The own view first, then the 64-bit view, of the same key; the flag's key in one view only.
+  std::vector<std::string> opened;
+  const auto opens = registry_.opens();
+  for (std::size_t i = before; i < opens.size(); ++i)
+    opened.push_back((opens[i].view == RegView::kOwn ? "own " : "64-bit ") + opens[i].path + " " +
+                     std::to_string(opens[i].result));
+  const std::vector<std::string> expected = {
+      std::string("own ") + kHalvdisk + " 2", std::string("own ") + kQel + " 0",
+      std::string("64-bit ") + kQel + " 0",   std::string("own ") + kHalvdisk + " 2",
+      std::string("own ") + kQel + " 0",      std::string("64-bit ") + kQel + " 0",
+  };
+  EXPECT_EQ(opened, expected);
+}
+
+TEST_F(Probes, AValueTheOwnViewHoldsIsNeverTheOtherViews) {
+  place_product_values(registry_, Place::kWow64);
+  registry_.set_string(kQel, "ServerIp", "192.168.100.2000");  // too long to be read
+  registry_.set_string(kQel, "AppPath", "D:\\" + repeat('a', 253));
+  ServerAddressBuffer server;
+  EXPECT_EQ(GetServerAddress(server), err::kMoreData);
+  PathBuffer root;
+  EXPECT_EQ(ReadQelAppPath(root), err::kMoreData);
+  // A key of the 64-bit view without the value: the own view's answer.
+  registry_.remove_value(kQel, "RegDrive");
+  registry_.wow64().remove_value(kQel, "RegDrive");
+  EXPECT_EQ(GetNetDriveRoot(root), err::kFileNotFound);
+}
+
+TEST_F(Probes, TheDriversKeyIsReadInTheOwnViewOnly) {
+  // The 64-bit view of the fake differs only to show that it is not asked: on Windows SYSTEM is
+  // one key for both views.
+  registry_.wow64().set_dword(kHalvdisk, "ClientFlag", kMarker);
+  registry_.wow64().set_string(kHalvdisk, "Server", "10.0.0.64");
+  registry_.set_string(kQel, "ServerIp", "10.0.0.32");
+  EXPECT_FALSE(HasClientFlag());
+  EXPECT_FALSE(IsDisklessClient());
+  ServerAddressBuffer server;
+  EXPECT_EQ(GetServerAddress(server), 0);
+  EXPECT_EQ(server.view(), "10.0.0.32");
+  for (const auto& open : registry_.opens())
+    EXPECT_FALSE(open.view == RegView::kWow64 && open.path == kHalvdisk);
 }
 
 }  // namespace
