@@ -125,13 +125,17 @@ long Files::read_file_denying_writers_sized(const char* path, std::size_t front,
 
 namespace {
 
+// Writes of a whole file go in blocks this large: few calls for a large file, and below what a
+// network redirector of an older Windows refuses in one call.
+constexpr std::size_t kWriteBlock = 8u << 20;
+
 // Writes the whole contents, flushes them to the disk and closes the file; the first failure
 // of the three is the result.
 long write_flush_close(Handle& h, const std::string& contents) {
   std::size_t done = 0;
   while (done < contents.size()) {
     DWORD n = 0;
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(contents.size() - done, 1u << 20));
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(contents.size() - done, kWriteBlock));
     if (!WriteFile(h.get(), contents.data() + done, chunk, &n, nullptr))
       return static_cast<long>(GetLastError());
     done += n;
