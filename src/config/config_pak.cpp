@@ -1,6 +1,8 @@
 #include "config/config_pak.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
@@ -77,6 +79,46 @@ bool is_staged_name(std::string_view name, std::string_view package) {
   return rest == staged_suffix(tick, attempt);
 }
 
+// The package's checksum taken block by block as the file arrives, while each block is still in
+// the cache: a byte at an even place of the package is a word's low byte, one at an odd place
+// its high byte (an odd last byte is added on its own, as a low byte would be). Sums are kept
+// modulo 2^32, as the checksum is.
+class RunningChecksum {
+ public:
+  void add(const char* block, std::size_t size, std::uint64_t place) {
+    const auto* p = reinterpret_cast<const unsigned char*>(block);
+    std::uint32_t low = 0, high = 0;
+    std::size_t i = 0;
+    if (size > 0 && (place & 1)) high += p[i++];
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Four bytes at a time, the two low bytes and the two high bytes of their words each summed
+    // in a 16-bit lane of their own; 256 steps cannot carry out of a lane (256 * 255 < 65536).
+    while (size - i >= 4) {
+      std::uint32_t lows = 0, highs = 0;
+      for (std::size_t steps = std::min<std::size_t>((size - i) / 4, 256); steps > 0; --steps) {
+        std::uint32_t x;
+        std::memcpy(&x, p + i, 4);
+        lows += x & 0x00FF00FFu;
+        highs += (x >> 8) & 0x00FF00FFu;
+        i += 4;
+      }
+      low += (lows & 0xFFFFu) + (lows >> 16);
+      high += (highs & 0xFFFFu) + (highs >> 16);
+    }
+#endif
+    for (; i + 1 < size; i += 2) {
+      low += p[i];
+      high += p[i + 1];
+    }
+    if (i < size) low += p[i];
+    sum_ += low + (high << 8);
+  }
+  std::uint32_t sum() const { return sum_; }
+
+ private:
+  std::uint32_t sum_ = 0;
+};
+
 // Removes the staged packages that earlier calls left beside the package (a call killed while it
 // wrote leaves a file as large as the package). A call still writing holds its file open without
 // delete sharing, so its delete fails and the file stays; every other name stays too.
@@ -105,11 +147,29 @@ int CConfigPak::MakeConfigPak(const char* lpSrc, const char* lpDst) {
   if (!lpSrc || !lpDst || !*lpDst) return 0;
   FilePort& files = *platform().files;
   try {
-    std::string data;
-    if (files.read_file_denying_writers(lpSrc, &data) != 0) return 0;
+    // The file is read once into the package itself, behind room for the header, and summed
+    // block by block as it arrives; the header then goes in front and the whole is written
+    // from that one buffer.
+    std::string pak;
+    RunningChecksum sum;
+    if (files.read_file_denying_writers_sized(
+            lpSrc, PAKHEADER::kSize, &pak,
+            [&sum](const char* block, std::size_t size, std::uint64_t offset) {
+              sum.add(block, size, PAKHEADER::kSize + offset);
+            }) != 0)
+      return 0;
+    const std::size_t length = pak.size() - PAKHEADER::kSize;
     // The length field holds 32 bits.
-    if (data.size() > std::numeric_limits<std::uint32_t>::max() - PAKHEADER::kSize) return 0;
-    const std::string pak = BuildConfigPak(data, platform().clock->system_file_time());
+    if (length > std::numeric_limits<std::uint32_t>::max() - PAKHEADER::kSize) return 0;
+    const std::uint64_t packed = platform().clock->system_file_time();
+    char* h = pak.data();
+    store_le32(h + PAKHEADER::kMagicOffset, PAKHEADER::kMagic);
+    store_le32(h + PAKHEADER::kVersionOffset, PAKHEADER::kVersion);
+    store_le32(h + PAKHEADER::kDataLenOffset, static_cast<std::uint32_t>(length));
+    store_le32(h + PAKHEADER::kPackedOffset, static_cast<std::uint32_t>(packed & 0xFFFFFFFFu));
+    store_le32(h + PAKHEADER::kPackedOffset + 4, static_cast<std::uint32_t>(packed >> 32));
+    sum.add(h, PAKHEADER::kSize, 0);  // the checksum field is still 0
+    store_le32(h + PAKHEADER::kCheckSumOffset, sum.sum());
     // What killed calls left goes first, before this call stages another copy on the share.
     remove_left_staged_files(files, lpDst);
 

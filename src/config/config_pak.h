@@ -34,12 +34,14 @@ class CConfigPak {
   static CConfigPak& Instance();
 
   // Packs the file lpSrc into the package lpDst: 1 when it was written, 0 otherwise. The
-  // source is read while other processes may read it but not write it. The package is written
-  // to a new file of its own beside its place, flushed to the disk, and then moved there in
-  // one step, so a reader finds the earlier package or the new one, never a part of one; on
-  // failure the earlier package stays as it was and the staged file goes. Before it stages,
-  // it removes the staged files that earlier calls left beside the package (a call killed part
-  // way leaves one); a file another call is still writing cannot be deleted and stays.
+  // source is read while other processes may read it but not write it, once, into the buffer
+  // the package is written from; a source whose length changes while it is read (where nothing
+  // keeps writers out) is not packed. The package is written to a new file of its own beside
+  // its place, flushed to the disk, and then moved there in one step, so a reader finds the
+  // earlier package or the new one, never a part of one; on failure the earlier package stays
+  // as it was and the staged file goes. Before it stages, it removes the staged files that
+  // earlier calls left beside the package (a call killed part way leaves one); a file another
+  // call is still writing cannot be deleted and stays.
   int MakeConfigPak(const char* lpSrc, const char* lpDst);
 
   CConfigPak(const CConfigPak&) = delete;

@@ -52,8 +52,9 @@ bool pass_failed() {
 // Walks the collection in index order over the count read at the start. Entries that are no
 // browser, browsers without an HTML document and documents without a title are skipped; an
 // index with no entry left (the collection shrank) is skipped too. `visit(browser, document,
-// title)` answers false to stop; it may take the browser over. False when a platform call failed
-// (shown already, unless `report` is false: the caller shows it when it has finished).
+// title)` answers false to stop; it may take the browser and the document over. False when a
+// platform call failed (shown already, unless `report` is false: the caller shows it when it has
+// finished).
 template <class Visit>
 bool walk_windows(Visit&& visit, bool report = true) {
   auto pass_failed = [report] { return report ? vx::pass_failed() : false; };
@@ -77,7 +78,7 @@ bool walk_windows(Visit&& visit, bool report = true) {
     bool has_title = false;
     if (hr::failed(document->title(&title, &has_title))) return pass_failed();
     if (!has_title) continue;
-    if (!visit(browser, *document, std::move(title))) break;
+    if (!visit(browser, document, std::move(title))) break;
   }
   return true;
 }
@@ -106,7 +107,26 @@ const char* TitleFiller() {
   return filler.c_str();
 }
 
-int SweepRoleWindows(int flag) {
+RoleWindow::RoleWindow() = default;
+
+RoleWindow::~RoleWindow() { release(); }
+
+void RoleWindow::hold(std::unique_ptr<BrowserWindow> browser,
+                      std::unique_ptr<HtmlDocument> document) {
+  release();
+  // The interfaces belong to this thread's apartment: it stays initialised while they are held.
+  com_initialized_ = !hr::failed(platform().com->initialize_apartment());
+  browser_ = std::move(browser);
+  document_ = std::move(document);
+}
+
+void RoleWindow::release() {
+  document_.reset();
+  browser_.reset();
+  if (std::exchange(com_initialized_, false)) platform().com->uninitialize();
+}
+
+int SweepRoleWindows(int flag, RoleWindow* kept) {
   const char* other = flag == 1 ? kClientWindowTitle : flag == 2 ? kServerWindowTitle : nullptr;
   const PathBuffer role = LoadRoleTitle();
   PassApartment apartment;
@@ -115,47 +135,78 @@ int SweepRoleWindows(int flag) {
   // shifts the later ones to lower indexes, where a walk by index would miss them.
   struct Seen {
     std::unique_ptr<BrowserWindow> browser;
+    std::unique_ptr<HtmlDocument> document;
     bool other_role;
   };
   std::vector<Seen> seen;
   bool ok = walk_windows(
-      [&](std::unique_ptr<BrowserWindow>& browser, HtmlDocument&, std::string title) {
+      [&](std::unique_ptr<BrowserWindow>& browser, std::unique_ptr<HtmlDocument>& document,
+          std::string title) {
         bool other_role = other && same_role_prefix(title, other);
         if (other_role || same_role_prefix(title, role.c_str()))
-          seen.push_back(Seen{std::move(browser), other_role});
+          seen.push_back(Seen{std::move(browser), std::move(document), other_role});
         return true;
       },
       /*report=*/false);
   // A failing call ends the walk, but the windows met before it are closed as they would have
   // been, then the failure is shown.
-  int kept = 0;
+  Seen* first = nullptr;
   for (Seen& s : seen) {
-    if (!s.other_role && kept++ == 0) continue;  // the first window of this role stays
+    if (!s.other_role && !first) {  // the first window of this role stays
+      first = &s;
+      continue;
+    }
     if (hr::failed(s.browser->quit())) {
       pass_failed();
       return 0;
     }
   }
-  if (!ok) pass_failed();
+  if (!ok) {
+    pass_failed();
+    return 0;
+  }
+  if (kept && first) kept->hold(std::move(first->browser), std::move(first->document));
   return 0;
 }
 
-int PresentRoleWindow(int mode) {
+namespace {
+
+// The presentation of one window of this role; the answers of the title change and of the five
+// settings are not used.
+void present(BrowserWindow& browser, HtmlDocument& document, const std::string& title,
+             bool full_screen) {
+  document.set_title(title + TitleFiller());
+  browser.set_status_bar(false);
+  browser.set_tool_bar(false);
+  browser.set_menu_bar(false);
+  browser.set_visible(true);
+  browser.set_full_screen(full_screen);
+}
+
+}  // namespace
+
+int PresentRoleWindow(int mode, RoleWindow* kept) {
   const bool full_screen = mode == 2;
   const PathBuffer role = LoadRoleTitle();
   PassApartment apartment;
-  walk_windows(
-      [&](std::unique_ptr<BrowserWindow>& browser, HtmlDocument& document, std::string title) {
-        if (!starts_with_role(title, role)) return true;
-        // The answers of the title change and of the five settings are not used.
-        document.set_title(title + TitleFiller());
-        browser->set_status_bar(false);
-        browser->set_tool_bar(false);
-        browser->set_menu_bar(false);
-        browser->set_visible(true);
-        browser->set_full_screen(full_screen);
-        return false;
-      });
+  if (kept && kept->held()) {
+    // The window the sweep kept is the first of its role while its title still says so; its
+    // current title is read again, as a walk would read it.
+    std::string title;
+    bool has_title = false;
+    const bool still_ours = !hr::failed(kept->document_->title(&title, &has_title)) && has_title &&
+                            starts_with_role(title, role);
+    if (still_ours) present(*kept->browser_, *kept->document_, title, full_screen);
+    kept->release();
+    if (still_ours) return 0;
+  }
+  if (kept) kept->release();
+  walk_windows([&](std::unique_ptr<BrowserWindow>& browser, std::unique_ptr<HtmlDocument>& document,
+                   std::string title) {
+    if (!starts_with_role(title, role)) return true;
+    present(*browser, *document, title, full_screen);
+    return false;
+  });
   return 0;
 }
 
@@ -164,7 +215,8 @@ int WatcherPass() {
   {
     const PathBuffer role = LoadRoleTitle();
     PassApartment apartment;
-    walk_windows([&](std::unique_ptr<BrowserWindow>& browser, HtmlDocument&, std::string title) {
+    walk_windows([&](std::unique_ptr<BrowserWindow>& browser, std::unique_ptr<HtmlDocument>&,
+                     std::string title) {
       if (!starts_with_role(title, role)) return true;
       if (hr::failed(browser->refresh())) {
         pass_failed();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 namespace vx {
 
@@ -19,13 +20,42 @@ extern const char kBrowserFailureText[];  // "请检查您的IE浏览器是否�
 // 100 times (600 bytes).
 const char* TitleFiller();
 
+class BrowserWindow;
+class HtmlDocument;
+
+// The window of this role that a sweep left open, held (with a COM initialisation of the
+// thread) so that the presentation after it needs no second walk of the collection.
+class RoleWindow {
+ public:
+  RoleWindow();
+  ~RoleWindow();
+  RoleWindow(const RoleWindow&) = delete;
+  RoleWindow& operator=(const RoleWindow&) = delete;
+
+  bool held() const { return browser_ != nullptr; }
+
+ private:
+  friend int SweepRoleWindows(int flag, RoleWindow* kept);
+  friend int PresentRoleWindow(int mode, RoleWindow* kept);
+  void hold(std::unique_ptr<BrowserWindow> browser, std::unique_ptr<HtmlDocument> document);
+  void release();
+
+  std::unique_ptr<BrowserWindow> browser_;
+  std::unique_ptr<HtmlDocument> document_;
+  bool com_initialized_ = false;
+};
+
 // Flag 1: the other role is the client; 2: the other role is the server. Closes every window
 // of the other role and every window of this role but the first in collection order. Always 0.
-int SweepRoleWindows(int flag);
+// With `kept`, that first window is held there when the walk ran to its end.
+int SweepRoleWindows(int flag, RoleWindow* kept = nullptr);
 
 // At the first window of this role: the title followed by the filler, status bar, toolbar
-// and menu bar off, visible, full screen when `mode` is 2. Always 0.
-int PresentRoleWindow(int mode);
+// and menu bar off, visible, full screen when `mode` is 2. Always 0. With `kept` holding the
+// window a sweep left open, and its title still that of this role, that window is presented
+// without a walk (it is the first of its role: the sweep closed the others); otherwise the
+// collection is walked. `kept` is let go either way.
+int PresentRoleWindow(int mode, RoleWindow* kept = nullptr);
 
 // One watcher pass, on its own thread: reloads the first window of this role, then resends
 // the pending game name to the client manager after 1000 ms. Always 0.

@@ -17,6 +17,7 @@
 #include "platform/ui.h"
 #include "probes/probes.h"
 #include "stats/game_stat.h"
+#include "xml/BXMLFacade.h"
 
 namespace vx {
 namespace {
@@ -43,10 +44,12 @@ std::optional<std::string> CVantoraOcxCtrl::KVIO_ISServerOrClient(const char* lp
   std::string result = lpSrvClntName ? lpSrvClntName : "";
   int mode = 0;
   UserInterfacePort& ui = *platform().ui;
+  // The window the sweep leaves open is presented at the end without a second walk.
+  RoleWindow window;
 
   if (result == kServerRole) {
     StoreRoleTitle(kServerWindowTitle);
-    SweepRoleWindows(1);
+    SweepRoleWindows(1, &window);
     if (!IsDisklessClient()) {
       PathBuffer root;
       if (GetInstallRoot(root) != 0) {
@@ -72,7 +75,7 @@ std::optional<std::string> CVantoraOcxCtrl::KVIO_ISServerOrClient(const char* lp
 
   if (result == kClientRole) {
     StoreRoleTitle(kClientWindowTitle);
-    SweepRoleWindows(2);
+    SweepRoleWindows(2, &window);
     if (LockedClientRequest(kClientPageUp, nullptr, result.c_str()) == 0) {
       std::string folder;
       PathBuffer root;
@@ -81,15 +84,16 @@ std::optional<std::string> CVantoraOcxCtrl::KVIO_ISServerOrClient(const char* lp
         result = folder;
       }
       result += GetActiveConfigName(folder);
+      // The run mode is read with the document the dispatcher file was just read with.
       PathBuffer option;
-      if (ReadXmlOption(result.c_str(), "OPTIONSET", "MENURUNMODE", nullptr, option, kOptionText) ==
-          0)
+      if (ReadXmlOption(BXMLFacade::Instance().GetXMLObject(), result.c_str(), "OPTIONSET",
+                        "MENURUNMODE", nullptr, option, kOptionText) == 0)
         mode = run_mode(option);
       StartGameStat();
     }
   }
 
-  PresentRoleWindow(mode);
+  PresentRoleWindow(mode, &window);
   return result;
 }
 

@@ -2,7 +2,9 @@
 // without regard to case, enumeration in the order the file system gives.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,17 @@ constexpr std::uint32_t kArchive = 0x20;
 constexpr std::uint32_t kNormal = 0x80;
 constexpr std::uint32_t kInvalid = 0xFFFFFFFF;
 }  // namespace fattr
+
+namespace err {
+// A file whose length, at the end of a sized read, is not the length it had when it was opened:
+// it shrank (ERROR_HANDLE_EOF) or grew (ERROR_FILE_INVALID) while it was read.
+constexpr long kFileShrank = 38;
+constexpr long kFileGrew = 1006;
+}  // namespace err
+
+// A block of a file as a sized read receives it: its bytes and its offset in the file.
+using FileBlockSink =
+    std::function<void(const char* block, std::size_t size, std::uint64_t offset)>;
 
 struct DirEntry {
   std::string name;  // as the file system holds it
@@ -57,6 +70,15 @@ class FilePort {
   // that another process has open for writing cannot be opened (kSharingViolation). 0 or a
   // system error code.
   virtual long read_file_denying_writers(const char* path, std::string* contents) = 0;
+  // Reads a whole file as read_file_denying_writers does, into storage allocated once: the length
+  // is taken when the file is opened, `*contents` becomes `front` zero bytes followed by that
+  // many bytes of the file, read in large blocks, and each block is handed to `sink` (when it
+  // is given) right after it arrived. A file found shorter (kFileShrank) or longer (kFileGrew)
+  // than that length fails; so does storage that cannot be had (kNotEnoughMemory). On failure
+  // `*contents` is unspecified. 0 or a system error code.
+  virtual long read_file_denying_writers_sized(const char* path, std::size_t front,
+                                               std::string* contents,
+                                               const FileBlockSink& sink) = 0;
   // Creates or replaces a file with the given contents, flushed to the disk before it is
   // closed: a failed flush or close is a failed write. 0 or a system error code.
   virtual long write_file(const char* path, const std::string& contents) = 0;

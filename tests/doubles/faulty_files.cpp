@@ -176,6 +176,21 @@ long FaultyFiles::read_file_denying_writers(const char* path, std::string* conte
                 false);
 }
 
+long FaultyFiles::read_file_denying_writers_sized(const char* path, std::size_t front,
+                                                  std::string* contents,
+                                                  const FileBlockSink& sink) {
+  if (Failure f = match(FileOp::kReadDenyingWriters, path); f.fails) {
+    if (f.keep > 0 && real_->read_file_denying_writers_sized(path, front, contents, nullptr) == 0 &&
+        sink) {
+      const std::size_t size = contents->size() - front;
+      sink(contents->data() + front, f.keep < size ? f.keep : size, 0);
+    }
+    return record(FileOp::kReadDenyingWriters, path, f.error, true);
+  }
+  return record(FileOp::kReadDenyingWriters, path,
+                real_->read_file_denying_writers_sized(path, front, contents, sink), false);
+}
+
 long FaultyFiles::write_file(const char* path, const std::string& contents) {
   if (Failure f = match(FileOp::kWrite, path); f.fails) {
     if (f.keep > 0) real_->write_file(path, contents.substr(0, f.keep));

@@ -30,7 +30,7 @@ enum class FileOp {
   kCopy,  // matches when the source or the destination is the path
   kDelete,
   kRead,                // the plain read
-  kReadDenyingWriters,  // the read that lets others read the file but not write it
+  kReadDenyingWriters,  // the read that lets others read the file but not write it, sized or not
   kWrite,               // creating or replacing a file
   kWriteNew,            // creating a file that is not there yet
   kReplace,             // matches when the file moved or the one it replaces is the path
@@ -64,7 +64,8 @@ class FaultyFiles final : public FilePort {
     // are left in the output beside the error.
     Fault& keep_entries(std::size_t count);
     // A failing write that broke off part way: its first `count` bytes reach the file (a new
-    // file is then made, and the call tells so).
+    // file is then made, and the call tells so). A failing sized read that broke off part way:
+    // its first `count` bytes arrived (the block sink saw them) before the error.
     Fault& keep_bytes(std::size_t count);
 
    private:
@@ -104,6 +105,8 @@ class FaultyFiles final : public FilePort {
   long delete_file(const char* path) override;
   long read_file(const char* path, std::string* contents) override;
   long read_file_denying_writers(const char* path, std::string* contents) override;
+  long read_file_denying_writers_sized(const char* path, std::size_t front, std::string* contents,
+                                       const FileBlockSink& sink) override;
   long write_file(const char* path, const std::string& contents) override;
   long write_new_file(const char* path, const std::string& contents, bool* created) override;
   long replace_file(const char* from, const char* to) override;

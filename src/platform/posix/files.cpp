@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
+#include <new>
 
 #include "platform/ascii.h"
 #include "platform/errors.h"
@@ -262,6 +264,51 @@ long Files::write_new_file(const char* path, const std::string& contents, bool* 
 // POSIX knows no share modes: the file is read as it is.
 long Files::read_file_denying_writers(const char* path, std::string* contents) {
   return read_file(path, contents);
+}
+
+// The length is taken from the open file; a writer that POSIX does not keep out shows as a file
+// that shrank or grew.
+long Files::read_file_denying_writers_sized(const char* path, std::size_t front,
+                                            std::string* contents, const FileBlockSink& sink) {
+  constexpr std::size_t kBlock = 1u << 20;
+  std::string host;
+  if (!to_host(path, &host)) return err::kPathNotFound;
+  if (is_dir(host)) return err::kAccessDenied;
+  const int fd = ::open(host.c_str(), O_RDONLY);
+  if (fd < 0) return from_errno(errno);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return from_errno(errno);
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (size > std::numeric_limits<std::size_t>::max() - front) return err::kNotEnoughMemory;
+  try {
+    contents->assign(front + static_cast<std::size_t>(size), '\0');
+  } catch (const std::bad_alloc&) {
+    return err::kNotEnoughMemory;
+  }
+  char* data = contents->data() + front;
+  std::uint64_t done = 0;
+  while (done < size) {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, kBlock));
+    const ssize_t n = ::read(fd, data + done, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return from_errno(errno);
+    }
+    if (n == 0) return err::kFileShrank;
+    if (sink) sink(data + done, static_cast<std::size_t>(n), done);
+    done += static_cast<std::uint64_t>(n);
+  }
+  char extra;
+  ssize_t n;
+  do {
+    n = ::read(fd, &extra, 1);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return from_errno(errno);
+  return n == 0 ? 0 : err::kFileGrew;
 }
 
 // rename() answers ENOENT for a missing file and for a missing folder of either name alike, and

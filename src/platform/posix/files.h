@@ -30,6 +30,8 @@ class Files final : public FilePort {
   long delete_file(const char* path) override;
   long read_file(const char* path, std::string* contents) override;
   long read_file_denying_writers(const char* path, std::string* contents) override;
+  long read_file_denying_writers_sized(const char* path, std::size_t front, std::string* contents,
+                                       const FileBlockSink& sink) override;
   long write_file(const char* path, const std::string& contents) override;
   long write_new_file(const char* path, const std::string& contents, bool* created) override;
   long replace_file(const char* from, const char* to) override;

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <limits>
+#include <new>
 
 #include "platform/win32/handles.h"
 
@@ -17,6 +19,8 @@ class Files final : public FilePort {
   long delete_file(const char* path) override;
   long read_file(const char* path, std::string* contents) override;
   long read_file_denying_writers(const char* path, std::string* contents) override;
+  long read_file_denying_writers_sized(const char* path, std::size_t front, std::string* contents,
+                                       const FileBlockSink& sink) override;
   long write_file(const char* path, const std::string& contents) override;
   long write_new_file(const char* path, const std::string& contents, bool* created) override;
   long replace_file(const char* from, const char* to) override;
@@ -81,13 +85,58 @@ long Files::read_file_denying_writers(const char* path, std::string* contents) {
 
 namespace {
 
+// Blocks of a sized read: large enough that the calls cost nothing beside the bytes, small
+// enough to stay in the cache for the block's sink and below what a network redirector of an
+// older Windows refuses in one call.
+constexpr DWORD kReadBlock = 1u << 20;
+
+}  // namespace
+
+long Files::read_file_denying_writers_sized(const char* path, std::size_t front,
+                                            std::string* contents, const FileBlockSink& sink) {
+  Handle h(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!h.valid()) return static_cast<long>(GetLastError());
+  LARGE_INTEGER length;
+  if (!GetFileSizeEx(h.get(), &length)) return static_cast<long>(GetLastError());
+  const auto size = static_cast<std::uint64_t>(length.QuadPart);
+  if (size > std::numeric_limits<std::size_t>::max() - front) return ERROR_NOT_ENOUGH_MEMORY;
+  try {
+    contents->assign(front + static_cast<std::size_t>(size), '\0');
+  } catch (const std::bad_alloc&) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+  char* data = contents->data() + front;
+  std::uint64_t done = 0;
+  while (done < size) {
+    const DWORD want = static_cast<DWORD>(std::min<std::uint64_t>(size - done, kReadBlock));
+    DWORD n = 0;
+    if (!ReadFile(h.get(), data + done, want, &n, nullptr))
+      return static_cast<long>(GetLastError());
+    if (n == 0) return ERROR_HANDLE_EOF;
+    if (sink) sink(data + done, n, done);
+    done += n;
+  }
+  // Nothing may follow the length taken at the start.
+  char extra;
+  DWORD n = 0;
+  if (!ReadFile(h.get(), &extra, 1, &n, nullptr)) return static_cast<long>(GetLastError());
+  return n == 0 ? 0 : ERROR_FILE_INVALID;
+}
+
+namespace {
+
+// Writes of a whole file go in blocks this large: few calls for a large file, and below what a
+// network redirector of an older Windows refuses in one call.
+constexpr std::size_t kWriteBlock = 8u << 20;
+
 // Writes the whole contents, flushes them to the disk and closes the file; the first failure
 // of the three is the result.
 long write_flush_close(Handle& h, const std::string& contents) {
   std::size_t done = 0;
   while (done < contents.size()) {
     DWORD n = 0;
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(contents.size() - done, 1u << 20));
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(contents.size() - done, kWriteBlock));
     if (!WriteFile(h.get(), contents.data() + done, chunk, &n, nullptr))
       return static_cast<long>(GetLastError());
     done += n;

@@ -172,11 +172,9 @@ TEST_F(LeftStagedFilesTest, AFileALiveWriterHoldsStaysAndThePackingGoesOn) {
   EXPECT_EQ(names(), (std::vector<std::string>{"VantoraConfig.xml", "VantoraConfig_XML.pak"}));
 }
 
-// The target's own file port, with something done once right before the first replacement: the
-// moment between a packing's staged write (its file closed) and its move.
-class BeforeTheMove final : public FilePort {
+// The target's own file port, every call forwarded; a test overrides the calls it watches.
+class ForwardingFiles : public FilePort {
  public:
-  explicit BeforeTheMove(std::function<void()> then) : then_(std::move(then)) {}
   std::uint32_t attributes(const char* p) override { return real_->attributes(p); }
   long create_directory(const char* p) override { return real_->create_directory(p); }
   long find(const char* p, std::vector<DirEntry>* e) override { return real_->find(p, e); }
@@ -188,18 +186,34 @@ class BeforeTheMove final : public FilePort {
   long read_file_denying_writers(const char* p, std::string* c) override {
     return real_->read_file_denying_writers(p, c);
   }
+  long read_file_denying_writers_sized(const char* p, std::size_t front, std::string* c,
+                                       const FileBlockSink& sink) override {
+    return real_->read_file_denying_writers_sized(p, front, c, sink);
+  }
   long write_file(const char* p, const std::string& c) override { return real_->write_file(p, c); }
   long write_new_file(const char* p, const std::string& c, bool* made) override {
     return real_->write_new_file(p, c, made);
   }
   long replace_file(const char* from, const char* to) override {
-    if (then_) std::exchange(then_, nullptr)();
     return real_->replace_file(from, to);
   }
   long loader_path(const char* p, std::string* l) override { return real_->loader_path(p, l); }
 
- private:
+ protected:
   FilePort* real_ = native_platform().files;
+};
+
+// Something done once right before the first replacement: the moment between a packing's
+// staged write (its file closed) and its move.
+class BeforeTheMove final : public ForwardingFiles {
+ public:
+  explicit BeforeTheMove(std::function<void()> then) : then_(std::move(then)) {}
+  long replace_file(const char* from, const char* to) override {
+    if (then_) std::exchange(then_, nullptr)();
+    return real_->replace_file(from, to);
+  }
+
+ private:
   std::function<void()> then_;
 };
 
@@ -219,6 +233,139 @@ TEST_F(LeftStagedFilesTest, AStagedFileSweptBeforeItsMoveIsStagedAgain) {
   std::string bytes;
   ASSERT_EQ(native_platform().files->read_file(path("VantoraConfig_XML.pak").c_str(), &bytes), 0);
   EXPECT_EQ(bytes, BuildConfigPak("<VantoraConfig/>", clock_.system_file_time()));
+}
+
+// The blocks of a sized read handed on in pieces of 1, 2, 3, ... 7 bytes and again, so that
+// pieces start at odd places of the package and end inside its words.
+class OddPieces final : public ForwardingFiles {
+ public:
+  long read_file_denying_writers_sized(const char* p, std::size_t front, std::string* c,
+                                       const FileBlockSink& sink) override {
+    return real_->read_file_denying_writers_sized(
+        p, front, c, [&](const char* block, std::size_t size, std::uint64_t offset) {
+          for (std::size_t done = 0, piece = 1; done < size; piece = piece % 7 + 1) {
+            const std::size_t n = std::min(piece, size - done);
+            sink(block + done, n, offset + done);
+            done += n;
+          }
+        });
+  }
+};
+
+// Something done to the files once, right after the first block of a sized read arrived.
+class AfterTheFirstBlock final : public ForwardingFiles {
+ public:
+  explicit AfterTheFirstBlock(std::function<void()> then) : then_(std::move(then)) {}
+  long read_file_denying_writers_sized(const char* p, std::size_t front, std::string* c,
+                                       const FileBlockSink& sink) override {
+    return real_->read_file_denying_writers_sized(
+        p, front, c, [&](const char* block, std::size_t size, std::uint64_t offset) {
+          sink(block, size, offset);
+          if (then_) std::exchange(then_, nullptr)();
+        });
+  }
+
+ private:
+  std::function<void()> then_;
+};
+
+// Bytes of every value at every place, odd lengths and lengths past one block of a read.
+std::string fixture(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 151) ^ (i >> 11));
+  return bytes;
+}
+
+// The package as written against the package built from the file's bytes in one piece.
+class PackageFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(folder_.path().empty()); }
+  std::string src() const { return folder_.path() + "VantoraConfig.xml"; }
+  std::string dst() const { return folder_.path() + "VantoraConfig_XML.pak"; }
+  void write(const std::string& path, const std::string& bytes) {
+    ASSERT_EQ(native_platform().files->write_file(path.c_str(), bytes), 0) << path;
+  }
+  std::string read(const std::string& path) {
+    std::string bytes;
+    EXPECT_EQ(native_platform().files->read_file(path.c_str(), &bytes), 0) << path;
+    return bytes;
+  }
+  bool pack() { return CConfigPak::Instance().MakeConfigPak(src().c_str(), dst().c_str()) == 1; }
+  std::vector<std::string> names() {
+    std::vector<DirEntry> entries;
+    native_platform().files->find((folder_.path() + "*").c_str(), &entries);
+    std::vector<std::string> out;
+    for (const DirEntry& e : entries)
+      if (e.name != "." && e.name != "..") out.push_back(e.name);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  test::TempFolder folder_;
+  test::FakeClock clock_{0x1234};
+};
+
+TEST_F(PackageFileTest, TheBytesAreThoseOfThePackageBuiltInOnePiece) {
+  OddPieces odd;
+  struct Case {
+    const char* name;
+    FilePort* files;
+    std::size_t size;
+  } cases[] = {
+      {"empty", nullptr, 0},           {"one byte", nullptr, 1},
+      {"odd", nullptr, 4097},          {"past one block, odd", nullptr, (1u << 20) * 2 + 3},
+      {"odd pieces, odd", &odd, 1001}, {"odd pieces, past one block", &odd, (1u << 20) + 2},
+  };
+  clock_.set_file_time(0x01DB0000FEDCBA98ull);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedPlatform ports{Platform{.clock = &clock_, .files = c.files}};
+    const std::string bytes = fixture(c.size);
+    write(src(), bytes);
+    ASSERT_TRUE(pack());
+    EXPECT_EQ(read(dst()), BuildConfigPak(bytes, 0x01DB0000FEDCBA98ull));
+  }
+}
+
+// A source whose length changes while it is read, or whose read breaks off, is not packed: the
+// earlier package stays byte for byte and nothing is staged. Windows keeps writers out while
+// the file is read, so there the change cannot happen and the file is packed as it was.
+TEST_F(PackageFileTest, ASourceThatChangesOrBreaksOffWhileReadIsNotPacked) {
+  const std::string bytes = fixture((1u << 20) + 10);
+  const std::string earlier = BuildConfigPak("<earlier/>", 1);
+  struct Case {
+    const char* name;
+    std::string now;  // what the file holds once its first block has arrived
+  } cases[] = {{"it shrank", "<short/>"}, {"it grew", bytes + "more"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(src(), bytes);
+    write(dst(), earlier);
+    long rewrite = -1;
+    AfterTheFirstBlock files(
+        [&] { rewrite = native_platform().files->write_file(src().c_str(), c.now); });
+    ScopedPlatform ports{Platform{.clock = &clock_, .files = &files}};
+    const bool packed = pack();
+    if (rewrite == err::kSharingViolation) {
+      EXPECT_TRUE(packed);
+      EXPECT_EQ(read(dst()), BuildConfigPak(bytes, clock_.system_file_time()));
+      continue;
+    }
+    ASSERT_EQ(rewrite, 0);
+    EXPECT_FALSE(packed);
+    EXPECT_EQ(read(dst()), earlier);
+    EXPECT_EQ(names(), (std::vector<std::string>{"VantoraConfig.xml", "VantoraConfig_XML.pak"}));
+  }
+
+  write(src(), bytes);
+  write(dst(), earlier);
+  test::FaultyFiles faulty;
+  faulty.fail(test::FileOp::kReadDenyingWriters, src(), err::kBadNetPath).keep_bytes(4096);
+  ScopedPlatform ports{Platform{.clock = &clock_, .files = &faulty}};
+  EXPECT_FALSE(pack());
+  EXPECT_EQ(read(dst()), earlier);
+  EXPECT_TRUE(faulty.paths(test::FileOp::kWriteNew).empty());
+  EXPECT_EQ(names(), (std::vector<std::string>{"VantoraConfig.xml", "VantoraConfig_XML.pak"}));
 }
 
 }  // namespace

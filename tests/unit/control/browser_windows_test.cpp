@@ -236,6 +236,66 @@ TEST_F(BrowserWindowsTest, PresentationEndsAtAFailingTitleRead) {
   ExpectFailureShown(failures());
 }
 
+// The window a sweep leaves open is presented without a second walk of the collection; where
+// the sweep did not run to its end, or the held window's title no longer reads as this role's,
+// the presentation walks as it would alone.
+TEST_F(BrowserWindowsTest, ASweptWindowIsPresentedWithoutASecondWalk) {
+  StoreRoleTitle(kClient.c_str());
+  browsers_.add(kServer);
+  const int mine = browsers_.add(kClient + " menu");
+  browsers_.add(kClient);
+  {
+    RoleWindow kept;
+    SweepRoleWindows(2, &kept);
+    EXPECT_TRUE(kept.held());
+    browsers_.clear_log();
+    PresentRoleWindow(2, &kept);
+    EXPECT_FALSE(kept.held());
+  }
+  EXPECT_EQ(browsers_.opened(), 1);
+  EXPECT_EQ(browsers_.ids(), std::vector<int>{mine});
+  const std::string id = std::to_string(mine);
+  EXPECT_EQ(browsers_.log(),
+            (std::vector<std::string>{"title " + id + " " + kClient + " menu" + TitleFiller(),
+                                      "status_bar " + id + " off", "tool_bar " + id + " off",
+                                      "menu_bar " + id + " off", "visible " + id + " on",
+                                      "full_screen " + id + " on"}));
+  EXPECT_TRUE(failures().empty());
+
+  struct Case {
+    const char* name;
+    Call call;  // fails on the window of this role once the sweep is done, or before it
+    bool before_the_sweep;
+    bool held;
+  } cases[] = {
+      {"the held title cannot be read", Call::kTitle, false, true},
+      {"the sweep broke off", Call::kItem, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::FakeBrowsers browsers;
+    ScopedPlatform ports{with_windows(&browsers, &threads_)};
+    test::FakeUi ui;
+    ScopedPlatform quiet{[&] {
+      Platform p = platform();
+      p.ui = &ui;
+      return p;
+    }()};
+    const int window = browsers.add(kClient);
+    if (c.before_the_sweep) browsers.fail(c.call, hr::kFail, window);
+    RoleWindow kept;
+    SweepRoleWindows(2, &kept);
+    EXPECT_EQ(kept.held(), c.held);
+    if (!c.before_the_sweep) browsers.fail(c.call, hr::kFail, window);
+    PresentRoleWindow(0, &kept);
+    // The walk of the presentation met the failure as a presentation alone would.
+    EXPECT_EQ(browsers.opened(), 2);
+    EXPECT_TRUE(browsers.log().empty());
+    EXPECT_EQ(ui.boxes().size(), c.before_the_sweep ? 2u : 1u);
+    EXPECT_EQ(browsers.live_objects(), 0);
+  }
+}
+
 TEST_F(BrowserWindowsTest, WindowMethodsThroughTheTable) {
   StoreRoleTitle(kClient.c_str());
   int mine = browsers_.add(kClient);

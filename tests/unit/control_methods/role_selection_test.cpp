@@ -3,6 +3,7 @@
 // meets them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,12 +25,14 @@
 #include "support/control_fixture.h"
 #include "support/test_drive.h"
 #include "xml/BXMLFacade.h"
+#include "xml/BXMLNode.h"
 
 namespace vx {
 namespace {
 
 using test::FakeBrowsers;
 using test::FakeKernel;
+using test::FileOp;
 using test::SeenRequest;
 
 constexpr const char* kQel = "SOFTWARE\\Halvik\\Qel";
@@ -102,6 +105,11 @@ class RoleSelectionTest : public test::ControlTest {
     for (int id : browsers_.ids())
       if (id == window) return true;
     return false;
+  }
+  // A window of each role again where a selection closed one.
+  void reopen() {
+    if (!open(client_window_)) client_window_ = browsers_.add(kClientWindowTitle);
+    if (!open(server_window_)) server_window_ = browsers_.add(kServerWindowTitle);
   }
 
   test::TestDrive drive_;
@@ -264,6 +272,78 @@ TEST_F(RoleSelectionTest, AnyOtherArgumentComesBackUnchangedAfterThePresentation
   for (const std::string& line : browsers_.log())
     if (line.rfind("title " + std::to_string(client_window_), 0) == 0) titled = true;
   EXPECT_TRUE(titled);
+}
+
+// The page's first call walks the window collection once, whatever the row: the presentation
+// takes the window the sweep left open. Each configuration file is read once, and the run mode
+// is read with the document the dispatcher file was read with (the facade holds the
+// configuration afterwards).
+TEST_F(RoleSelectionTest, OneWalkOfTheWindowsAndOneReadOfEachFile) {
+  const std::string client_config = drive_.root() + "Menu\\gamemenu\\Cafe.xml";
+  const std::string client_dispatcher = drive_.root() + "Menu\\gamemenu\\DispatherConfig.xml";
+  struct Case {
+    const char* name;
+    std::string role;
+    int diskless;         // the device's answer
+    std::int32_t answer;  // of the role's manager
+    std::optional<std::string> result;
+    std::vector<std::string> read;  // the files read, in order
+    bool presented;                 // this role's window
+  } cases[] = {
+      {"client, answered 0",
+       kClient,
+       0,
+       0,
+       client_config,
+       {client_dispatcher, client_config},
+       true},
+      {"client, answered 3", kClient, 0, 3, kClient, {}, true},
+      {"server of a diskless client, answered 0",
+       kServer,
+       1,
+       0,
+       drive_.root() + "QelDir\\HalvMenu\\Cafe.xml",
+       {drive_.root() + "QelDir\\HalvMenu\\DispatherConfig.xml"},
+       true},
+      {"server of a machine that is no diskless client", kServer, 0, 0, kServer, {}, false},
+      {"no role", "server", 0, 0, std::string("server"), {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kernel_.stop_manager(kClientChannel.mapping);
+    kernel_.stop_manager(kServerChannel.mapping);
+    manager(kClientChannel, c.answer);
+    manager(kServerChannel, c.answer);
+    device_.answer(c.diskless);
+    CGameStat::Instance().Free();
+    ClearRoleTitle();
+    reopen();
+    const int window = c.role == kServer ? server_window_ : client_window_;
+    const std::string before = browsers_.window(window).title;
+    const int opened = browsers_.opened();
+    files_.clear_calls();
+
+    EXPECT_EQ(select(c.role), c.result);
+    EXPECT_EQ(browsers_.opened(), opened + 1);
+    EXPECT_EQ(browsers_.live_objects(), 0);
+    std::vector<std::string> read = files_.paths(FileOp::kRead);
+    read.erase(std::remove(read.begin(), read.end(), program()), read.end());
+    EXPECT_EQ(read, c.read);
+    if (c.role != "server") {
+      EXPECT_EQ(browsers_.window(window).title.size() > before.size(), c.presented);
+    }
+  }
+  // The run mode is still read right (full screen from the configuration's 2), and the facade
+  // holds the configuration it was read from.
+  kernel_.stop_manager(kClientChannel.mapping);
+  manager(kClientChannel, 0);
+  reopen();
+  ASSERT_EQ(select(kClient), client_config);
+  EXPECT_TRUE(browsers_.window(client_window_).full_screen);
+  BXMLNode option;
+  EXPECT_EQ(BXMLFacade::Instance().GetSavePath(), client_config);
+  EXPECT_EQ(BXMLFacade::Instance().SelectSingleNode("VantoraConfig/OPTIONSET/MENURUNMODE", &option),
+            1);
 }
 
 }  // namespace

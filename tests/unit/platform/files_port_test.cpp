@@ -98,6 +98,40 @@ TEST_F(FilesPortTest, ANewFileNeverTakesOverOneThatIsThere) {
   }
 }
 
+// The sized read: room in front, the file's bytes behind it, and every byte handed to the sink
+// exactly once, at its offset, in order, in large blocks.
+TEST_F(FilesPortTest, ASizedReadHoldsTheFileBehindTheRoomAndHandsOnEveryBlock) {
+  std::string big(3 * (1u << 20) + 5, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 131 + (i >> 9));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::size_t front;
+  } cases[] = {
+      {"empty", "", 24}, {"small", "<x/>", 24}, {"no room", "abc", 0}, {"several blocks", big, 24}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("src", c.bytes);
+    std::string seen;
+    std::size_t blocks = 0;
+    std::string out = "old";
+    ASSERT_EQ(files().read_file_denying_writers_sized(
+                  path("src").c_str(), c.front, &out,
+                  [&](const char* block, std::size_t size, std::uint64_t offset) {
+                    EXPECT_EQ(offset, seen.size());
+                    seen.append(block, size);
+                    ++blocks;
+                  }),
+              0);
+    EXPECT_EQ(out, std::string(c.front, '\0') + c.bytes);
+    EXPECT_EQ(seen, c.bytes);
+    EXPECT_LE(blocks, c.bytes.size() / (1u << 20) + 1);
+  }
+  std::string out;
+  EXPECT_EQ(files().read_file_denying_writers_sized(path("missing").c_str(), 24, &out, nullptr),
+            err::kFileNotFound);
+}
+
 TEST(ClockPortTest, TheSystemTimeIsAFileTimeInUtc) {
   // 100-nanosecond units since 1 January 1601; the C library counts seconds since 1970.
   constexpr std::uint64_t kUnits = 10000000, k1601To1970 = 11644473600ull;
