@@ -1,15 +1,34 @@
 #!/usr/bin/env bash
 # The benchmarks in an optimised native build (build/bench): each program prints its ratios
 # against a floor measured in the same run. Not part of CI; the test command only builds them
-# (in the sanitizer tree) so that they keep compiling.
+# (natively in the sanitizer tree, the Wine tier's programs in the Win32 tree) so that they keep
+# compiling.
 #   scripts/bench.sh [benchmark program...]
+#   scripts/bench.sh --wine [case...]   the Wine tier (bench/wine/wine_bench.sh): the Release
+#                                       control (scripts/release.sh, build/release) in a fresh
+#                                       prefix; cases first-click up-to-date create-role package
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VX_BUILD_ROOT:-$root/build}/bench
 
 "$root/scripts/deps.sh"
-mkdir -p "$(dirname "$build")"
 source "$root/scripts/temp_watch.sh"
+
+if [ "${1:-}" = --wine ]; then
+  shift
+  release=${VX_BUILD_ROOT:-$root/build}/release
+  VX_BUILD_ROOT=${VX_BUILD_ROOT:-$root/build} "$root/scripts/release.sh"
+  cmake --build "$release" -j"$(nproc)" \
+    --target wine_bench_ours wine_bench_floor wine_bench_cafe manager fakeshell
+  temp_watch_start "$release"
+  trap temp_watch_end EXIT
+  bash "$root/bench/wine/wine_bench.sh" "$release" "$@"
+  printf '\n== nothing left in the temporary folder\n'
+  temp_watch_check
+  exit
+fi
+
+mkdir -p "$(dirname "$build")"
 temp_watch_start "$build"
 trap temp_watch_end EXIT
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BENCH=ON \

@@ -1,0 +1,265 @@
+// The floors of the Wine tier: the least work each path a user waits on must do, in plain Win32
+// calls, timed inside this process like the control's own runs and printed the same way
+// (wine_bench.h).
+//   wine_bench_floor icons <program folder> <icon folder> <icons expected> <runs>
+//                          [<per folder> [<loads>]]
+//       every program of the folder loaded once as a data file, its first icon group found and
+//       written as an .ico file (group and images) into the icon folder, removed before every
+//       run; a first run is not counted. Variants: with <per folder> other than 0 the icons go
+//       into subfolders of that many each (Wine looks through a folder's entries for each new
+//       name it creates there); with <loads> 2 each program is loaded a second time while the
+//       first load holds it, as the extraction's group read does
+//   wine_bench_floor pack <view file> <package> <runs>
+//       the file read whole, written as a new file, flushed and moved over the package, with
+//       the private memory it takes on the way; a first run is not counted
+//   wine_bench_floor dom <configuration file>
+//       one MSXML DOM document created and the file loaded (a process for each run, as the
+//       control's creation is timed)
+//   wine_bench_floor list <runs> <folder>...
+//       the folders' entries listed (the synchronisation lists three), a first run not counted
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/win32/com/com_owners.h"
+// com_owners.h first: it brings windows.h, which msxml2.h builds on.
+#include <msxml2.h>
+
+#include "wine_bench.h"
+
+namespace {
+
+using vx::win32::Bstr;
+using vx::win32::ComPtr;
+using vx::win32::FindHandle;
+using vx::win32::Handle;
+using vx::win32::Variant;
+using vx::winebench::fail;
+using vx::winebench::now_seconds;
+using vx::winebench::number;
+using vx::winebench::print_run;
+
+// The names of a folder's entries matching `pattern` (a folder and a wildcard).
+std::vector<std::string> list(const std::string& pattern) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA entry;
+  const FindHandle find(FindFirstFileA(pattern.c_str(), &entry));
+  if (!find.valid()) return names;
+  do {
+    names.emplace_back(entry.cFileName);
+  } while (FindNextFileA(find.get(), &entry));
+  return names;
+}
+
+// The first icon group's name, as the enumeration gives it.
+struct GroupName {
+  bool found = false;
+  bool numeric = false;
+  WORD id = 0;
+  std::string text;
+  LPCSTR name() const { return numeric ? MAKEINTRESOURCEA(id) : text.c_str(); }
+};
+
+BOOL CALLBACK first_group(HMODULE, LPCSTR, LPSTR name, LONG_PTR param) {
+  auto* group = reinterpret_cast<GroupName*>(param);
+  group->found = true;
+  group->numeric = IS_INTRESOURCE(name);
+  if (group->numeric)
+    group->id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
+  else
+    group->text = name;
+  return FALSE;
+}
+
+// The bytes of one resource of a loaded module, empty when it is missing.
+std::string resource(HMODULE module, LPCSTR name, LPCSTR type) {
+  HRSRC found = FindResourceA(module, name, type);
+  if (!found) return {};
+  HGLOBAL loaded = LoadResource(module, found);
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  if (!bytes) return {};
+  return std::string(static_cast<const char*>(bytes), SizeofResource(module, found));
+}
+
+void put16(std::string& out, unsigned v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>((v >> 8) & 0xFF);
+}
+void put32(std::string& out, unsigned long v) {
+  put16(out, v & 0xFFFF);
+  put16(out, (v >> 16) & 0xFFFF);
+}
+
+// The icon file of a program's first icon group: header, directory, the images; false when the
+// program has no complete group.
+bool write_icon(const std::string& program, const std::string& target, long loads) {
+  HMODULE module = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!module) return false;
+  for (long i = 1; i < loads; ++i)
+    FreeLibrary(LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+  GroupName group;
+  EnumResourceNamesA(module, MAKEINTRESOURCEA(14), first_group, reinterpret_cast<LONG_PTR>(&group));
+  bool written = false;
+  const std::string directory =
+      group.found ? resource(module, group.name(), MAKEINTRESOURCEA(14)) : std::string();
+  if (directory.size() >= 6) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(directory[i]); };
+    const unsigned count = byte(4) | byte(5) << 8;
+    std::vector<std::string> images;
+    for (unsigned i = 0; i < count && 6 + 14 * (i + 1) <= directory.size(); ++i) {
+      const std::size_t e = 6 + 14 * i;
+      images.push_back(resource(module, MAKEINTRESOURCEA(byte(e + 12) | byte(e + 13) << 8),
+                                MAKEINTRESOURCEA(3)));
+      if (images.back().empty()) break;
+    }
+    if (images.size() == count && count > 0) {
+      std::string file;
+      put16(file, 0);
+      put16(file, 1);
+      put16(file, count);
+      unsigned long offset = 6 + 16 * count;
+      for (unsigned i = 0; i < count; ++i) {
+        file.append(directory, 6 + 14 * i, 8);  // size, colours, reserved, planes, depth
+        put32(file, images[i].size());
+        put32(file, offset);
+        offset += images[i].size();
+      }
+      for (const std::string& image : images) file += image;
+      const Handle out(CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+      DWORD done = 0;
+      written =
+          out.valid() &&
+          WriteFile(out.get(), file.data(), static_cast<DWORD>(file.size()), &done, nullptr) &&
+          done == file.size();
+    }
+  }
+  FreeLibrary(module);
+  return written;
+}
+
+int icons(int argc, char** argv) {
+  if (argc < 6 || argc > 8)
+    fail("icons <program folder> <icon folder> <icons expected> <runs> [<per folder> [<loads>]]");
+  const std::string programs = argv[2], target = argv[3];
+  const long expected = number(argv[4], "icons expected");
+  const long runs = number(argv[5], "runs");
+  const long per_folder = argc > 6 ? number(argv[6], "icons per folder") : 0;
+  const long loads = argc > 7 ? number(argv[7], "loads") : 1;
+  for (long run = 0; run <= runs; ++run) {
+    if (!vx::winebench::remove_tree(target)) fail("%s could not be removed", target.c_str());
+    const double start = now_seconds();
+    CreateDirectoryA(target.c_str(), nullptr);
+    long written = 0;
+    for (const std::string& name : list(programs + "\\*.exe")) {
+      std::string folder = target;
+      if (per_folder > 0) {
+        folder += "\\" + std::to_string(written / per_folder);
+        if (written % per_folder == 0) CreateDirectoryA(folder.c_str(), nullptr);
+      }
+      const std::string base = name.substr(0, name.rfind('.'));
+      written += write_icon(programs + "\\" + name, folder + "\\" + base + ".ico", loads);
+    }
+    const double seconds = now_seconds() - start;
+    if (written != expected) fail("%ld icons written, not %ld", written, expected);
+    if (run > 0) print_run(seconds);
+  }
+  return 0;
+}
+
+bool copy_over(const std::string& source, const std::string& package) {
+  const Handle in(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!in.valid()) return false;
+  const DWORD size = GetFileSize(in.get(), nullptr);
+  std::string bytes(size, '\0');
+  DWORD done = 0;
+  if (!ReadFile(in.get(), bytes.data(), size, &done, nullptr) || done != size) return false;
+  const std::string fresh = package + ".new";
+  {
+    const Handle out(CreateFileA(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out.valid() || !WriteFile(out.get(), bytes.data(), size, &done, nullptr) || done != size ||
+        !FlushFileBuffers(out.get()))
+      return false;
+  }
+  return MoveFileExA(fresh.c_str(), package.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+int pack(int argc, char** argv) {
+  if (argc != 5) fail("pack <view file> <package> <runs>");
+  const std::string source = argv[2], package = argv[3];
+  const long runs = number(argv[4], "runs");
+  for (long run = 0; run <= runs; ++run) {
+    vx::winebench::MemorySampler memory;
+    memory.start();
+    const double start = now_seconds();
+    const bool copied = copy_over(source, package);
+    const double seconds = now_seconds() - start;
+    const long long growth = memory.stop();
+    if (!copied) fail("%s could not be copied over %s", source.c_str(), package.c_str());
+    if (vx::winebench::file_size(package) != vx::winebench::file_size(source))
+      fail("%s is not the size of %s", package.c_str(), source.c_str());
+    if (run > 0) print_run(seconds, growth);
+  }
+  return 0;
+}
+
+// {F5078F32-C551-11D3-89B9-0000F81FE221}: Msxml2.DOMDocument.3.0, the class the XML library
+// creates; {2933BF81-7B36-11D2-B20E-00C04F983E60}: IXMLDOMDocument.
+const CLSID kDomDocument30 = {
+    0xf5078f32, 0xc551, 0x11d3, {0x89, 0xb9, 0x00, 0x00, 0xf8, 0x1f, 0xe2, 0x21}};
+const IID kXmlDomDocument = {
+    0x2933bf81, 0x7b36, 0x11d2, {0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60}};
+
+int dom(int argc, char** argv) {
+  if (argc != 3) fail("dom <configuration file>");
+  const vx::win32::ComInitialization com;
+  const int n = MultiByteToWideChar(CP_ACP, 0, argv[2], -1, nullptr, 0);
+  std::wstring path(n > 0 ? n - 1 : 0, L'\0');
+  if (n > 1) MultiByteToWideChar(CP_ACP, 0, argv[2], -1, path.data(), n);
+
+  const double start = now_seconds();
+  ComPtr<IXMLDOMDocument> document;
+  HRESULT hr = CoCreateInstance(kDomDocument30, nullptr, CLSCTX_INPROC_SERVER, kXmlDomDocument,
+                                document.put_void());
+  if (FAILED(hr) || !document) fail("no DOM document (0x%08lX)", static_cast<unsigned long>(hr));
+  document->put_async(VARIANT_FALSE);
+  Variant file{Bstr(std::wstring_view(path))};
+  VARIANT_BOOL loaded = VARIANT_FALSE;
+  hr = document->load(*file.get(), &loaded);
+  const double seconds = now_seconds() - start;
+
+  ComPtr<IXMLDOMElement> root;
+  if (FAILED(hr) || loaded != VARIANT_TRUE || FAILED(document->get_documentElement(root.put())) ||
+      !root)
+    fail("%s did not load", argv[2]);
+  print_run(seconds);
+  return 0;
+}
+
+int list_folders(int argc, char** argv) {
+  if (argc < 4) fail("list <runs> <folder>...");
+  const long runs = number(argv[2], "runs");
+  for (long run = 0; run <= runs; ++run) {
+    std::vector<std::vector<std::string>> folders;
+    const double start = now_seconds();
+    for (int i = 3; i < argc; ++i) folders.push_back(list(std::string(argv[i]) + "\\*"));
+    const double seconds = now_seconds() - start;
+    for (int i = 3; i < argc; ++i)  // "." and ".." at least
+      if (folders[i - 3].size() <= 2) fail("%s holds nothing", argv[i]);
+    if (run > 0) print_run(seconds);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* command = argc > 1 ? argv[1] : "";
+  if (!std::strcmp(command, "icons")) return icons(argc, argv);
+  if (!std::strcmp(command, "pack")) return pack(argc, argv);
+  if (!std::strcmp(command, "dom")) return dom(argc, argv);
+  if (!std::strcmp(command, "list")) return list_folders(argc, argv);
+  fail("commands: icons, pack, dom, list");
+}

@@ -1,0 +1,269 @@
+#!/usr/bin/env bash
+# The Wine tier of the benchmarks: the Release control, registered in a fresh 32-bit prefix of
+# its own, timed on the paths a user waits on against floors run in the same prefix and the
+# same run. The programs of bench/wine time inside their processes (QueryPerformanceCounter), so
+# Wine's start-up is never counted; each case has one run first that is not counted. Prints
+# min and median of each case, ours / floor, and the goal beside it, as a Markdown table.
+# Everything it makes is under <tree>/bench-wine and removed at the end, its Wine processes
+# ended. scripts/bench.sh --wine builds what it needs and runs it.
+#   wine_bench.sh <release tree> [case...]
+#     cases: first-click up-to-date create-role package (all when none is named)
+#     VX_BENCH_RUNS   counted runs of each case (default 9, at least 9 for figures to report)
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+tree=$(cd "$1" && pwd)
+shift
+all=(first-click up-to-date create-role package)
+cases=("$@")
+[ ${#cases[@]} -gt 0 ] || cases=("${all[@]}")
+for c in "${cases[@]}"; do
+  [[ " ${all[*]} " == *" $c "* ]] || { echo "unknown case $c (cases: ${all[*]})" >&2; exit 2; }
+done
+runs=${VX_BENCH_RUNS:-9}
+
+# The client role starts the statistics client, which sends its query to UDP port 5321 of the
+# server address: in a network namespace of its own where one can be had, else under the
+# machine's lock of that port.
+if [ -z "${VX_PRIVATE_NET:-}" ] && command -v ip >/dev/null && unshare --net true 2>/dev/null; then
+  exec unshare --net env VX_PRIVATE_NET=1 bash "$0" "$tree" "${cases[@]}"
+fi
+if [ -n "${VX_PRIVATE_NET:-}" ]; then
+  ip link set lo up
+else
+  exec 8>/tmp/vx-port5321.lock
+  flock 8
+fi
+
+bin=$tree/bin
+ocx=$tree/dist/VantoraOcx.ocx
+[ -f "$ocx" ] || ocx=$bin/VantoraOcx.ocx
+for f in "$ocx" "$bin"/{wine_bench_ours,wine_bench_floor,wine_bench_cafe,manager}.exe "$bin/fakeshell.dll"; do
+  [ -f "$f" ] || { echo "no $f: build the release tree first (scripts/bench.sh --wine)" >&2; exit 1; }
+done
+
+work=$tree/bench-wine
+export VX_WINEPREFIX=$work/prefix
+unset DISPLAY  # a message box fails at once instead of waiting for a click
+run() { "$tree/wine-run" "$@" | tr -d '\r'; }
+peers=()
+cleanup() {
+  local pid
+  for pid in "${peers[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${peers[@]}"; do wait "$pid" 2>/dev/null || true; done
+  WINEPREFIX=$VX_WINEPREFIX wineserver -k 2>/dev/null || true
+  rm -rf "$work" "$VX_WINEPREFIX.lock"
+}
+trap cleanup EXIT
+cleanup
+
+x=$work/drive-x
+d=$work/drive-d
+menu=$x/QelDir/HalvMenu
+gamemenu=$d/Halv/gamemenu
+results=$work/results
+mkdir -p "$menu" "$gamemenu" "$x/Games" "$results"
+
+# --- The café: the Qel set-up's values, the network drive X:, the install root D:\Halv\ with
+# the control in gamemenu\, the browser-window collection of tools/fakeshell, both managers.
+run reg add 'HKLM\SOFTWARE\Halvik\Qel' /v AppPath /t REG_SZ /d 'D:\Halv' /f >/dev/null
+# One server for the whole run (the first command made the prefix; its server is lingering).
+WINEPREFIX=$VX_WINEPREFIX wineserver -k 2>/dev/null || true
+WINEPREFIX=$VX_WINEPREFIX wineserver -p >/dev/null 2>&1
+run reg add 'HKLM\SOFTWARE\Halvik\Qel' /v RegDrive /t REG_SZ /d X /f >/dev/null
+run reg add 'HKLM\SOFTWARE\Halvik\Qel' /v ServerIp /t REG_SZ /d 127.0.0.1 /f >/dev/null
+ln -sfn "$x" "$VX_WINEPREFIX/dosdevices/x:"
+ln -sfn "$d" "$VX_WINEPREFIX/dosdevices/d:"
+temp_before=$(find "$VX_WINEPREFIX"/drive_c/users/*/Temp "$VX_WINEPREFIX/drive_c/windows/temp" \
+  -mindepth 1 -maxdepth 1 2>/dev/null | LC_ALL=C sort || true)
+
+cp "$ocx" "$gamemenu/VantoraOcx.ocx"
+run regsvr32 /s 'D:\Halv\gamemenu\VantoraOcx.ocx' || { echo "regsvr32 failed" >&2; exit 1; }
+shell_key='HKLM\Software\Classes\CLSID\{9BA05972-F6A8-11CF-A442-00A0C90A8F39}\InprocServer32'
+cp "$bin/fakeshell.dll" "$work/fakeshell.dll"
+run reg add "$shell_key" /ve /t REG_SZ /d "Z:${work//\//\\}\\fakeshell.dll" /f >/dev/null
+run reg add "$shell_key" /v ThreadingModel /t REG_SZ /d Apartment /f >/dev/null
+export VX_FAKESHELL_WINDOWS="Z:${work//\//\\}\\windows.txt" VX_FAKESHELL_LOG="Z:${work//\//\\}\\windows.log"
+# A client machine's browser: the menu's window and one other page.
+windows() {
+  printf 'window\t1\tbrowser\tstmv\t%s\nwindow\t2\tbrowser\tstmv\t%s\n' \
+    "$(printf 'Halv游戏菜单--客户端' | iconv -f UTF-8 -t GBK)" news >"$work/windows.txt"
+}
+windows
+
+for variant in server client; do
+  (exec "$tree/wine-run" "$bin/manager.exe" --variant $variant --result 0 \
+    --log "Z:${work//\//\\}\\$variant-manager.log" --lifetime 86400000 >/dev/null 2>&1) &
+  peers+=($!)
+done
+for variant in server client; do
+  for _ in $(seq 300); do grep -q '^ready' "$work/$variant-manager.log" 2>/dev/null && break; sleep 0.1; done
+  grep -q '^ready' "$work/$variant-manager.log" || { echo "the $variant manager did not start" >&2; exit 1; }
+done
+
+# The client's menu folder: the demo café's configuration and dispatcher files.
+for f in VantoraConfig.xml DispatherConfig.xml; do
+  iconv -f UTF-8 -t GBK "$root/demo/config/$f" >"$gamemenu/$f"
+done
+
+# Categories C100, C1000 and C5000 bound to game folders of as many programs: eight distinct
+# programs copied to the names game0000.exe, game0001.exe, ...
+run "$bin/wine_bench_cafe.exe" "Z:${work//\//\\}" 8
+python3 - "$work" "$x/Games" <<'EOF'
+import shutil, sys, os
+work, games = sys.argv[1], sys.argv[2]
+for n in (100, 1000, 5000):
+    folder = os.path.join(games, "C%d" % n)
+    os.makedirs(folder)
+    for i in range(n):
+        shutil.copyfile(os.path.join(work, "game%d.exe" % (i % 8)), os.path.join(folder, "game%04d.exe" % i))
+EOF
+views() {
+  for n in 100 1000 5000; do
+    printf '    <ViewInfo ViewName="C%d" ViewAssociateCheck="1" ViewAssociatePath="X:/Games/C%d" ViewSortIndex="1" ViewSort="0" ViewIconIndex="0"/>\r\n' "$n" "$n"
+  done
+}
+# view_file <MiB>: the network drive's view file, the three categories and, for a size, as many
+# further views as make it that large.
+view_file() {
+  {
+    printf '<?xml version="1.0" encoding="GBK"?>\r\n<VantoraConfig>\r\n  <VantoraAttr>\r\n'
+    views
+    if [ "$1" -gt 0 ]; then
+      awk -v bytes=$(($1 * 1048576)) 'BEGIN {
+        for (i = 0; total < bytes; i++) {
+          line = sprintf("    <ViewInfo ViewName=\"View%07d\" ViewAssociateCheck=\"0\" ViewAssociatePath=\"X:/Games/View%07d\" ViewSortIndex=\"%d\" ViewSort=\"0\" ViewIconIndex=\"%d\"/>\r\n", i, i, i, i % 64)
+          printf "%s", line
+          total += length(line)
+        }
+      }'
+    fi
+    printf '  </VantoraAttr>\r\n</VantoraConfig>\r\n'
+  } >"$menu/VantoraConfig.xml"
+}
+view_file 0
+
+# --- Figures. stats <file>: min and median of the first column of its run lines.
+stats() {
+  awk '$1 == "run" { print $2 }' "$1" | sort -g |
+    awk '{ v[NR] = $1 } END { if (!NR) exit 1; print v[1], (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
+# growth <file>: the highest memory growth of its runs, in bytes.
+growth() { awk '$1 == "run" && $3 > m { m = $3 } END { print m + 0 }' "$1"; }
+ms() { awk -v s="$1" 'BEGIN { printf (s < 0.1 ? "%.2f" : "%.0f"), s * 1000 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+rows=()
+notes=()
+# row <case> <ours file> <floor file> <goal>
+row() {
+  local omin omed fmin fmed
+  read -r omin omed < <(stats "$2")
+  read -r fmin fmed < <(stats "$3")
+  rows+=("| $1 | $(ms "$omin") / $(ms "$omed") ms | $(ms "$fmin") / $(ms "$fmed") ms | $(ratio "$omin" "$fmin") / $(ratio "$omed" "$fmed") | $4 |")
+}
+median() { stats "$1" | cut -d' ' -f2; }
+say() { printf '%s\n' "$*" >&2; }
+
+first_click() {
+  local n
+  for n in 1000 5000; do
+    say "first click, $n programs"
+    run "$bin/wine_bench_ours.exe" first-click "C$n" $n "$runs" \
+      "X:\\QelDir\\HalvMenu\\Icon\\C$n" "D:\\Halv\\gamemenu\\Icon\\C$n" >"$results/first-$n.ours"
+    run "$bin/wine_bench_floor.exe" icons "X:\\Games\\C$n" "X:\\QelDir\\HalvMenu\\Icon\\C$n" $n \
+      "$runs" >"$results/first-$n.floor"
+    run "$bin/wine_bench_floor.exe" icons "X:\\Games\\C$n" "X:\\QelDir\\HalvMenu\\Icon\\C$n" $n \
+      "$runs" 100 >"$results/first-$n.spread"
+    run "$bin/wine_bench_floor.exe" icons "X:\\Games\\C$n" "X:\\QelDir\\HalvMenu\\Icon\\C$n" $n \
+      "$runs" 0 2 >"$results/first-$n.twice"
+    row "first click on a tab of $n programs (\`KVSIO_TopPaneClick\`, icon folders empty)" \
+      "$results/first-$n.ours" "$results/first-$n.floor" "<= 1.15"
+  done
+  local kind
+  for kind in ours floor spread; do
+    eval "grow_$kind=\$(ratio \"\$(median \"\$results/first-5000.$kind\")\" \"\$(median \"\$results/first-1000.$kind\")\")"
+  done
+  notes+=("first click, growth of the median from 1,000 to 5,000 programs (5 is linear): ours ${grow_ours}x, floor ${grow_floor}x")
+  notes+=("the floor loading each program twice, as the extraction does (its enumeration's load, then its group read's): $(ms "$(median "$results/first-1000.twice")") ms for 1,000, $(ms "$(median "$results/first-5000.twice")") ms for 5,000 programs (median); ours against it: $(ratio "$(median "$results/first-1000.ours")" "$(median "$results/first-1000.twice")")x and $(ratio "$(median "$results/first-5000.ours")" "$(median "$results/first-5000.twice")")x")
+  notes+=("the floor with at most 100 icons a folder (Wine looks through a folder's entries for every name it creates there): $(ms "$(median "$results/first-1000.spread")") ms for 1,000, $(ms "$(median "$results/first-5000.spread")") ms for 5,000 programs (median), growth ${grow_spread}x")
+}
+
+up_to_date() {
+  say "up-to-date click, 100 programs"
+  run "$bin/wine_bench_ours.exe" up-to-date C100 100 "$runs" >"$results/uptodate.ours"
+  local programs='X:\Games\C100' shared='X:\QelDir\HalvMenu\Icon\C100'
+  local local_icons='D:\Halv\gamemenu\Icon\C100'
+  run "$bin/wine_bench_floor.exe" list "$runs" "$programs" "$shared" "$local_icons" \
+    >"$results/uptodate.floor"
+  # The five listings the click itself makes: the three, the shared folder again after the
+  # passes, and the listed folder.
+  run "$bin/wine_bench_floor.exe" list "$runs" "$programs" "$shared" "$local_icons" "$shared" \
+    "$local_icons" >"$results/uptodate.five"
+  row "up-to-date click on a tab of 100 programs (\`KVCIO_TopPaneClick\`)" \
+    "$results/uptodate.ours" "$results/uptodate.floor" "<= 1.5"
+  notes+=("up-to-date click against the five listings it makes (the three, the shared folder again, the listed folder): $(ratio "$(median "$results/uptodate.ours")" "$(median "$results/uptodate.five")")x (median; the five take $(ms "$(median "$results/uptodate.five")") ms)")
+}
+
+create_role() {
+  say "creation and client role selection"
+  local i
+  : >"$results/role.ours"
+  : >"$results/role.floor"
+  for i in $(seq 0 "$runs"); do
+    windows
+    run "$bin/wine_bench_ours.exe" create-role 'D:\Halv\gamemenu\VantoraConfig.xml' >"$results/role.one"
+    run "$bin/wine_bench_floor.exe" dom 'D:\Halv\gamemenu\VantoraConfig.xml' >"$results/dom.one"
+    if [ "$i" -gt 0 ]; then
+      cat "$results/role.one" >>"$results/role.ours"
+      cat "$results/dom.one" >>"$results/role.floor"
+    fi
+  done
+  row "creating the control + the client role selection (\`KVIO_ISServerOrClient(\"客户端\")\`, a process each run)" \
+    "$results/role.ours" "$results/role.floor" "<= 2"
+  awk '$1 == "note" { print "run", $3 }' "$results/role.ours" >"$results/create.ours"
+  notes+=("creation alone (CoCreateInstance, the module's load included): $(ms "$(median "$results/create.ours")") ms (median)")
+}
+
+package() {
+  local mib bytes
+  for mib in 10 100; do
+    say "package, $mib MiB"
+    view_file "$mib"
+    bytes=$(stat -c %s "$menu/VantoraConfig.xml")
+    run "$bin/wine_bench_ours.exe" pack 'X:\QelDir\HalvMenu\VantoraConfig_XML.pak' $((bytes + 24)) \
+      "$runs" >"$results/pack-$mib.ours"
+    run "$bin/wine_bench_floor.exe" pack 'X:\QelDir\HalvMenu\VantoraConfig.xml' \
+      'X:\QelDir\HalvMenu\floor.pak' "$runs" >"$results/pack-$mib.floor"
+    row "package of a $mib MiB view file (\`KVSIO_MakeXMLPak\`)" "$results/pack-$mib.ours" \
+      "$results/pack-$mib.floor" "<= 1.25"
+    notes+=("package of $mib MiB, private memory growth while packing (the highest of the runs): ours $(ratio "$(growth "$results/pack-$mib.ours")" "$bytes")x the file, floor $(ratio "$(growth "$results/pack-$mib.floor")" "$bytes")x (goal for ours: <= 1.2)")
+    rm -f "$menu/VantoraConfig_XML.pak" "$menu/floor.pak"
+  done
+  view_file 0
+}
+
+for c in "${cases[@]}"; do
+  case $c in
+    first-click) first_click ;;
+    up-to-date) up_to_date ;;
+    create-role) create_role ;;
+    package) package ;;
+  esac
+done
+
+commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
+printf '\nWine tier: the Release control under %s, %s counted runs after one not counted, tree %s\n\n' \
+  "$(wine --version)" "$runs" "$commit"
+printf '| case | ours min / median | floor min / median | ours / floor, min / median | goal |\n'
+printf '|---|---|---|---|---|\n'
+printf '%s\n' "${rows[@]}"
+printf '\n'
+for n in "${notes[@]}"; do printf -- '- %s\n' "$n"; done
+
+# Nothing left in the prefix's temporary folders.
+left=$(comm -13 <(printf '%s\n' "$temp_before") <(find "$VX_WINEPREFIX"/drive_c/users/*/Temp \
+  "$VX_WINEPREFIX/drive_c/windows/temp" -mindepth 1 -maxdepth 1 2>/dev/null | LC_ALL=C sort))
+if [ -n "$left" ]; then
+  printf 'left in the prefix'"'"'s temporary folders: %s\n' "$left" >&2
+  exit 1
+fi
