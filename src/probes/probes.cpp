@@ -72,6 +72,18 @@ long read_app_path(const char* key_path, PathBuffer& buffer) {
   return 0;
 }
 
+ProbeValueSource source_of(const char* key_path, const char* value) {
+  ProbeValueSource source;
+  source.key = key_path;
+  source.value = value;
+  RegistryKey key;
+  if (key.open(key_path, RegAccess::kPlain) == 0) {
+    source.key_opened = true;
+    source.view = key.view();
+  }
+  return source;
+}
+
 }  // namespace
 
 bool HasClientFlag() {
@@ -141,6 +153,21 @@ long GetServerAddress(ServerAddressBuffer& buffer) {
   // The address ends in a zero even when the value was stored without one.
   if (rc == 0) buffer.data()[size < kServerAddressLimit ? size : kServerAddressLimit] = 0;
   return rc;
+}
+
+ProbeValueSource ClientFlagSource() { return source_of(kHalvdiskKey, "ClientFlag"); }
+
+ProbeValueSource InstallRootSource() {
+  return source_of(HasClientFlag() ? kTamrKey : kQelKey, "AppPath");
+}
+
+// The Tamr set-up's root is fixed; the flag that picks it is where it comes from.
+ProbeValueSource NetDriveSource() {
+  return HasClientFlag() ? ClientFlagSource() : source_of(kQelKey, "RegDrive");
+}
+
+ProbeValueSource ServerAddressSource() {
+  return HasClientFlag() ? source_of(kHalvdiskKey, "Server") : source_of(kQelKey, "ServerIp");
 }
 
 }  // namespace vx
