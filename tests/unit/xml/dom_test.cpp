@@ -139,7 +139,7 @@ TEST(XmlDom, ParseErrorLineNamesTheBrokenLineAndClearsOnSuccess) {
     const char* text;
     long line;
   } cases[] = {
-      {"<r>\n<a>\n<b></a>\n</r>", 3},
+      {"<r>\n<a>\n</b>\n</r>", 3},
       {"<r/>\n<second/>", 2},
       {"<r>", 1},
   };
