@@ -2,6 +2,7 @@
 # The files a café installs and a peer module links, from an optimised (-O2), stripped build of
 # the control module in its own tree, <build>/release:
 #   dist/VantoraOcx.ocx            the control; on the café machines: regsvr32 VantoraOcx.ocx
+#   dist/VantoraAdmin.exe          the administrator's console program (check, sync), beside it
 #   dist/lib/libVantoraOcx.dll.a   the import library of the XML document library it exports
 #   dist/include/                  the library's headers (xml/*.h, dom_types.h)
 # Builds nothing else. Prints the folder and the size of each file.
@@ -18,12 +19,13 @@ optimise="-O2 -DNDEBUG -ffunction-sections -fdata-sections"
 cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="$optimise" \
   -DCMAKE_CXX_FLAGS_RELEASE="$optimise" -DCMAKE_SHARED_LINKER_FLAGS_RELEASE="-s -Wl,--gc-sections" \
+  -DCMAKE_EXE_LINKER_FLAGS_RELEASE="-s -Wl,--gc-sections" \
   >"$tree.configure.log" 2>&1 || { cat "$tree.configure.log"; exit 1; }
-cmake --build "$tree" -j"$(nproc)" --target VantoraOcx vx_xml_public_headers
+cmake --build "$tree" -j"$(nproc)" --target VantoraOcx VantoraAdmin vx_xml_public_headers
 
 rm -rf "$dist"
 mkdir -p "$dist/lib"
-cp "$tree/bin/VantoraOcx.ocx" "$dist/"
+cp "$tree/bin/VantoraOcx.ocx" "$tree/bin/VantoraAdmin.exe" "$dist/"
 cp "$tree/lib/libVantoraOcx.dll.a" "$dist/lib/"
 cp -r "$tree/include" "$dist/include"
 

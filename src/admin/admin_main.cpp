@@ -8,10 +8,30 @@
 
 namespace {
 
+// The two commands, in the menu's language, with examples and the exit statuses.
 void help() {
   vx::admin::Out(
+      "VantoraAdmin: 网吧游戏菜单的管理程序\n"
+      "\n"
       "VantoraAdmin check [--json]\n"
-      "VantoraAdmin sync [category ...]\n");
+      "  检查本机上控件读取和联系的一切: 启动产品的注册表值 (键和注册表视图), 是否无盘客户机,\n"
+      "  安装目录, 网络盘, 服务器地址; 菜单目录和配置文件 (不能解析时给出文件和行),\n"
+      "  每个视图的游戏目录; 伴随模块, 两个管理程序, 统计服务器 (真实询问, 最多等 1 秒),\n"
+      "  各角色的浏览器窗口, 控件的注册. 每行写明正常或问题所在以及处理办法.\n"
+      "  --json  以 JSON (UTF-8) 输出同样的内容, 供脚本使用.\n"
+      "  退出码: 0 菜单可以运行 (可能有警告), 1 缺少菜单运行所需的条件.\n"
+      "  例: VantoraAdmin check\n"
+      "      VantoraAdmin check --json > check.json\n"
+      "\n"
+      "VantoraAdmin sync [分类 ...]\n"
+      "  在网吧服务器上, 用与管理员点击分类标签相同的步骤, 使每个 (或所列的) 绑定视图的共享图标\n"
+      "  目录与其游戏目录一致, 之后的点击不必再等待. 显示进度, 结束时汇总; Ctrl+C 可随时\n"
+      "  中止, 不留下写了一半的图标. 可在游戏更新后作为计划任务运行.\n"
+      "  退出码: 0 全部完成, 1 有分类失败, 3 被 Ctrl+C 中止.\n"
+      "  例: VantoraAdmin sync\n"
+      "      VantoraAdmin sync 休闲游戏 网络游戏/RPG\n"
+      "\n"
+      "VantoraAdmin --help  显示本说明. 命令行有误时退出码为 2.\n");
 }
 
 }  // namespace

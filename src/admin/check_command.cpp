@@ -1,12 +1,758 @@
-// Placeholder of the branch the two commands are built on; replaced before it lands.
+// `VantoraAdmin check`: what the control reads and talks to on this machine, found with the
+// control's own probes, readers and peers' calls, changing nothing.
+//
+// Needed (a problem, exit status 1): the install root, the network drive root and its folder,
+// the server address, the menu folder and a view file that parses, every bound view's program
+// folder, the client menu's dispatcher file naming a configuration that parses (and, on a
+// diskless client, the network menu's), the managers whose channel this machine's pages use,
+// an answer of the statistics server within 1 s, and the control's registration.
+// Only warnings: the companion modules (the control works without them), the run mode, the
+// client program of the server page, the browser windows, a view name the catalogue refuses.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "admin/check_report.h"
+#include "admin/check_xml_line.h"
 #include "admin/commands.h"
 #include "admin/console.h"
+#include "catalogue/category_sync.h"
+#include "channel/manager_channel.h"
+#include "config/dispatcher.h"
+#include "config/menu_files.h"
+#include "config/option_reader.h"
+#include "config/view_info.h"
+#include "control/browser_windows.h"
+#include "paths/path_helper.h"
+#include "platform/browsers.h"
+#include "platform/clock.h"
+#include "platform/com.h"
+#include "platform/files.h"
+#include "platform/pe_resources.h"
+#include "platform/platform.h"
+#include "platform/processes.h"
+#include "platform/registry.h"
+#include "probes/probes.h"
+#include "stats/stat_packet.h"
+#include "stats/stat_socket.h"
+#include "xml/BXML.h"
+#include "xml/BXMLFacade.h"
+#include "xml/BXMLNode.h"
+#include "xml/BXMLNodes.h"
+#include "xml/dom/dom.h"
 
 namespace vx::admin {
+namespace {
 
-int RunCheck(const Options&) {
-  Err("check: not built yet\n");
-  return kExitProblem;
+constexpr char kControlClsid[] = "{2E358AD9-7CC1-4E3D-B6D1-27530125FD28}";
+constexpr char kControlProgId[] = "VANTORAOCX.VantoraOcxCtrl.1";
+constexpr char kSafeForScripting[] = "{7DD95801-9882-11CF-9FA9-00AA006C42C4}";
+constexpr char kSafeForInitializing[] = "{7DD95802-9882-11CF-9FA9-00AA006C42C4}";
+constexpr char kViewPath[] = "VantoraConfig/VantoraAttr/ViewInfo";
+
+// What the probes found, for the later sections.
+struct Machine {
+  bool diskless = false;
+  bool install_root_found = false;
+  std::string install_root;
+  bool net_root_found = false;
+  std::string net_root;
+  bool server_found = false;
+  std::string server;
+  bool views_readable = false;
+};
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...) {
+  char buffer[1024];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(buffer, sizeof buffer, fmt, args);
+  va_end(args);
+  return buffer;
+}
+
+// "错误 2: <the system's text>".
+std::string error_text(long code) {
+  std::string text = platform().processes->error_text(code);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    text.pop_back();
+  return text.empty() ? format("错误 %ld", code) : format("错误 %ld: %s", code, text.c_str());
+}
+
+const char* view_text(RegistryView view) {
+  switch (view) {
+    case RegistryView::k32Bit:
+      return "32位视图";
+    case RegistryView::k64Bit:
+      return "64位视图";
+    case RegistryView::kOnly:
+      break;
+  }
+  return "唯一视图";
+}
+
+const char* view_name(RegistryView view) {
+  switch (view) {
+    case RegistryView::k32Bit:
+      return "32-bit";
+    case RegistryView::k64Bit:
+      return "64-bit";
+    case RegistryView::kOnly:
+      break;
+  }
+  return "only";
+}
+
+std::string where(const ProbeValueSource& s) {
+  std::string text = format("HKLM\\%s\\%s", s.key, s.value);
+  if (s.key_opened) text += format(", %s", view_text(s.view));
+  return text;
+}
+
+void add_source(std::vector<Fact>& facts, const ProbeValueSource& s) {
+  facts.push_back(Text("key", std::string("HKLM\\") + s.key));
+  facts.push_back(Text("value", s.value));
+  facts.push_back(Bool("key_opened", s.key_opened));
+  facts.push_back(Text("view", view_name(s.view)));
+}
+
+bool is_folder(const std::string& path) {
+  const std::uint32_t a = platform().files->attributes(path.c_str());
+  return a != fattr::kInvalid && (a & fattr::kDirectory);
+}
+
+bool is_file(const std::string& path) {
+  const std::uint32_t a = platform().files->attributes(path.c_str());
+  return a != fattr::kInvalid && !(a & fattr::kDirectory);
+}
+
+std::string join(std::string base, const char* part) {
+  CPathHelper::Instance().JoinPath(base, part);
+  return base;
+}
+
+// ---- the boot product's values ----
+
+void check_boot(Report& r, Machine& m) {
+  r.Section("boot", "启动产品与本机");
+  const bool tamr = HasClientFlag();
+  const ProbeValueSource flag = ClientFlagSource();
+  r.Add("product", Level::kOk,
+        tamr ? format("启动产品 Tamr (%s 存在)", where(flag).c_str())
+             : "启动产品 Qel (HKLM\\SOFTWARE\\Halvik\\Qel; 没有 halvdisk 的 ClientFlag)",
+        {}, {Text("product", tamr ? "Tamr" : "Qel"), Bool("client_flag", tamr)});
+
+  m.diskless = IsDisklessClient();
+  r.Add("diskless", Level::kOk,
+        format("%s (%s)", m.diskless ? "本机是无盘客户机" : "本机不是无盘客户机",
+               tamr ? "按 ClientFlag 的客户机标记" : "按启动设备 \\\\.\\KQBZRCtl 的回答"),
+        {}, {Bool("diskless", m.diskless), Text("decided_by", tamr ? "ClientFlag" : "device")});
+
+  {
+    const ProbeValueSource s = InstallRootSource();
+    std::vector<Fact> facts;
+    add_source(facts, s);
+    PathBuffer root;
+    if (long rc = GetInstallRoot(root)) {
+      facts.push_back(Number("error", rc));
+      r.Add("install_root", Level::kProblem,
+            format("读不到安装目录 (%s): %s", where(s).c_str(), error_text(rc).c_str()),
+            format("在 HKLM\\%s 中设置 %s 为菜单的安装目录", s.key, s.value), facts);
+    } else {
+      m.install_root_found = true;
+      m.install_root = std::string(root.view());
+      facts.push_back(Text("path", m.install_root));
+      const bool present = is_folder(m.install_root);
+      facts.push_back(Bool("present", present));
+      if (present) {
+        r.Add("install_root", Level::kOk,
+              format("安装目录 %s (%s)", m.install_root.c_str(), where(s).c_str()), {}, facts);
+      } else {
+        r.Add("install_root", Level::kProblem,
+              format("安装目录 %s (%s) 不存在", m.install_root.c_str(), where(s).c_str()),
+              "安装菜单到该目录, 或改正注册表中的安装目录", facts);
+      }
+    }
+  }
+
+  {
+    const ProbeValueSource s = NetDriveSource();
+    std::vector<Fact> facts;
+    add_source(facts, s);
+    PathBuffer root;
+    if (long rc = GetNetDriveRoot(root)) {
+      facts.push_back(Number("error", rc));
+      r.Add("net_drive", Level::kProblem,
+            format("读不到网络盘符 (%s): %s", where(s).c_str(), error_text(rc).c_str()),
+            format("在 HKLM\\%s 中设置 %s 为网络盘的盘符", s.key, s.value), facts);
+    } else {
+      m.net_root = std::string(root.view());
+      facts.push_back(Text("root", m.net_root));
+      m.net_root_found = is_folder(m.net_root);
+      facts.push_back(Bool("present", m.net_root_found));
+      if (m.net_root_found) {
+        r.Add("net_drive", Level::kOk,
+              format("网络盘根目录 %s (%s)", m.net_root.c_str(), where(s).c_str()), {}, facts);
+      } else {
+        r.Add("net_drive", Level::kProblem,
+              format("网络盘根目录 %s 不可访问 (%s)", m.net_root.c_str(), where(s).c_str()),
+              "请检查网络盘是否启用, 盘符是否已连接", facts);
+      }
+    }
+  }
+
+  {
+    const ProbeValueSource s = ServerAddressSource();
+    std::vector<Fact> facts;
+    add_source(facts, s);
+    ServerAddressBuffer address;
+    if (long rc = GetServerAddress(address)) {
+      facts.push_back(Number("error", rc));
+      r.Add("server_address", Level::kProblem,
+            format("读不到服务器地址 (%s): %s", where(s).c_str(), error_text(rc).c_str()),
+            format("在 HKLM\\%s 中设置 %s 为服务器的 IPv4 地址 (最多 15 个字符)", s.key, s.value),
+            facts);
+    } else {
+      m.server_found = true;
+      m.server = std::string(address.view());
+      facts.push_back(Text("address", m.server));
+      r.Add("server_address", Level::kOk,
+            format("服务器地址 %s (%s)", m.server.c_str(), where(s).c_str()), {}, facts);
+    }
+  }
+}
+
+// ---- the menu folders and files ----
+
+// Loads a file into the process's facade as the control's readers do; the reason and line of a
+// failure otherwise.
+struct Parse {
+  bool present = false;
+  bool valid = false;
+  std::string reason;
+  long line = 0;
+};
+
+Parse parse_in_facade(const std::string& path) {
+  Parse p;
+  p.present = is_file(path);
+  BXMLFacade& xml = BXMLFacade::Instance();
+  if (!xml.Initialize()) {
+    p.reason = "XML 文档无法创建 (MSXML 3.0)";
+    return p;
+  }
+  p.valid = xml.Open(path.c_str(), BXML::kOpenRefuseDtd) == 1;
+  if (!p.valid && p.present) {
+    std::string reason;
+    if (xml.GetXMLObject().try_get_error_info(&reason) == 0) p.reason = reason;
+    if (dom::DocPtr doc = xml.GetDocPtr()) {
+      try {
+        p.line = dom::parse_error_line(doc);
+      } catch (const dom::DomError&) {
+        p.line = 0;
+      }
+    }
+    while (!p.reason.empty() && (p.reason.back() == '\n' || p.reason.back() == '\r'))
+      p.reason.pop_back();
+    // A DOM that names no line (Wine's MSXML): the line where the tags first go wrong.
+    std::string bytes;
+    if (p.line == 0 && platform().files->read_file(path.c_str(), &bytes) == 0)
+      p.line = FirstMarkupFaultLine(bytes);
+  }
+  return p;
+}
+
+std::vector<Fact> parse_facts(const std::string& path, const Parse& p) {
+  std::vector<Fact> facts = {Text("path", path), Bool("present", p.present),
+                             Bool("valid", p.valid)};
+  if (p.present && !p.valid) {
+    facts.push_back(Text("reason", p.reason));
+    facts.push_back(Number("line", p.line));
+  }
+  return facts;
+}
+
+std::string parse_failure(const std::string& path, const Parse& p) {
+  if (!p.present) return format("%s 不存在", path.c_str());
+  if (p.line > 0)
+    return format("%s 不是有效的 XML: 第 %ld 行, %s", path.c_str(), p.line, p.reason.c_str());
+  return format("%s 不是有效的 XML: %s", path.c_str(), p.reason.c_str());
+}
+
+// A menu folder's dispatcher file and the configuration it names, as role selection finds
+// them; `needed` tells whether this machine's page of that role reads them.
+void check_menu_folder_config(Report& r, const char* role, const char* id,
+                              const std::string& folder, bool needed, bool read_run_mode) {
+  const Level failing = needed ? Level::kProblem : Level::kWarning;
+  const std::string dispatcher = folder + kDispatcherFile;
+  const Parse p = parse_in_facade(dispatcher);
+  std::vector<Fact> facts = parse_facts(dispatcher, p);
+  facts.push_back(Bool("needed", needed));
+  if (!p.valid) {
+    r.Add(std::string(id) + ":dispatcher", failing,
+          format("%s的分配文件 %s", role, parse_failure(dispatcher, p).c_str()),
+          format("在 %s 放一个有效的 %s (页面否则拿到的是目录而不是配置文件)", folder.c_str(),
+                 kDispatcherFile),
+          facts);
+    return;
+  }
+  const std::string name = GetActiveConfigName(folder);
+  facts.push_back(Text("active", name));
+  if (name.empty()) {
+    r.Add(std::string(id) + ":dispatcher", failing,
+          format(
+              "%s的分配文件 %s 没有指定配置文件 (IsActiveArea 非 0, 但没有 IsDefault 为 1 的 Info)",
+              role, dispatcher.c_str()),
+          "在 FileConfig 中给要用的配置文件设 IsDefault=\"1\", 或把 IsActiveArea 设为 0", facts);
+    return;
+  }
+  r.Add(std::string(id) + ":dispatcher", Level::kOk,
+        format("%s的分配文件 %s 有效, 当前配置 %s", role, dispatcher.c_str(), name.c_str()), {},
+        facts);
+
+  const std::string config = folder + name;
+  const Parse c = parse_in_facade(config);
+  std::vector<Fact> config_facts = parse_facts(config, c);
+  config_facts.push_back(Bool("needed", needed));
+  if (!c.valid) {
+    r.Add(std::string(id) + ":config", failing,
+          format("%s的当前配置 %s", role, parse_failure(config, c).c_str()),
+          format("改正或放回 %s, 或在分配文件中指定另一个配置文件", config.c_str()), config_facts);
+    return;
+  }
+  r.Add(std::string(id) + ":config", Level::kOk,
+        format("%s的当前配置 %s 有效", role, config.c_str()), {}, config_facts);
+  if (!read_run_mode) return;
+
+  PathBuffer text;
+  const int rc =
+      ReadXmlOption(config.c_str(), "OPTIONSET", "MENURUNMODE", nullptr, text, kOptionText);
+  const long mode = rc == 0 ? std::strtol(text.data(), nullptr, 10) : 0;
+  std::vector<Fact> mode_facts = {Text("path", config), Bool("read", rc == 0), Number("mode", mode),
+                                  Bool("full_screen", mode == 2)};
+  if (rc != 0) {
+    r.Add("run_mode", Level::kWarning,
+          format("读不到运行模式 (%s), 按 0 运行, 不全屏", config.c_str()),
+          "在 OPTIONSET 中写 MENURUNMODE (2 为全屏)", mode_facts);
+  } else {
+    r.Add("run_mode", Level::kOk, format("运行模式 %ld (%s)", mode, mode == 2 ? "全屏" : "不全屏"),
+          {}, mode_facts);
+  }
+}
+
+void check_menu(Report& r, Machine& m) {
+  r.Section("menu", "菜单目录与配置");
+  if (m.net_root_found) {
+    const std::string folder = join(m.net_root, "HalvMenu\\");
+    if (!is_folder(folder)) {
+      r.Add("menu_folder", Level::kProblem, format("菜单目录 %s 不存在", folder.c_str()),
+            "在网络盘上建立菜单目录 HalvMenu, 放入 VantoraConfig.xml",
+            {Text("path", folder), Bool("present", false)});
+    } else {
+      r.Add("menu_folder", Level::kOk, format("菜单目录 %s", folder.c_str()), {},
+            {Text("path", folder), Bool("present", true)});
+      const std::string views = MenuFile(folder, kViewConfigFile);
+      const Parse p = parse_in_facade(views);
+      m.views_readable = p.valid;
+      if (p.valid) {
+        r.Add("view_file", Level::kOk, format("视图文件 %s 有效", views.c_str()), {},
+              parse_facts(views, p));
+      } else {
+        r.Add("view_file", Level::kProblem, format("视图文件 %s", parse_failure(views, p).c_str()),
+              "改正视图文件 (菜单的分类和图标都由它而来)", parse_facts(views, p));
+      }
+      // The administrator's page reads this folder's configuration on a diskless client only.
+      check_menu_folder_config(r, "服务端", "server", folder, m.diskless, false);
+    }
+  } else {
+    r.Add("menu_folder", Level::kProblem, "没有网络盘, 菜单目录无法检查", "先解决网络盘的问题");
+  }
+
+  if (m.install_root_found) {
+    const std::string folder = m.install_root + "gamemenu\\";
+    check_menu_folder_config(r, "客户端", "client", folder, true, true);
+    if (!m.diskless) {
+      // The administrator's page on the café server starts the client menu program.
+      const std::string program = m.install_root + "GameMenu\\BrellinCln.exe";
+      const bool present = is_file(program);
+      r.Add("client_program", present ? Level::kOk : Level::kWarning,
+            format("客户端程序 %s %s", program.c_str(), present ? "存在" : "不存在"),
+            present ? std::string() : "服务端页面会显示 \"客户端启动失败！\": 请安装客户端程序",
+            {Text("path", program), Bool("present", present)});
+    }
+  }
+}
+
+// ---- the views and their folders ----
+
+void check_views(Report& r, const Machine& m) {
+  r.Section("views", "视图与游戏目录");
+  if (!m.views_readable) {
+    r.Add("views", Level::kProblem, "视图文件无法读取, 视图无法检查", "先解决视图文件的问题");
+    return;
+  }
+  std::vector<std::string> names;
+  {
+    BXMLFacade& xml = BXMLFacade::Instance();
+    BXMLNodes nodes;
+    if (xml.SelectNodes(kViewPath, &nodes)) {
+      const long n = nodes.GetNodeCounts();
+      for (long i = 0; i < n; ++i) {
+        BXMLNode node;
+        std::string name;
+        if (nodes.GetItem(i, &node) && node.GetAttributeVal("ViewName", name))
+          names.push_back(name);
+      }
+    }
+  }
+  if (names.empty()) {
+    r.Add("views", Level::kWarning, "视图文件中没有视图 (VantoraConfig/VantoraAttr/ViewInfo)",
+          "在视图文件中添加视图", {Number("count", 0)});
+    return;
+  }
+  r.Add("views", Level::kOk,
+        format("视图文件中有 %lu 个视图", static_cast<unsigned long>(names.size())), {},
+        {Number("count", static_cast<std::int64_t>(names.size()))});
+
+  std::set<std::string> seen;
+  for (const std::string& name : names) {
+    const std::string id = "view:" + name;
+    if (!seen.insert(name).second) {
+      r.Add(id, Level::kWarning, format("视图 %s 重复, 只有第一个生效", name.c_str()),
+            "删除或改名重复的视图", {Text("name", name), Bool("duplicate", true)});
+      continue;
+    }
+    VIEWINFO info;
+    if (!LoadViewInfo(name.c_str(), info, 0)) {
+      r.Add(id, Level::kWarning, format("视图 %s 查不到 (名称含控件不认的字符?)", name.c_str()),
+            "改正视图名", {Text("name", name), Bool("found", false)});
+      continue;
+    }
+    std::vector<Fact> facts = {Text("name", name), Bool("bound", info.ViewAssociateCheck == 1)};
+    if (info.ViewAssociateCheck != 1) {
+      r.Add(id, Level::kOk, format("视图 %s 没有绑定目录 (不生成图标)", name.c_str()), {}, facts);
+      continue;
+    }
+    std::string folder = info.ViewAssociatePath;
+    CPathHelper::Instance().ToBackslashes(folder);
+    facts.push_back(Text("folder", folder));
+    if (!IsCategoryNameAllowed(name)) {
+      r.Add(id, Level::kWarning,
+            format("视图 %s 绑定 %s, 但这个名称不能做图标目录, 控件不为它生成图标", name.c_str(),
+                   folder.c_str()),
+            "视图名不要以 \\ 或 / 开头, 不含 ':' 或 \"..\", 也不要是设备名", facts);
+      continue;
+    }
+    const bool present = !folder.empty() && is_folder(folder);
+    facts.push_back(Bool("present", present));
+    if (!present) {
+      r.Add(id, Level::kProblem,
+            format("视图 %s 绑定的目录 %s 不存在 (点击分类时会删除它的全部图标)", name.c_str(),
+                   folder.c_str()),
+            "恢复游戏目录, 或在视图文件中改正 ViewAssociatePath", facts);
+      continue;
+    }
+    std::vector<std::string> programs;
+    CPathHelper::Instance().ListProgramFiles(programs, folder);
+    facts.push_back(Number("programs", static_cast<std::int64_t>(programs.size())));
+    // What the next tab click would do, without doing it.
+    const SyncPlan plan = PlanCategorySync(name.c_str(), 0);
+    std::string next;
+    std::string advice;
+    if (plan.runnable) {
+      facts.push_back(Number("to_make", static_cast<std::int64_t>(plan.to_make)));
+      facts.push_back(Number("to_remove", static_cast<std::int64_t>(plan.to_remove)));
+      facts.push_back(Number("to_copy", static_cast<std::int64_t>(plan.to_copy)));
+      facts.push_back(Number("to_remove_local", static_cast<std::int64_t>(plan.to_remove_local)));
+      next = format("; 下次点击: 生成 %lu 个图标, 删除 %lu 个, 复制到本地 %lu 个, 删除本地 %lu 个",
+                    static_cast<unsigned long>(plan.to_make),
+                    static_cast<unsigned long>(plan.to_remove),
+                    static_cast<unsigned long>(plan.to_copy),
+                    static_cast<unsigned long>(plan.to_remove_local));
+      if (plan.to_make > 0) advice = "可运行 VantoraAdmin sync 预先生成图标, 玩家点击时不必等待";
+    }
+    r.Add(id, Level::kOk,
+          format("视图 %s 绑定 %s, 有 %lu 个程序%s", name.c_str(), folder.c_str(),
+                 static_cast<unsigned long>(programs.size()), next.c_str()),
+          advice, facts);
+  }
+}
+
+// ---- the peers ----
+
+void check_companions(Report& r, const Machine& m) {
+  if (!m.install_root_found) return;
+  for (const char* name : {"VantoraS.dll", "VantoraC.dll"}) {
+    const std::string path = m.install_root + "gamemenu\\" + name;
+    std::vector<Fact> facts = {Text("path", path)};
+    std::string image;
+    const long rc = platform().files->read_file(path.c_str(), &image);
+    facts.push_back(Bool("present", rc == 0));
+    if (rc != 0) {
+      r.Add(std::string("companion:") + name, Level::kWarning,
+            format("伴随模块 %s 不存在 (控件照常工作, 但页面不会按它的要求刷新)", path.c_str()),
+            "安装菜单的伴随模块", facts);
+      continue;
+    }
+    PeResources pe;
+    std::vector<std::string> exports;
+    if (pe.parse(image)) exports = pe.export_names();
+    auto has = [&](const char* e) {
+      for (const std::string& x : exports)
+        if (x == e) return true;
+      return false;
+    };
+    const bool start = has("Exp_StartMemory"), stop = has("Exp_StopMemory");
+    facts.push_back(Bool("Exp_StartMemory", start));
+    facts.push_back(Bool("Exp_StopMemory", stop));
+    if (start && stop) {
+      r.Add(std::string("companion:") + name, Level::kOk,
+            format("伴随模块 %s 有 Exp_StartMemory 和 Exp_StopMemory", path.c_str()), {}, facts);
+    } else {
+      r.Add(std::string("companion:") + name, Level::kWarning,
+            format("伴随模块 %s 缺少导出%s%s", path.c_str(), start ? "" : " Exp_StartMemory",
+                   stop ? "" : " Exp_StopMemory"),
+            "换一个完整的伴随模块", facts);
+    }
+  }
+}
+
+void check_managers(Report& r, const Machine& m) {
+  struct Manager {
+    const char* id;
+    const char* title;
+    const ChannelVariant* variant;
+    bool needed;
+  } managers[] = {
+      // The administrator's page talks to the server manager on the café server (and announces
+      // itself to it on a diskless client); the players' page needs the client manager's answer.
+      {"server_manager", "服务端管理程序", &kServerChannel, !m.diskless},
+      {"client_manager", "客户端管理程序", &kClientChannel, true},
+  };
+  for (const Manager& g : managers) {
+    const long rc = ProbeChannel(*g.variant);
+    std::vector<Fact> facts = {Text("mapping", g.variant->mapping),
+                               Text("request_event", g.variant->request_event),
+                               Text("answer_event", g.variant->answer_event),
+                               Bool("present", rc == 0), Bool("needed", g.needed)};
+    if (rc == 0) {
+      r.Add(g.id, Level::kOk, format("%s在运行 (%s 可用)", g.title, g.variant->mapping), {}, facts);
+    } else {
+      facts.push_back(Number("error", rc));
+      r.Add(g.id, g.needed ? Level::kProblem : Level::kWarning,
+            format("%s的通道 %s 打不开: %s", g.title, g.variant->mapping, error_text(rc).c_str()),
+            format("启动%s", g.title), facts);
+    }
+  }
+}
+
+void check_statistics(Report& r, const Machine& m) {
+  if (!m.server_found) {
+    r.Add("statistics", Level::kProblem, "没有服务器地址, 无法询问统计服务器", "先设置服务器地址");
+    return;
+  }
+  std::vector<Fact> facts = {Text("address", m.server), Number("port", kStatServerPort)};
+  CStatSocket socket;
+  if (!socket.Open(m.server.c_str(), kStatServerPort)) {
+    facts.push_back(Bool("answered", false));
+    r.Add("statistics", Level::kProblem,
+          format("无法为统计服务器 %s:%u 打开 UDP 套接字", m.server.c_str(),
+                 unsigned{kStatServerPort}),
+          "检查本机的网络设置 (Winsock)", facts);
+    return;
+  }
+  GameCountMap table;
+  std::vector<unsigned char> buffer(kStatRecvBufSize);
+  ClockPort& clock = *platform().clock;
+  const std::uint32_t start = clock.tick();
+  const long rc = socket.QueryRank(table, buffer.data(), buffer.size());
+  const std::uint32_t elapsed = clock.tick() - start;
+  socket.Close();
+  facts.push_back(Bool("answered", rc == 0));
+  if (rc == 0) {
+    facts.push_back(Number("ms", elapsed));
+    facts.push_back(Number("games", static_cast<std::int64_t>(table.size())));
+    r.Add("statistics", Level::kOk,
+          format("统计服务器 %s:%u 在 %lu 毫秒内回答, %lu 个游戏", m.server.c_str(),
+                 unsigned{kStatServerPort}, static_cast<unsigned long>(elapsed),
+                 static_cast<unsigned long>(table.size())),
+          {}, facts);
+    return;
+  }
+  facts.push_back(Number("error", rc));
+  std::string why;
+  if (rc == STAT_E_TIMEOUT) {
+    why = "1 秒内没有回答";
+  } else if (rc == STAT_E_CHECK) {
+    why = "回答的数据包无效";
+  } else if (rc == STAT_E_SERIAL) {
+    why = "回答的是另一次询问";
+  } else {
+    why = error_text(rc);
+  }
+  r.Add("statistics", Level::kProblem,
+        format("统计服务器 %s:%u %s", m.server.c_str(), unsigned{kStatServerPort}, why.c_str()),
+        "在服务器上启动统计服务程序 (UDP 端口 5321), 并检查防火墙; 否则人气排序没有点击数", facts);
+}
+
+// How many browser windows of each role are open, by their titles, as the window passes see them.
+void check_windows(Report& r) {
+  ComPort& com = *platform().com;
+  const bool com_up = com.initialize_apartment() >= 0;
+  std::unique_ptr<ShellWindowList> list;
+  HResult hr = platform().browsers->open_shell_windows(&list);
+  long count = 0;
+  if (!hr::failed(hr) && list) hr = list->count(&count);
+  if (hr::failed(hr) || !list) {
+    r.Add("windows", Level::kWarning,
+          format("无法列出浏览器窗口 (HRESULT 0x%08lX)", static_cast<unsigned long>(hr)),
+          "检查 IE 浏览器和外壳窗口集合 (ShellWindows)", {Number("hresult", hr)});
+  } else {
+    int server = 0, client = 0;
+    std::vector<Fact> facts;
+    for (long i = 0; i < count; ++i) {
+      std::unique_ptr<BrowserWindow> browser;
+      if (hr::failed(list->item(i, &browser)) || !browser) continue;
+      std::unique_ptr<HtmlDocument> document;
+      if (hr::failed(browser->html_document(&document)) || !document) continue;
+      std::string title;
+      bool has_title = false;
+      if (hr::failed(document->title(&title, &has_title)) || !has_title) continue;
+      const std::string head = title.substr(0, kRoleTitleBytes);
+      server += head.size() == kRoleTitleBytes && head == kServerWindowTitle;
+      client += head.size() == kRoleTitleBytes && head == kClientWindowTitle;
+    }
+    facts.push_back(Number("server_windows", server));
+    facts.push_back(Number("client_windows", client));
+    facts.push_back(Number("browser_entries", count));
+    r.Add("windows", Level::kOk,
+          format("浏览器窗口: \"%s\" %d 个, \"%s\" %d 个 (共 %ld 个外壳窗口)", kServerWindowTitle,
+                 server, kClientWindowTitle, client, count),
+          {}, facts);
+  }
+  list.reset();
+  if (com_up) com.uninitialize();
+}
+
+// ---- the control's registration ----
+
+// The default value of a key under HKEY_LOCAL_MACHINE, when the key and the value are there.
+bool default_value(const std::string& key_path, std::string* value, RegistryView* view = nullptr) {
+  RegistryKey key;
+  if (key.open(key_path.c_str(), RegAccess::kPlain) != 0) return false;
+  if (view) *view = key.view();
+  char data[1024] = {};
+  std::uint32_t size = sizeof data - 1;
+  if (key.query("", data, &size) != 0) return false;
+  data[size < sizeof data ? size : sizeof data - 1] = 0;
+  *value = data;
+  return true;
+}
+
+bool key_exists(const std::string& key_path) {
+  RegistryKey key;
+  return key.open(key_path.c_str(), RegAccess::kPlain) == 0;
+}
+
+bool same_path(std::string a, std::string b) {
+  LowercaseAscii(a);
+  LowercaseAscii(b);
+  return a == b;
+}
+
+void check_registration(Report& r, const Machine& m) {
+  r.Section("registration", "控件注册");
+  const std::string clsid_key = std::string("Software\\Classes\\CLSID\\") + kControlClsid;
+  std::vector<Fact> facts = {Text("clsid", kControlClsid), Text("key", "HKLM\\" + clsid_key)};
+  std::string server;
+  RegistryView view = RegistryView::kOnly;
+  if (!default_value(clsid_key + "\\InprocServer32", &server, &view)) {
+    facts.push_back(Bool("registered", false));
+    r.Add("control", Level::kProblem,
+          format("控件 %s 没有注册 (32 位注册表中没有 HKLM\\%s\\InprocServer32)", kControlClsid,
+                 clsid_key.c_str()),
+          "以管理员身份运行 regsvr32 VantoraOcx.ocx (64 位 Windows 上用 SysWOW64 中的 regsvr32)",
+          facts);
+    return;
+  }
+  facts.push_back(Bool("registered", true));
+  facts.push_back(Text("view", view_name(view)));
+  facts.push_back(Text("server", server));
+  const bool file = is_file(server);
+  facts.push_back(Bool("server_present", file));
+  if (!file) {
+    r.Add("control", Level::kProblem,
+          format("控件已注册为 %s (%s), 但这个文件不存在", server.c_str(), view_text(view)),
+          "把 VantoraOcx.ocx 放回去, 或在它所在的目录重新 regsvr32", facts);
+  } else {
+    r.Add(
+        "control", Level::kOk,
+        format("控件已注册: %s (HKLM\\%s, %s)", server.c_str(), clsid_key.c_str(), view_text(view)),
+        {}, facts);
+  }
+  if (m.install_root_found && file) {
+    const std::string expected = m.install_root + "gamemenu\\VantoraOcx.ocx";
+    if (!same_path(expected, server)) {
+      r.Add("control_place", Level::kWarning,
+            format("注册的控件不是 %s: 本地图标会放在 %s 旁边, 而客户端列的是安装目录下的 Icon",
+                   expected.c_str(), server.c_str()),
+            format("在 %s 注册控件", expected.c_str()),
+            {Text("expected", expected), Text("server", server)});
+    }
+  }
+
+  std::string prog_clsid;
+  const bool prog =
+      default_value(std::string("Software\\Classes\\") + kControlProgId + "\\CLSID", &prog_clsid) &&
+      prog_clsid == kControlClsid;
+  r.Add("progid", prog ? Level::kOk : Level::kProblem,
+        prog ? format("ProgID %s 指向控件", kControlProgId)
+             : format("ProgID %s 没有指向 %s", kControlProgId, kControlClsid),
+        prog ? std::string() : "重新 regsvr32 VantoraOcx.ocx",
+        {Text("progid", kControlProgId), Bool("ok", prog)});
+
+  const std::string categories = clsid_key + "\\Implemented Categories\\";
+  const bool scripting = key_exists(categories + kSafeForScripting);
+  const bool initializing = key_exists(categories + kSafeForInitializing);
+  std::vector<Fact> safe = {Bool("safe_for_scripting", scripting),
+                            Bool("safe_for_initializing", initializing)};
+  const std::string pages = format(
+      "只对菜单自己的页面: 本机文件, 服务器 %s 的共享或 http(s) 页面, localhost 和 127.x.x.x",
+      m.server_found ? m.server.c_str() : "(未知)");
+  safe.push_back(Text("pages", pages));
+  if (scripting && initializing) {
+    r.Add("safety", Level::kOk, "标为可安全脚本化和可安全初始化; " + pages, {}, safe);
+  } else {
+    r.Add("safety", Level::kProblem,
+          format("缺少类别%s%s: 浏览器会拦下页面对控件的脚本", scripting ? "" : " 可安全脚本化",
+                 initializing ? "" : " 可安全初始化"),
+          "重新 regsvr32 VantoraOcx.ocx", safe);
+  }
+}
+
+}  // namespace
+
+int RunCheck(const Options& options) {
+  Report report;
+  Machine machine;
+  check_boot(report, machine);
+  check_menu(report, machine);
+  check_views(report, machine);
+  report.Section("peers", "伴随模块与对端");
+  check_companions(report, machine);
+  check_managers(report, machine);
+  check_statistics(report, machine);
+  check_windows(report);
+  check_registration(report, machine);
+  BXMLFacade::FreeOnMakingThread();
+  const std::string out = options.json ? report.Json() : report.Console();
+  Out("%s", out.c_str());
+  return report.ExitStatus();
 }
 
 }  // namespace vx::admin

@@ -59,6 +59,19 @@ long SendChannelRequest(const ChannelVariant& variant, short wCommand, const cha
   return static_cast<long>(static_cast<std::int32_t>(u));
 }
 
+long ProbeChannel(const ChannelVariant& variant) {
+  KernelPort& kernel = *platform().kernel;
+  KernelObject request(kernel.open_event(variant.request_event));
+  if (!request) return kernel.last_error();
+  KernelObject answer(kernel.open_event(variant.answer_event));
+  if (!answer) return kernel.last_error();
+  KernelObject mapping(kernel.open_mapping(variant.mapping));
+  if (!mapping) return kernel.last_error();
+  MappedView view(kernel.map_view(mapping.get(), ManagerRequest::kViewSize));
+  if (!view) return kernel.last_error();
+  return 0;
+}
+
 long SendServerRequest(short wCommand, const char* szParam, const char* szText) {
   return SendChannelRequest(kServerChannel, wCommand, szParam, szText);
 }

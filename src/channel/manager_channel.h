@@ -38,6 +38,11 @@ extern const ChannelVariant kClientChannel;
 long SendChannelRequest(const ChannelVariant& variant, short wCommand, const char* szParam,
                         const char* szText);
 
+// Whether a request could be sent now, without sending one: the two events and the mapping open
+// as a request opens them, and the mapping holds the whole record. 0, or the system's last
+// error code of the failing step (the objects of a manager that is not running are missing).
+long ProbeChannel(const ChannelVariant& variant);
+
 long SendServerRequest(short wCommand, const char* szParam, const char* szText);
 long SendClientRequest(short wCommand, const char* szParam, const char* szText);
 

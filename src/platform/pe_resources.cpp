@@ -11,7 +11,9 @@ namespace {
 
 constexpr std::uint32_t kSubdirectory = 0x80000000u;
 constexpr std::uint32_t kNamed = 0x80000000u;
+constexpr std::uint32_t kExportDirectoryIndex = 0;
 constexpr std::uint32_t kResourceDirectoryIndex = 2;
+constexpr std::uint32_t kExportDirectorySize = 40;
 
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -30,7 +32,7 @@ bool same(const ResourceName& a, const ResourceName& b) {
 bool PeResources::parse(std::string image) {
   image_ = std::move(image);
   sections_.clear();
-  resource_rva_ = resource_size_ = 0;
+  resource_rva_ = resource_size_ = export_rva_ = 0;
   const std::size_t size = image_.size();
   const char* p = image_.data();
   if (size < 0x40 || p[0] != 'M' || p[1] != 'Z') return false;
@@ -64,6 +66,10 @@ bool PeResources::parse(std::string image) {
       resource_rva_ = load_le32(p + optional + entry);
       resource_size_ = load_le32(p + optional + entry + 4);
     }
+    const std::uint32_t exports = dirs_at + kExportDirectoryIndex * 8;
+    if (dir_count > kExportDirectoryIndex && optional_size >= exports + 8) {
+      export_rva_ = load_le32(p + optional + exports);
+    }
   }
   return true;
 }
@@ -82,6 +88,26 @@ bool PeResources::file_offset(std::uint32_t rva, std::uint32_t size, std::uint32
     return true;
   }
   return false;
+}
+
+std::vector<std::string> PeResources::export_names() const {
+  std::vector<std::string> names;
+  std::uint32_t dir;
+  if (export_rva_ == 0 || !file_offset(export_rva_, kExportDirectorySize, &dir)) return names;
+  const char* p = image_.data();
+  const std::uint32_t count = load_le32(p + dir + 24);
+  std::uint32_t table;
+  if (static_cast<std::uint64_t>(count) * 4 > image_.size() ||
+      !file_offset(load_le32(p + dir + 32), count * 4, &table))
+    return names;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint32_t at;
+    if (!file_offset(load_le32(p + table + i * 4), 1, &at)) continue;
+    const std::string_view rest(p + at, image_.size() - at);
+    const std::size_t end = rest.find('\0');
+    if (end != std::string_view::npos) names.emplace_back(rest.substr(0, end));
+  }
+  return names;
 }
 
 bool PeResources::entries(std::uint32_t dir, std::vector<Entry>* list, bool texts) const {

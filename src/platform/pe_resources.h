@@ -24,6 +24,10 @@ class PeResources {
   // image. Text names compare without regard to ASCII case.
   bool find(std::uint16_t type, const ResourceName& name, std::string_view* bytes) const;
 
+  // The names the image exports, in the order of its name table; empty without an export
+  // directory. A name that lies outside the image, or runs past it unterminated, is left out.
+  std::vector<std::string> export_names() const;
+
  private:
   struct Entry {
     ResourceName name;
@@ -44,6 +48,7 @@ class PeResources {
   std::vector<Section> sections_;
   std::uint32_t resource_rva_ = 0;
   std::uint32_t resource_size_ = 0;
+  std::uint32_t export_rva_ = 0;
 };
 
 }  // namespace vx

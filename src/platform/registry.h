@@ -23,6 +23,13 @@ enum class RegView {
 
 using RegKeyHandle = std::uintptr_t;
 
+// The registry view a key was opened in.
+enum class RegistryView {
+  kOnly,   // the machine has one view (32-bit Windows, or a machine without views)
+  k32Bit,  // the 32-bit view of a 64-bit machine (Wow6432Node)
+  k64Bit,  // the 64-bit view of a 64-bit machine
+};
+
 class RegistryPort {
  public:
   virtual ~RegistryPort() = default;
@@ -37,6 +44,10 @@ class RegistryPort {
   // a value larger than the capacity fails with kMoreData. 0 or a system error code.
   virtual long query_value(RegKeyHandle key, const char* name, void* data, std::uint32_t* size) = 0;
   virtual void close_key(RegKeyHandle key) = 0;
+  // The view a key opened by open_machine_key belongs to: what an administrator is told about
+  // where a value came from (a key of open_wow64_key is the 64-bit view's). A port without views
+  // answers kOnly.
+  virtual RegistryView key_view(RegKeyHandle) { return RegistryView::kOnly; }
 };
 
 // An open registry key, closed when it goes.
@@ -60,6 +71,8 @@ class RegistryKey {
   long query(const char* name, void* data, std::uint32_t* size) const {
     return port_->query_value(key_, name, data, size);
   }
+  // The view of the open key.
+  RegistryView view() const { return key_ ? port_->key_view(key_) : RegistryView::kOnly; }
   void reset() {
     if (key_) port_->close_key(key_);
     key_ = 0;

@@ -98,6 +98,30 @@ long read_app_path(const char* key_path, PathBuffer& buffer) {
   return 0;
 }
 
+// Where read_machine_value finds the value: the own view's key when the value is there (or
+// cannot be told apart from there), else the 64-bit view's key when that view has it.
+ProbeValueSource source_of(const char* key_path, const char* value) {
+  ProbeValueSource source;
+  source.key = key_path;
+  source.value = value;
+  RegistryKey key;
+  long rc = key.open(key_path, RegAccess::kPlain);
+  if (rc == 0) {
+    source.key_opened = true;
+    source.view = key.view();
+    unsigned char probe = 0;
+    std::uint32_t size = sizeof probe;
+    rc = key.query(value, &probe, &size);
+  }
+  if (rc != err::kFileNotFound || !has_two_views(key_path)) return source;
+  RegistryKey key64;
+  if (key64.open(key_path, RegAccess::kPlain, RegView::kWow64) == 0) {
+    source.key_opened = true;
+    source.view = RegistryView::k64Bit;
+  }
+  return source;
+}
+
 }  // namespace
 
 bool HasClientFlag() {
@@ -167,6 +191,21 @@ long GetServerAddress(ServerAddressBuffer& buffer) {
   // The address ends in a zero even when the value was stored without one.
   if (rc == 0) buffer.data()[size < kServerAddressLimit ? size : kServerAddressLimit] = 0;
   return rc;
+}
+
+ProbeValueSource ClientFlagSource() { return source_of(kHalvdiskKey, "ClientFlag"); }
+
+ProbeValueSource InstallRootSource() {
+  return source_of(HasClientFlag() ? kTamrKey : kQelKey, "AppPath");
+}
+
+// The Tamr set-up's root is fixed; the flag that picks it is where it comes from.
+ProbeValueSource NetDriveSource() {
+  return HasClientFlag() ? ClientFlagSource() : source_of(kQelKey, "RegDrive");
+}
+
+ProbeValueSource ServerAddressSource() {
+  return HasClientFlag() ? source_of(kHalvdiskKey, "Server") : source_of(kQelKey, "ServerIp");
 }
 
 }  // namespace vx

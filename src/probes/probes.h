@@ -7,6 +7,7 @@
 
 #include "platform/fixed_string.h"
 #include "platform/path_buffer.h"
+#include "platform/registry.h"
 
 namespace vx {
 
@@ -27,5 +28,19 @@ long ReadRegDrive(char* letter);
 long GetNetDriveRoot(PathBuffer& buffer);
 long ReadMachineValue(const char* key, const char* value, void* data, std::uint32_t size);
 long GetServerAddress(ServerAddressBuffer& buffer);
+
+// Where a probe reads its value, for a report of the machine's set-up: the key under
+// HKEY_LOCAL_MACHINE and the value name the probe picks now (by HasClientFlag, as it does), and
+// the registry view the key was opened in when it opens with the probe's rights.
+struct ProbeValueSource {
+  const char* key = "";
+  const char* value = "";
+  bool key_opened = false;
+  RegistryView view = RegistryView::kOnly;
+};
+ProbeValueSource ClientFlagSource();     // "ClientFlag" of the halvdisk key
+ProbeValueSource InstallRootSource();    // "AppPath" of the Tamr or the Qel key
+ProbeValueSource NetDriveSource();       // "RegDrive" of the Qel key, or "ClientFlag" (Tamr)
+ProbeValueSource ServerAddressSource();  // "Server" of the halvdisk key, or "ServerIp" of Qel
 
 }  // namespace vx

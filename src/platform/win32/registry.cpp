@@ -10,6 +10,7 @@ class Registry final : public RegistryPort {
   long open_wow64_key(const char* path, RegAccess access, RegKeyHandle* key) override;
   long query_value(RegKeyHandle key, const char* name, void* data, std::uint32_t* size) override;
   void close_key(RegKeyHandle key) override;
+  RegistryView key_view(RegKeyHandle key) override;
 };
 
 namespace {
@@ -59,6 +60,12 @@ long Registry::query_value(RegKeyHandle key, const char* name, void* data, std::
 }
 
 void Registry::close_key(RegKeyHandle key) { RegCloseKey(reinterpret_cast<HKEY>(key)); }
+
+// Keys are opened without a view flag, so they lie in the view of this 32-bit process: the
+// 32-bit view on a 64-bit machine (the process runs under WOW64), the only one elsewhere.
+RegistryView Registry::key_view(RegKeyHandle) {
+  return runs_under_wow64() ? RegistryView::k32Bit : RegistryView::kOnly;
+}
 
 }  // namespace vx::win32
 

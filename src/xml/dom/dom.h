@@ -52,6 +52,9 @@ ElementPtr create_element(const DocPtr& doc, const std::string& name);
 
 // The last parse error's reason; false when the document gives no parse-error object.
 bool parse_error_reason(const DocPtr& doc, std::string* reason);
+// The line (counted from 1) of the last parse error; 0 when the error has no place in the text
+// (a file that cannot be read, a document refused as a whole) or there was none.
+long parse_error_line(const DocPtr& doc);
 
 // XPath selections relative to a node. select_single_node gives null when nothing matches;
 // select_nodes gives the matches in document order. An invalid expression raises.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Release files as a café and a peer module get them (scripts/release.sh): the control is
-# stripped, needs no runtime DLL of the compiler and imports only what Windows XP SP3 has;
+# The Release files as a café and a peer module get them (scripts/release.sh): the control and
+# the administrator's program are stripped, need no runtime DLL of the compiler and import only
+# what Windows XP SP3 has; the program starts (--help);
 # regsvr32 registers it in a fresh prefix and a JScript page scripts it; the README's example
 # builds against the folder's headers and import library alone and runs on the control.
 #   release_check.sh <release build tree>      (the files are in <tree>/dist)
@@ -22,18 +23,21 @@ awk '/^<!-- tools\/xmlexample\/main.cpp -->$/ { m = 1; next }
 diff -u "$example" "$work/readme-example.cpp" >&2 ||
   fail "the README's example is not tools/xmlexample/main.cpp"
 
-for f in VantoraOcx.ocx lib/libVantoraOcx.dll.a include/xml/BXML.h include/xml/BXMLFacade.h \
+for f in VantoraOcx.ocx VantoraAdmin.exe lib/libVantoraOcx.dll.a include/xml/BXML.h include/xml/BXMLFacade.h \
          include/xml/BXMLNode.h include/xml/BXMLNodes.h include/xml/BCondition.h include/dom_types.h; do
   [ -f "$dist/$f" ] || fail "no $f in $dist"
 done
-sections=$(i686-w64-mingw32-objdump -h "$ocx")
-! grep -q '\.debug_' <<<"$sections" || fail "VantoraOcx.ocx carries debug information"
-i686-w64-mingw32-nm "$ocx" 2>&1 | grep -q 'no symbols' || fail "VantoraOcx.ocx keeps its symbol table"
-runtime=$(i686-w64-mingw32-objdump -p "$ocx" | grep 'DLL Name' |
-  grep -Ei 'libstdc|libgcc|winpthread|libssp|libatomic|libquadmath' || true)
-[ -z "$runtime" ] || fail "VantoraOcx.ocx needs a compiler runtime DLL: $runtime"
-# Windows XP SP3 loads it: every import is one XP's own DLLs export.
-bash "$root/scripts/check_xp_imports.sh" "$ocx" || fail "VantoraOcx.ocx imports a function newer than Windows XP SP3"
+for module in "$ocx" "$dist/VantoraAdmin.exe"; do
+  name=$(basename "$module")
+  sections=$(i686-w64-mingw32-objdump -h "$module")
+  ! grep -q '\.debug_' <<<"$sections" || fail "$name carries debug information"
+  i686-w64-mingw32-nm "$module" 2>&1 | grep -q 'no symbols' || fail "$name keeps its symbol table"
+  runtime=$(i686-w64-mingw32-objdump -p "$module" | grep 'DLL Name' |
+    grep -Ei 'libstdc|libgcc|winpthread|libssp|libatomic|libquadmath' || true)
+  [ -z "$runtime" ] || fail "$name needs a compiler runtime DLL: $runtime"
+  # Windows XP SP3 loads it: every import is one XP's own DLLs export.
+  bash "$root/scripts/check_xp_imports.sh" "$module" || fail "$name imports a function newer than Windows XP SP3"
+done
 
 # A peer module: the example with the folder's headers and import library only.
 i686-w64-mingw32-g++-posix -std=c++17 -O2 -DVX_XML_IMPORT -I"$dist/include" "$example" \
@@ -41,6 +45,11 @@ i686-w64-mingw32-g++-posix -std=c++17 -O2 -DVX_XML_IMPORT -I"$dist/include" "$ex
   fail "the example does not build against $dist"
 
 fresh_prefix release
+# The administrator's program starts from the folder as it is and explains its two commands.
+help=$(run "$(winpath "$dist/VantoraAdmin.exe")" --help | iconv -f GBK -t UTF-8) ||
+  fail "VantoraAdmin.exe --help answered $?"
+grep -q 'VantoraAdmin check' <<<"$help" && grep -q 'VantoraAdmin sync' <<<"$help" ||
+  fail "VantoraAdmin.exe --help printed: $help"
 run regsvr32 /s "$(winpath "$ocx")" || fail "regsvr32 answered $?"
 server=$(run reg query 'HKLM\Software\Classes\CLSID\{2E358AD9-7CC1-4E3D-B6D1-27530125FD28}\InprocServer32' |
          tr -d '\r')
@@ -60,4 +69,4 @@ view RPG: Order 3, Path D:/Games/New, written to $(winpath "$work/menu.xml")"
 [ "$out" = "$want" ] || fail "the example printed:"$'\n'"$out"$'\n'"expected:"$'\n'"$want"
 grep -q '<View Name="RPG" Path="D:/Games/New" Order="3"' "$work/menu.xml" ||
   fail "the written file holds no changed RPG view: $(cat "$work/menu.xml")"
-echo "Release files as expected: stripped, registered, scripted, linked by the example"
+echo "Release files as expected: stripped, registered, scripted, linked by the example; the administrator's program starts"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "catalogue/icon_file.h"
 #include "platform/bytes.h"
 #include "platform/files.h"
@@ -55,6 +57,39 @@ std::vector<PeResource> sample() {
       {14, ResourceName::number(2), "two"},
       {3, ResourceName::number(2), "icon two"},
   };
+}
+
+// The export names are what tells an administrator whether a companion module offers its entry
+// points: the real ones are found, a program lists none, and a cut image reads no further
+// than its bytes.
+TEST(PeResourcesReal, ExportNamesOfWineModules) {
+  struct Case {
+    std::string path;
+    const char* present;  // an export the module has, or null for none at all
+  } cases[] = {
+      {test::wine_program("version.dll"), "GetFileVersionInfoA"},
+      {test::wine_program64("version.dll"), "VerQueryValueW"},
+      {test::wine_program("notepad.exe"), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string image;
+    ASSERT_EQ(platform().files->read_file(c.path.c_str(), &image), 0);
+    PeResources pe;
+    ASSERT_TRUE(pe.parse(image));
+    const std::vector<std::string> names = pe.export_names();
+    if (!c.present) {
+      EXPECT_TRUE(names.empty());
+      continue;
+    }
+    EXPECT_NE(std::find(names.begin(), names.end(), c.present), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "Exp_StartMemory"), names.end());
+    for (std::size_t cut : {image.size() / 2, image.size() - 1, std::size_t{1024}}) {
+      PeResources part;
+      if (!part.parse(image.substr(0, cut))) continue;
+      EXPECT_LE(part.export_names().size(), names.size()) << cut;
+    }
+  }
 }
 
 TEST(PeResourcesCrafted, NamesComeNamedFirstThenByNumberAndAreFoundByEither) {

@@ -193,6 +193,35 @@ TEST_P(ChannelTest, AnswerEventIsResetAfterEveryWait) {
   EXPECT_EQ(kernel_.waits().size(), 1u);
 }
 
+// The probe answers what a request would meet, and sends, signals and leaves nothing.
+TEST_P(ChannelTest, ProbeTellsWhetherARequestCouldGoWithoutSendingOne) {
+  const ChannelVariant& n = *GetParam().names;
+  EXPECT_EQ(ProbeChannel(n), err::kFileNotFound);
+  start_answering(9);
+  EXPECT_EQ(ProbeChannel(n), 0);
+  kernel_.fail_open(n.answer_event, err::kAccessDenied);
+  EXPECT_EQ(ProbeChannel(n), err::kAccessDenied);
+  EXPECT_TRUE(kernel_.requests().empty());
+  EXPECT_TRUE(kernel_.waits().empty());
+  EXPECT_EQ(kernel_.open_handles(), 0);
+  EXPECT_EQ(kernel_.mapped_views(), 0);
+}
+
+TEST_P(ChannelTest, ProbeRefusesAMappingSmallerThanTheRecord) {
+  start_answering(0);
+  FakeKernel small;
+  ScopedPlatform ports(Platform{.kernel = &small});
+  const ChannelVariant& n = *GetParam().names;
+  small.start_manager(
+      n.mapping, n.request_event, n.answer_event,
+      [](const SeenRequest&) {
+        return FakeKernel::Answer{0, true};
+      },
+      kView - 1);
+  EXPECT_NE(ProbeChannel(n), 0);
+  EXPECT_EQ(small.open_handles(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothVariants, ChannelTest, ::testing::ValuesIn(kVariants),
                          [](const auto& info) { return std::string(info.param.name); });
 

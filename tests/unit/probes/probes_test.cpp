@@ -487,6 +487,10 @@ TEST_F(Probes, ProductValuesComeFromTheOwnViewElseFromThe64BitView) {
     EXPECT_EQ(tamr.view(), c.tamr_root);
     EXPECT_EQ(drive.view(), c.drive_root);
     EXPECT_EQ(server.view(), c.server);
+    // The report of where the value came from follows the read.
+    const ProbeValueSource drive_source = NetDriveSource();
+    EXPECT_EQ(drive_source.key_opened, c.place != Place::kNeither);
+    EXPECT_EQ(drive_source.view == RegistryView::k64Bit, c.place == Place::kWow64);
     EXPECT_EQ(reg.open_keys(), 0);
   }
 }

@@ -130,5 +130,32 @@ TEST(XmlDom, SelectionsAreSnapshotsAndChildListsAreLive) {
   EXPECT_FALSE(dom::get_item(selected, -1));
 }
 
+// The line of a parse error tells an administrator where a menu file is broken; a good load
+// after a bad one leaves no stale line behind.
+TEST(XmlDom, ParseErrorLineNamesTheBrokenLineAndClearsOnSuccess) {
+  BXML owner;
+  dom::DocPtr doc = dom::create_document();
+  struct Case {
+    const char* text;
+    long line;
+  } cases[] = {
+      {"<r>\n<a>\n</b>\n</r>", 3},
+      {"<r/>\n<second/>", 2},
+      {"<r>", 1},
+  };
+  EXPECT_FALSE(dom::load_xml(doc, cases[0].text));
+#ifdef _WIN32
+  // Wine 8's MSXML gives every parse error the reason "error" and no line; Windows' gives both.
+  if (dom::parse_error_line(doc) == 0) GTEST_SKIP() << "this MSXML gives parse errors no line";
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_FALSE(dom::load_xml(doc, c.text));
+    EXPECT_EQ(dom::parse_error_line(doc), c.line);
+  }
+  EXPECT_TRUE(dom::load_xml(doc, "<r/>"));
+  EXPECT_EQ(dom::parse_error_line(doc), 0);
+}
+
 }  // namespace
 }  // namespace vx::test

@@ -272,8 +272,9 @@ class Document {
   std::shared_ptr<Tree> tree;  // for the document's whole life
   bool preserve_white_space = false;
   bool validate_on_parse = true;
-  // The reason of the last failed load, empty after a successful one.
+  // The reason of the last failed load, empty after a successful one, and its line (0: none).
   std::string error_reason;
+  long error_line = 0;
 };
 
 class Node {
@@ -338,9 +339,10 @@ xmlDocPtr empty_doc() {
   return doc;
 }
 
-void fail_load(Document& d, std::string reason) {
+void fail_load(Document& d, std::string reason, long line = 0) {
   d.tree->replace(empty_doc());
   d.error_reason = std::move(reason);
+  d.error_line = line;
 }
 
 constexpr char kDtdRefused[] = "DTD is prohibited.";
@@ -384,9 +386,10 @@ bool parse_into(Document& d, const std::string& bytes, bool from_text, const std
     xmlErrorPtr e = xmlCtxtGetLastError(ctxt);
     std::string reason =
         e && e->message ? trimmed_message(e->message) : "The document is not well formed.";
+    const long line = e ? e->line : 0;
     if (doc) xmlFreeDoc(doc);
     xmlFreeParserCtxt(ctxt);
-    fail_load(d, reason);
+    fail_load(d, reason, line);
     return false;
   }
   xmlFreeParserCtxt(ctxt);
@@ -419,6 +422,7 @@ bool parse_into(Document& d, const std::string& bytes, bool from_text, const std
   }
   d.tree->replace(doc);
   d.error_reason.clear();
+  d.error_line = 0;
   return true;
 }
 
@@ -541,6 +545,11 @@ bool parse_error_reason(const DocPtr& doc, std::string* reason) {
   need(doc);
   *reason = doc->error_reason;
   return true;
+}
+
+long parse_error_line(const DocPtr& doc) {
+  need(doc);
+  return doc->error_line;
 }
 
 NodePtr select_single_node(const NodePtr& context, const std::string& query) {

@@ -248,6 +248,16 @@ bool parse_error_reason(const DocPtr& doc, std::string* reason) {
   return true;
 }
 
+long parse_error_line(const DocPtr& doc) {
+  need(doc);
+  win32::ComPtr<IXMLDOMParseError> error;
+  check_hr(doc->get_parseError(error.put()));
+  if (!error) return 0;
+  long line = 0;
+  check_hr(error->get_line(&line));
+  return line > 0 ? line : 0;
+}
+
 NodePtr select_single_node(const NodePtr& context, const std::string& query) {
   need(context);
   win32::Bstr expression = to_bstr(query);
