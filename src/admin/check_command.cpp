@@ -64,6 +64,7 @@ struct Machine {
   bool server_found = false;
   std::string server;
   bool views_readable = false;
+  std::string views_file;  // the view file, when it parses
 };
 
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -359,6 +360,7 @@ void check_menu(Report& r, Machine& m) {
       const std::string views = MenuFile(folder, kViewConfigFile);
       const Parse p = parse_in_facade(views);
       m.views_readable = p.valid;
+      if (p.valid) m.views_file = views;
       if (p.valid) {
         r.Add("view_file", Level::kOk, format("视图文件 %s 有效", views.c_str()), {},
               parse_facts(views, p));
@@ -398,9 +400,12 @@ void check_views(Report& r, const Machine& m) {
   }
   std::vector<std::string> names;
   {
+    // The facade holds the file read last (a dispatcher file, a configuration): the view file
+    // is read again for its names.
     BXMLFacade& xml = BXMLFacade::Instance();
     BXMLNodes nodes;
-    if (xml.SelectNodes(kViewPath, &nodes)) {
+    if (xml.Open(m.views_file.c_str(), BXML::kOpenRefuseDtd) == 1 &&
+        xml.SelectNodes(kViewPath, &nodes)) {
       const long n = nodes.GetNodeCounts();
       for (long i = 0; i < n; ++i) {
         BXMLNode node;

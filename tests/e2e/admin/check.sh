@@ -172,6 +172,18 @@ check_run unregistered
 expect unregistered 1 'not f["registered"] and "regsvr32" in l["advice"]' control
 run regsvr32 /s 'D:\Halv\gamemenu\VantoraOcx.ocx' || fail "regsvr32 answered $?"
 
+# The client's active configuration names other views than the view file: the views checked
+# are the view file's, whatever configuration was read last.
+client_config="$d/Halv/gamemenu/VantoraConfig.xml"
+cp "$client_config" "$work/client-config.good"
+gbk '<?xml version="1.0" encoding="GBK"?>
+<VantoraConfig><VantoraAttr>
+<ViewInfo ViewName="客户端视图" ViewAssociateCheck="1" ViewAssociatePath="X:\Elsewhere"/>
+</VantoraAttr><OPTIONSET><MENURUNMODE>2</MENURUNMODE></OPTIONSET></VantoraConfig>' >"$client_config"
+check_run other-client-config
+expect other-client-config 0 'f["programs"] == 2 and "view:客户端视图" not in [x["id"] for x in r["lines"]]' 'view:休闲游戏'
+cp "$work/client-config.good" "$client_config"
+
 # Put back, the café checks ok again: every fault above was the only one.
 check_run healthy-again
 expect healthy-again 0 'f["answered"]' statistics
