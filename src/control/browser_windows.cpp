@@ -111,17 +111,14 @@ RoleWindow::RoleWindow() = default;
 
 RoleWindow::~RoleWindow() { release(); }
 
-void RoleWindow::hold(std::unique_ptr<BrowserWindow> browser,
-                      std::unique_ptr<HtmlDocument> document) {
+void RoleWindow::hold(std::unique_ptr<BrowserWindow> browser) {
   release();
-  // The interfaces belong to this thread's apartment: it stays initialised while they are held.
+  // The interface belongs to this thread's apartment: it stays initialised while it is held.
   com_initialized_ = !hr::failed(platform().com->initialize_apartment());
   browser_ = std::move(browser);
-  document_ = std::move(document);
 }
 
 void RoleWindow::release() {
-  document_.reset();
   browser_.reset();
   if (std::exchange(com_initialized_, false)) platform().com->uninitialize();
 }
@@ -135,16 +132,15 @@ int SweepRoleWindows(int flag, RoleWindow* kept) {
   // shifts the later ones to lower indexes, where a walk by index would miss them.
   struct Seen {
     std::unique_ptr<BrowserWindow> browser;
-    std::unique_ptr<HtmlDocument> document;
     bool other_role;
   };
   std::vector<Seen> seen;
   bool ok = walk_windows(
-      [&](std::unique_ptr<BrowserWindow>& browser, std::unique_ptr<HtmlDocument>& document,
+      [&](std::unique_ptr<BrowserWindow>& browser, std::unique_ptr<HtmlDocument>&,
           std::string title) {
         bool other_role = other && same_role_prefix(title, other);
         if (other_role || same_role_prefix(title, role.c_str()))
-          seen.push_back(Seen{std::move(browser), std::move(document), other_role});
+          seen.push_back(Seen{std::move(browser), other_role});
         return true;
       },
       /*report=*/false);
@@ -165,7 +161,7 @@ int SweepRoleWindows(int flag, RoleWindow* kept) {
     pass_failed();
     return 0;
   }
-  if (kept && first) kept->hold(std::move(first->browser), std::move(first->document));
+  if (kept && first) kept->hold(std::move(first->browser));
   return 0;
 }
 
@@ -190,13 +186,17 @@ int PresentRoleWindow(int mode, RoleWindow* kept) {
   const PathBuffer role = LoadRoleTitle();
   PassApartment apartment;
   if (kept && kept->held()) {
-    // The window the sweep kept is the first of its role while its title still says so; its
-    // current title is read again, as a walk would read it.
+    // The window the sweep kept is the first of its role while the page it shows now says so:
+    // its current document and title are read again, as a walk would read them (the window may
+    // have loaded another page since the sweep).
+    std::unique_ptr<HtmlDocument> document;
     std::string title;
     bool has_title = false;
-    const bool still_ours = !hr::failed(kept->document_->title(&title, &has_title)) && has_title &&
+    const bool still_ours = !hr::failed(kept->browser_->html_document(&document)) && document &&
+                            !hr::failed(document->title(&title, &has_title)) && has_title &&
                             starts_with_role(title, role);
-    if (still_ours) present(*kept->browser_, *kept->document_, title, full_screen);
+    if (still_ours) present(*kept->browser_, *document, title, full_screen);
+    document.reset();
     kept->release();
     if (still_ours) return 0;
   }

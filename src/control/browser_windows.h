@@ -21,10 +21,9 @@ extern const char kBrowserFailureText[];  // "请检查您的IE浏览器是否�
 const char* TitleFiller();
 
 class BrowserWindow;
-class HtmlDocument;
 
-// The window of this role that a sweep left open, held (with a COM initialisation of the
-// thread) so that the presentation after it needs no second walk of the collection.
+// The window of this role that a sweep left open, its browser held (with a COM initialisation of
+// the thread) so that the presentation after it needs no second walk of the collection.
 class RoleWindow {
  public:
   RoleWindow();
@@ -37,11 +36,10 @@ class RoleWindow {
  private:
   friend int SweepRoleWindows(int flag, RoleWindow* kept);
   friend int PresentRoleWindow(int mode, RoleWindow* kept);
-  void hold(std::unique_ptr<BrowserWindow> browser, std::unique_ptr<HtmlDocument> document);
+  void hold(std::unique_ptr<BrowserWindow> browser);
   void release();
 
   std::unique_ptr<BrowserWindow> browser_;
-  std::unique_ptr<HtmlDocument> document_;
   bool com_initialized_ = false;
 };
 
@@ -54,7 +52,8 @@ int SweepRoleWindows(int flag, RoleWindow* kept = nullptr);
 // and menu bar off, visible, full screen when `mode` is 2. Always 0. With `kept` holding the
 // window a sweep left open, and its title still that of this role, that window is presented
 // without a walk (it is the first of its role: the sweep closed the others); otherwise the
-// collection is walked. `kept` is let go either way.
+// collection is walked. The held window's document is asked for again: the page it shows now
+// decides. `kept` is let go either way.
 int PresentRoleWindow(int mode, RoleWindow* kept = nullptr);
 
 // One watcher pass, on its own thread: reloads the first window of this role, then resends

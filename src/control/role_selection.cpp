@@ -17,7 +17,6 @@
 #include "platform/ui.h"
 #include "probes/probes.h"
 #include "stats/game_stat.h"
-#include "xml/BXMLFacade.h"
 
 namespace vx {
 namespace {
@@ -84,10 +83,11 @@ std::optional<std::string> CVantoraOcxCtrl::KVIO_ISServerOrClient(const char* lp
         result = folder;
       }
       result += GetActiveConfigName(folder);
-      // The run mode is read with the document the dispatcher file was just read with.
+      // The run mode is read with a document of its own: the process's facade keeps the
+      // dispatcher file, as the modules that link the XML library find it after this call.
       PathBuffer option;
-      if (ReadXmlOption(BXMLFacade::Instance().GetXMLObject(), result.c_str(), "OPTIONSET",
-                        "MENURUNMODE", nullptr, option, kOptionText) == 0)
+      if (ReadXmlOption(result.c_str(), "OPTIONSET", "MENURUNMODE", nullptr, option, kOptionText) ==
+          0)
         mode = run_mode(option);
       StartGameStat();
     }

@@ -44,10 +44,15 @@ const char* on_off(bool on) { return on ? "on" : "off"; }
 
 }  // namespace
 
+// The document of the page a window showed when it was handed out.
 class FakeBrowsers::Document final : public HtmlDocument {
  public:
   Document(std::shared_ptr<State> state, std::shared_ptr<std::atomic<int>> live, int id)
-      : state_(std::move(state)), counted_(std::move(live)), id_(id) {}
+      : state_(std::move(state)), counted_(std::move(live)), id_(id) {
+    const Window& w = state_->all[id_ - 1];  // the caller holds the lock
+    page_ = w.page;
+    old_title_ = w.title;
+  }
 
   HResult title(std::string* title, bool* has_title) override {
     std::lock_guard<std::mutex> lock(state_->mutex);
@@ -56,7 +61,7 @@ class FakeBrowsers::Document final : public HtmlDocument {
     if (HResult h = state_->failure(Call::kTitle, id_)) return h;
     const Window& w = state_->all[id_ - 1];
     if (w.kind == Kind::kNoTitle) return hr::kOk;
-    *title = w.title;
+    *title = current() ? w.title : old_title_;
     *has_title = true;
     return hr::kOk;
   }
@@ -64,15 +69,23 @@ class FakeBrowsers::Document final : public HtmlDocument {
   HResult set_title(const std::string& title) override {
     std::lock_guard<std::mutex> lock(state_->mutex);
     if (HResult h = state_->failure(Call::kSetTitle, id_)) return h;
+    if (!current()) {
+      old_title_ = title;  // a page no longer shown: no window changes
+      return hr::kOk;
+    }
     state_->all[id_ - 1].title = title;
     state_->log.push_back("title " + std::to_string(id_) + " " + title);
     return hr::kOk;
   }
 
  private:
+  bool current() const { return state_->all[id_ - 1].page == page_; }
+
   std::shared_ptr<State> state_;
   Counted counted_;
   int id_;
+  int page_ = 0;
+  std::string old_title_;
 };
 
 class FakeBrowsers::Browser final : public BrowserWindow {
@@ -185,6 +198,13 @@ int FakeBrowsers::add(std::string title, Kind kind) {
   state_->all.push_back(w);
   state_->order.push_back(w.id);
   return w.id;
+}
+
+void FakeBrowsers::navigate(int window, std::string title) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  Window& w = state_->all.at(static_cast<std::size_t>(window - 1));
+  ++w.page;
+  w.title = std::move(title);
 }
 
 void FakeBrowsers::fail(Call call, HResult h, int window) {

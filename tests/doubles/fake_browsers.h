@@ -1,8 +1,10 @@
 // The machine's browser windows in memory: a collection of entries in order, each a browser
 // with an HTML document and a title unless the test makes it something else. Closing a browser
 // takes it out of the collection at once, so later entries move to lower indexes, as the
-// shell's collection does. Every change is logged; any call can be made to fail with a chosen
-// HRESULT, for all windows or one. Safe to use from several threads.
+// shell's collection does. A window can load another page: it then shows a new document, and the
+// documents handed out before stay the old page's (their title is the old one, and setting it
+// changes no window), as a browser's documents are. Every change is logged; any call can be made
+// to fail with a chosen HRESULT, for all windows or one. Safe to use from several threads.
 //
 //   test::FakeBrowsers browsers;
 //   int first = browsers.add(kClientWindowTitle);
@@ -50,6 +52,7 @@ class FakeBrowsers final : public BrowserPort {
     std::string title;
     bool status_bar = true, tool_bar = true, menu_bar = true, visible = true;
     bool full_screen = false;
+    int page = 0;  // the pages it loaded after the first
   };
 
   FakeBrowsers();
@@ -57,6 +60,8 @@ class FakeBrowsers final : public BrowserPort {
 
   // Adds an entry at the end of the collection; its id (1, 2, ... in order of adding).
   int add(std::string title, Kind kind = Kind::kBrowser);
+  // The window loads another page, titled `title`, in a new document (not logged).
+  void navigate(int window, std::string title);
   // Every later call of that kind fails with `h`; on one window only when `window` is not 0.
   void fail(Call call, HResult h, int window = 0);
 

@@ -296,6 +296,44 @@ TEST_F(BrowserWindowsTest, ASweptWindowIsPresentedWithoutASecondWalk) {
   }
 }
 
+// The held window may load another page between the sweep and the presentation (a watcher's
+// reload, a click in it): the presentation goes by the page it shows then, as a walk would.
+TEST_F(BrowserWindowsTest, AHeldWindowIsPresentedByThePageItShowsNow) {
+  StoreRoleTitle(kClient.c_str());
+  struct Case {
+    const char* name;
+    std::string page;       // the title of the page the held window loads
+    bool second_window;     // a window of this role opened after the sweep
+    std::string presented;  // the title given, "" when no window is changed
+  } cases[] = {
+      {"the role's page again", kClient + " again", false, kClient + " again" + TitleFiller()},
+      {"another page", "about:blank", false, ""},
+      {"another page, a new window of the role", "about:blank", true, kClient + TitleFiller()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::FakeBrowsers browsers;
+    ScopedPlatform ports{with_windows(&browsers, &threads_)};
+    const int held = browsers.add(kClient);
+    RoleWindow kept;
+    SweepRoleWindows(2, &kept);
+    ASSERT_TRUE(kept.held());
+    browsers.navigate(held, c.page);
+    const int later = c.second_window ? browsers.add(kClient) : 0;
+    PresentRoleWindow(2, &kept);
+    std::vector<std::string> expected;
+    if (!c.presented.empty()) {
+      const std::string id = std::to_string(c.second_window ? later : held);
+      expected = {"title " + id + " " + c.presented, "status_bar " + id + " off",
+                  "tool_bar " + id + " off",         "menu_bar " + id + " off",
+                  "visible " + id + " on",           "full_screen " + id + " on"};
+    }
+    EXPECT_EQ(browsers.log(), expected);
+    EXPECT_EQ(browsers.live_objects(), 0);
+  }
+  EXPECT_TRUE(failures().empty());
+}
+
 TEST_F(BrowserWindowsTest, WindowMethodsThroughTheTable) {
   StoreRoleTitle(kClient.c_str());
   int mine = browsers_.add(kClient);

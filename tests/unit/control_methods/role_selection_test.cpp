@@ -275,9 +275,9 @@ TEST_F(RoleSelectionTest, AnyOtherArgumentComesBackUnchangedAfterThePresentation
 }
 
 // The page's first call walks the window collection once, whatever the row: the presentation
-// takes the window the sweep left open. Each configuration file is read once, and the run mode
-// is read with the document the dispatcher file was read with (the facade holds the
-// configuration afterwards).
+// takes the window the sweep left open. Each configuration file is read once; the run mode is
+// read with a document of its own, so the process's facade still holds the dispatcher file
+// afterwards, as the modules that link the XML library find it.
 TEST_F(RoleSelectionTest, OneWalkOfTheWindowsAndOneReadOfEachFile) {
   const std::string client_config = drive_.root() + "Menu\\gamemenu\\Cafe.xml";
   const std::string client_dispatcher = drive_.root() + "Menu\\gamemenu\\DispatherConfig.xml";
@@ -334,16 +334,15 @@ TEST_F(RoleSelectionTest, OneWalkOfTheWindowsAndOneReadOfEachFile) {
     }
   }
   // The run mode is still read right (full screen from the configuration's 2), and the facade
-  // holds the configuration it was read from.
+  // holds the dispatcher file, not the configuration the run mode was read from.
   kernel_.stop_manager(kClientChannel.mapping);
   manager(kClientChannel, 0);
   reopen();
   ASSERT_EQ(select(kClient), client_config);
   EXPECT_TRUE(browsers_.window(client_window_).full_screen);
   BXMLNode option;
-  EXPECT_EQ(BXMLFacade::Instance().GetSavePath(), client_config);
-  EXPECT_EQ(BXMLFacade::Instance().SelectSingleNode("VantoraConfig/OPTIONSET/MENURUNMODE", &option),
-            1);
+  EXPECT_EQ(BXMLFacade::Instance().GetSavePath(), client_dispatcher);
+  EXPECT_EQ(BXMLFacade::Instance().SelectSingleNode("DispatherXML/IsActiveArea", &option), 1);
 }
 
 }  // namespace
