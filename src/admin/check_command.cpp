@@ -32,6 +32,7 @@
 #include "platform/clock.h"
 #include "platform/com.h"
 #include "platform/files.h"
+#include "platform/gbk.h"
 #include "platform/pe_resources.h"
 #include "platform/platform.h"
 #include "platform/processes.h"
@@ -699,6 +700,23 @@ void check_registration(Report& r, const Machine& m) {
         "control", Level::kOk,
         format("控件已注册: %s (HKLM\\%s, %s)", server.c_str(), clsid_key.c_str(), view_text(view)),
         {}, facts);
+  }
+  if (file) {
+    // The dry run counts the local copies beside this program, and sync makes them there: the
+    // click's go beside the control.
+    std::string control_folder = server;
+    remove_file_spec(control_folder);
+    if (!control_folder.empty() && !gbk::ends_with_char(control_folder, '\\'))
+      control_folder.push_back('\\');
+    const std::string own_folder = GetModuleFolder();
+    if (!same_path(control_folder, own_folder)) {
+      r.Add("admin_place", Level::kWarning,
+            format("VantoraAdmin 不在控件的目录 %s 中: 视图的\"复制到本地\"按 %s 计算, sync "
+                   "也会把本地图标放在那里",
+                   control_folder.c_str(), own_folder.c_str()),
+            format("把 VantoraAdmin.exe 放到 %s 再运行", control_folder.c_str()),
+            {Text("control_folder", control_folder), Text("admin_folder", own_folder)});
+    }
   }
   if (m.install_root_found && file) {
     const std::string expected = m.install_root + "gamemenu\\VantoraOcx.ocx";

@@ -137,6 +137,8 @@ expect healthy 0 'f["present"]' server_manager
 expect healthy 0 'f["server_windows"] == 1 and f["client_windows"] == 1' windows
 expect healthy 0 'f["server"].lower() == "d:\\halv\\gamemenu\\vantoraocx.ocx" and f["server_present"]' control
 expect healthy 0 'f["safe_for_scripting"] and f["safe_for_initializing"]' safety
+# Run from the build tree, not beside the control: the local copies it counts are not the click's.
+expect healthy 0 'l["level"] == "warning" and f["control_folder"] == "D:\\Halv\\gamemenu\\"' admin_place
 grep -q '结论: 没有问题' "$work/healthy.txt" || { echo "healthy: no conclusion line"; status=1; }
 
 # A missing network drive.
@@ -227,6 +229,9 @@ done = {
     "to_remove_local": len(listed("local-before") - listed("local-after")),
 }
 first = {"to_make": 3, "to_remove": 1, "to_copy": 0, "to_remove_local": 1}
+if any(line["id"] == "admin_place" for line in r["lines"]):
+    print("round %s: beside the control, yet told it is not" % round_)
+    sys.exit(1)
 if plan != done or (round_ == "1" and plan != first) or (round_ == "3" and any(plan.values())):
     print("round %s: the plan %s, the clicks did %s" % (round_, plan, done))
     sys.exit(1)
