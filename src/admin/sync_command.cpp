@@ -33,7 +33,12 @@ constexpr char kCtrlCAfterVariable[] = "VX_SYNC_CTRL_C_AFTER";
 
 // The view names of the view file, in document order, as the lookup of a view finds them.
 // False when the file cannot be read (a missing network drive has shown its own message).
-bool read_view_names(std::vector<std::string>* names) {
+struct ViewName {
+  std::string name;
+  bool bound = false;  // ViewAssociateCheck="1"
+};
+
+bool read_view_names(std::vector<ViewName>* names) {
   std::string folder;
   if (!MenuFolder(kNoWindow, &folder)) return false;
   const std::string file = MenuFile(folder, kViewConfigFile);
@@ -49,9 +54,13 @@ bool read_view_names(std::vector<std::string>* names) {
   const long count = views.GetItemCounts();
   for (long k = 0; k < count; ++k) {
     BXMLNode view;
-    std::string name;
-    if (views.GetItem(k, &view) && view.GetAttributeVal("ViewName", name) && !name.empty())
-      names->push_back(name);
+    ViewName entry;
+    if (!views.GetItem(k, &view) || !view.GetAttributeVal("ViewName", entry.name) ||
+        entry.name.empty())
+      continue;
+    std::string check;
+    entry.bound = view.GetAttributeVal("ViewAssociateCheck", check) && check == "1";
+    names->push_back(std::move(entry));
   }
   return true;
 }
@@ -138,9 +147,16 @@ int RunSync(const Options& options) {
   // category whose icon folders another name already stands for is synchronised once.
   std::vector<Job> jobs;
   std::set<std::string> folders;
-  auto add = [&](const std::string& name, bool named) {
+  auto add = [&](const std::string& name, bool named, bool bound) {
     Job job{name, PlanCategorySync(name.c_str(), kNoWindow)};
     if (!job.plan.runnable) {
+      if (!named && bound) {
+        // Bound to a folder, yet the click makes no icons for it either: say so.
+        Err("视图“%s”绑定了程序文件夹，但控件不能为它制作图标（名称不能用作图标文件夹："
+            "以 \\ 或 / 开头、含 ':' 或 \"..\"、是设备名，或路径过长），未同步。\n",
+            name.c_str());
+        problem = true;
+      }
       if (named) {
         Err("分类“%s”不是绑定了程序文件夹的视图"
             "（视图不存在、未绑定文件夹或名称不可用），未同步。\n",
@@ -152,16 +168,16 @@ int RunSync(const Options& options) {
     if (folders.insert(CategoryFolderName(name)).second) jobs.push_back(std::move(job));
   };
   if (options.categories.empty()) {
-    std::vector<std::string> names;
+    std::vector<ViewName> names;
     if (!read_view_names(&names)) {
       if (com) platform().com->uninitialize();
       StopDone();
       return kExitProblem;
     }
-    for (const std::string& name : names) add(name, false);
+    for (const ViewName& view : names) add(view.name, false, view.bound);
     if (jobs.empty()) Out("视图配置文件中没有绑定程序文件夹的视图，无需同步。\n");
   } else {
-    for (const std::string& name : options.categories) add(name, true);
+    for (const std::string& name : options.categories) add(name, true, false);
   }
 
   std::size_t planned = 0;  // icons to make in the categories not yet run
