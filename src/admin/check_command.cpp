@@ -68,16 +68,6 @@ struct Machine {
   std::string views_file;  // the view file, when it parses
 };
 
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...) {
-  char buffer[1024];
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(buffer, sizeof buffer, fmt, args);
-  va_end(args);
-  return buffer;
-}
-
 // "错误 2: <the system's text>".
 std::string error_text(long code) {
   std::string text = platform().processes->error_text(code);

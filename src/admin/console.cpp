@@ -26,6 +26,15 @@ void Err(const char* format, ...) {
   va_end(args);
 }
 
+std::string format(const char* pattern, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, pattern);
+  std::vsnprintf(text, sizeof text, pattern, args);
+  va_end(args);
+  return text;
+}
+
 int ConsoleUserInterface::message_box(WindowHandle, const char* text, const char* caption,
                                       std::uint32_t) {
   Err("%s: %s\n", caption ? caption : "", text ? text : "");

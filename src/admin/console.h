@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/ui.h"
 
@@ -13,6 +14,9 @@ void Out(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The same to standard error.
 void Err(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// printf-style text of a report line, cut at 1,023 bytes.
+std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
 // The control's message boxes as console lines: a console program run as a scheduled task has
 // nobody to press OK. Each message goes to standard error as "caption: text" and counts as OK.

@@ -126,16 +126,6 @@ class ProgressLine {
   std::size_t shown_ = 0;
 };
 
-std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* pattern, ...) {
-  char text[1024];
-  va_list args;
-  va_start(args, pattern);
-  std::vsnprintf(text, sizeof text, pattern, args);
-  va_end(args);
-  return text;
-}
-
 }  // namespace
 
 int RunSync(const Options& options) {

@@ -26,51 +26,59 @@ void copy_field(unsigned char* field, std::size_t field_size, const char* s) {
   std::memcpy(field, v.data(), n);
 }
 
+// The channel's two events opened and its record mapped, each closed when it goes; the error
+// of the first that fails, or 0. The record is mapped at exactly its size: a mapping smaller
+// than the record fails here instead of being written past its end.
+class OpenedChannel {
+ public:
+  explicit OpenedChannel(const ChannelVariant& v)
+      : kernel_(*platform().kernel),
+        request_(kernel_.open_event(v.request_event)),
+        answer_(request_ ? kernel_.open_event(v.answer_event) : 0),
+        mapping_(answer_ ? kernel_.open_mapping(v.mapping) : 0),
+        view_(mapping_ ? kernel_.map_view(mapping_.get(), ManagerRequest::kViewSize) : nullptr),
+        error_(view_ ? 0 : kernel_.last_error()) {}
+
+  long error() const { return error_; }
+  KernelHandle request() const { return request_.get(); }
+  KernelHandle answer() const { return answer_.get(); }
+  unsigned char* bytes() const { return view_.bytes(); }
+
+ private:
+  KernelPort& kernel_;
+  KernelObject request_;
+  KernelObject answer_;
+  KernelObject mapping_;
+  MappedView view_;
+  long error_;
+};
+
 }  // namespace
 
 long SendChannelRequest(const ChannelVariant& variant, short wCommand, const char* szParam,
                         const char* szText) {
   if (!szText) return -1;
+  OpenedChannel channel(variant);
+  if (channel.error()) return channel.error();
   KernelPort& kernel = *platform().kernel;
 
-  KernelObject request(kernel.open_event(variant.request_event));
-  if (!request) return kernel.last_error();
-  KernelObject answer(kernel.open_event(variant.answer_event));
-  if (!answer) return kernel.last_error();
-  KernelObject mapping(kernel.open_mapping(variant.mapping));
-  if (!mapping) return kernel.last_error();
-  // Exactly the record's size: a mapping smaller than the record fails here instead of
-  // being written past its end.
-  MappedView view(kernel.map_view(mapping.get(), ManagerRequest::kViewSize));
-  if (!view) return kernel.last_error();
-
-  unsigned char* bytes = view.bytes();
+  unsigned char* bytes = channel.bytes();
   std::memset(bytes, 0, ManagerRequest::kViewSize);
   store_le16(bytes + ManagerRequest::kCommandOffset, static_cast<std::uint16_t>(wCommand));
   if (szParam)
     copy_field(bytes + ManagerRequest::kParamOffset, ManagerRequest::kParamSize, szParam);
   copy_field(bytes + ManagerRequest::kTextOffset, ManagerRequest::kTextSize, szText);
 
-  kernel.set_event(request.get());
-  if (kernel.wait(answer.get(), variant.wait_ms) == WaitResult::kFailed) return kernel.last_error();
-  kernel.reset_event(answer.get());
+  kernel.set_event(channel.request());
+  if (kernel.wait(channel.answer(), variant.wait_ms) == WaitResult::kFailed)
+    return kernel.last_error();
+  kernel.reset_event(channel.answer());
 
   std::uint32_t u = load_le32(bytes + ManagerRequest::kResultOffset);
   return static_cast<long>(static_cast<std::int32_t>(u));
 }
 
-long ProbeChannel(const ChannelVariant& variant) {
-  KernelPort& kernel = *platform().kernel;
-  KernelObject request(kernel.open_event(variant.request_event));
-  if (!request) return kernel.last_error();
-  KernelObject answer(kernel.open_event(variant.answer_event));
-  if (!answer) return kernel.last_error();
-  KernelObject mapping(kernel.open_mapping(variant.mapping));
-  if (!mapping) return kernel.last_error();
-  MappedView view(kernel.map_view(mapping.get(), ManagerRequest::kViewSize));
-  if (!view) return kernel.last_error();
-  return 0;
-}
+long ProbeChannel(const ChannelVariant& variant) { return OpenedChannel(variant).error(); }
 
 long SendServerRequest(short wCommand, const char* szParam, const char* szText) {
   return SendChannelRequest(kServerChannel, wCommand, szParam, szText);
