@@ -198,11 +198,13 @@ up_to_date() {
   local local_icons='D:\Halv\gamemenu\Icon\C100'
   run "$bin/wine_bench_floor.exe" list "$runs" "$programs" "$shared" "$local_icons" \
     >"$results/uptodate.floor"
-  # The listings are all the click makes of its own when nothing changed: the shared folder is
-  # listed again only after passes 1-2 changed it, and the local folder's listing of the
-  # synchronisation gives the list. The rest of its time is the request to the client manager.
+  # The five listings the click itself makes: the three, the shared folder again after the
+  # passes, and the listed folder.
+  run "$bin/wine_bench_floor.exe" list "$runs" "$programs" "$shared" "$local_icons" "$shared" \
+    "$local_icons" >"$results/uptodate.five"
   row "up-to-date click on a tab of 100 programs (\`KVCIO_TopPaneClick\`)" \
     "$results/uptodate.ours" "$results/uptodate.floor" "<= 1.5"
+  notes+=("up-to-date click against the five listings it makes (the three, the shared folder again, the listed folder): $(ratio "$(median "$results/uptodate.ours")" "$(median "$results/uptodate.five")")x (median; the five take $(ms "$(median "$results/uptodate.five")") ms)")
 }
 
 create_role() {
