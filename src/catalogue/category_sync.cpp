@@ -37,10 +37,6 @@ struct Listing {
   // here or on another machine of the café, can leave such a file; it is no icon, so it counts
   // as missing: made again in the shared folder, never copied, replaced in the local one.
   std::vector<bool> empty;
-  // Icon listings only: whether the folder could be listed, and how many of its entries are
-  // no icon (folders and other files).
-  bool listed = false;
-  std::size_t unlisted = 0;
   // The base names, for O(1) membership, each with whether its entry holds bytes.
   std::unordered_map<std::string_view, bool> names;
 
@@ -72,7 +68,7 @@ void list_programs(Listing& l, const std::string& folder) {
 }
 
 void list_icons(Listing& l, const std::string& folder) {
-  l.listed = CPathHelper::Instance().ListIconFiles(l.paths, folder, &l.empty, &l.unlisted);
+  CPathHelper::Instance().ListIconFiles(l.paths, folder, &l.empty);
   l.index(folder);
 }
 
@@ -281,12 +277,10 @@ SyncOutcome SyncCategoryIcons(const char* lpCategory, WindowHandle owner, const 
   }
 
   // Pass 3.
-  bool local_changed = false;
   std::string copy;
   for (std::size_t k = 0; k < in.shared.paths.size(); ++k) {
     if (removed[k] || !needs_copy(in, k, &copy)) continue;
     if (stop()) return outcome;
-    local_changed = true;
     if (files->copy_file(in.shared.paths[k].c_str(), copy.c_str(), false) == 0)
       ++outcome.copied;
     else
@@ -304,21 +298,10 @@ SyncOutcome SyncCategoryIcons(const char* lpCategory, WindowHandle owner, const 
   for (std::size_t k = 0; k < in.local.paths.size(); ++k) {
     if (!is_local_extra(in, k, shared_has)) continue;
     if (stop()) return outcome;
-    local_changed = true;
     if (files->delete_file(in.local.paths[k].c_str()) == 0)
       ++outcome.removed_local;
     else
       outcome.failed_files.push_back(in.local.paths[k]);
-  }
-
-  // The local folder as listed before the passes is still what it holds.
-  if (in.local.listed && in.local.unlisted == 0 && !local_changed) {
-    outcome.local_known = true;
-    outcome.local_folder = in.local_folder;
-    const std::size_t prefix = child_path(in.local_folder, "").size();
-    outcome.local_names.reserve(in.local.paths.size());
-    for (const std::string& path : in.local.paths)
-      outcome.local_names.push_back(path.substr(prefix));
   }
   return outcome;
 }

@@ -87,12 +87,6 @@ struct SyncOutcome {
   // not be copied or removed; each a full path.
   std::vector<std::string> failed_programs;
   std::vector<std::string> failed_files;
-  // The local icon folder's entries as the passes left it, when that is known without listing
-  // it again: its listing before the passes succeeded and held nothing but icons, and no file
-  // was copied to it or removed from it (tried counts). The names in the file system's order.
-  bool local_known = false;
-  std::string local_folder;
-  std::vector<std::string> local_names;
 };
 
 // SyncCategoryIcons with hooks: the same passes, counted, watched and stoppable.

@@ -33,20 +33,9 @@ const Side kClient = {&LockedClientRequest, kClientTopPaneCommand, &GetInstallRo
 const Side kServer = {&LockedServerRequest, kServerTopPaneCommand, &GetNetDriveRoot,
                       "HalvMenu\\Icon\\", kServerNothingFound};
 
-// The star list of the names of a "*.ico" enumeration.
-std::string star_list(const std::vector<std::string>& names) {
-  std::string list;
-  for (const std::string& name : names) {
-    if (name.empty() || name[0] == '.') continue;
-    list += base_name(name);
-    list += '*';
-  }
-  return list;
-}
-
 std::string top_pane_click(const Side& side, const char* category, WindowHandle owner) {
   const char* name = category ? category : "";
-  const SyncOutcome synced = SyncCategoryIcons(name, owner, SyncHooks());
+  SyncCategoryIcons(name, owner);
   ClearLastGameName();
   side.request(side.command, nullptr, name);
 
@@ -62,13 +51,6 @@ std::string top_pane_click(const Side& side, const char* category, WindowHandle 
   pattern += side.folder;
   pattern += folder;
   pattern += "\\*.ico";
-  // The listed folder is the local icon folder the synchronisation has just listed, holding
-  // icons only and left as it was: "*.ico" would give the same entries in the same order.
-  if (synced.local_known && pattern.size() < kPathBufferSize &&
-      pattern == synced.local_folder + "\\*.ico") {
-    if (synced.local_names.empty()) platform().ui->debug_output(side.nothing_found);
-    return star_list(synced.local_names);
-  }
   return ListIconNames(pattern, side.nothing_found);
 }
 
@@ -80,10 +62,13 @@ std::string ListIconNames(const std::string& pattern, const char* nothing_found)
     platform().ui->debug_output(nothing_found);
     return {};
   }
-  std::vector<std::string> names;
-  names.reserve(entries.size());
-  for (DirEntry& e : entries) names.push_back(std::move(e.name));
-  return star_list(names);
+  std::string list;
+  for (const DirEntry& e : entries) {
+    if (e.name.empty() || e.name[0] == '.') continue;
+    list += base_name(e.name);
+    list += '*';
+  }
+  return list;
 }
 
 std::string KVCIO_TopPaneClick(const char* lpLableName, WindowHandle owner) {

@@ -37,20 +37,16 @@ bool create_folder(FilePort* files, const std::string& path) {
 }
 
 bool list_folder(std::vector<std::string>& list, std::string_view folder,
-                 bool (*accept)(const std::string&), std::vector<bool>* empty = nullptr,
-                 std::size_t* unlisted = nullptr) {
+                 bool (*accept)(const std::string&), std::vector<bool>* empty = nullptr) {
   if (folder.empty()) return false;
   list.clear();
   if (empty) empty->clear();
-  if (unlisted) *unlisted = 0;
   std::vector<DirEntry> entries;
   if (platform().files->find(child_path(folder, "*.*").c_str(), &entries) != 0) return false;
   for (const DirEntry& e : entries) {
     if (e.name == "." || e.name == "..") continue;
-    if ((e.attributes & fattr::kDirectory) || !accept(e.name)) {
-      if (unlisted) ++*unlisted;
-      continue;
-    }
+    if (e.attributes & fattr::kDirectory) continue;
+    if (!accept(e.name)) continue;
     list.push_back(child_path(folder, e.name));
     if (empty) empty->push_back(e.size == 0);
   }
@@ -102,8 +98,8 @@ bool CPathHelper::ListProgramFiles(std::vector<std::string>& list, std::string_v
 }
 
 bool CPathHelper::ListIconFiles(std::vector<std::string>& list, std::string_view folder,
-                                std::vector<bool>* empty, std::size_t* unlisted) const {
-  return list_folder(list, folder, &is_icon, empty, unlisted);
+                                std::vector<bool>* empty) const {
+  return list_folder(list, folder, &is_icon, empty);
 }
 
 std::string GetModuleFolder() {

@@ -3,7 +3,6 @@
 // rules. Paths are narrow GBK strings; every scan for '\' steps over double-byte characters.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,11 +31,10 @@ class CPathHelper {
   // a folder, as full paths in the file system's order, names as found. False (list unchanged)
   // for an empty folder path; false (list empty) when the folder cannot be enumerated. `empty`,
   // when given, receives for each icon of the list whether its file holds 0 bytes, from the
-  // same enumeration; `unlisted` the number of the folder's other entries (folders and files
-  // that are no icon, "." and ".." not counted).
+  // same enumeration.
   bool ListProgramFiles(std::vector<std::string>& list, std::string_view folder) const;
   bool ListIconFiles(std::vector<std::string>& list, std::string_view folder,
-                     std::vector<bool>* empty = nullptr, std::size_t* unlisted = nullptr) const;
+                     std::vector<bool>* empty = nullptr) const;
 
   CPathHelper(const CPathHelper&) = delete;
   CPathHelper& operator=(const CPathHelper&) = delete;

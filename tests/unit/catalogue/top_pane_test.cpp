@@ -118,52 +118,6 @@ TEST_F(TopPaneTest, TheServerPageSeesANewProgramAtOnceAndAClientOneClickLater) {
   EXPECT_EQ(server("RPG"), "Chess*Race*");
 }
 
-TEST_F(TopPaneTest, AClientsListShowsWhatThePassesLeftInTheLocalFolder) {
-  // The client lists the local icon folder the synchronisation has listed before its passes;
-  // that listing stands in for a second one only while it is still what the folder holds.
-  struct Case {
-    const char* category;
-    std::vector<std::string> shared, local;
-    const char* folder;  // a folder in the local one, or null
-    const char* list;
-    bool listed_again;
-  } cases[] = {
-      {"UpToDate", {"Race.ico"}, {"Race.ico"}, nullptr, "Race*", false},
-      {"Copied", {"Race.ico", "Chess.ico"}, {"Race.ico"}, nullptr, "Chess*Race*", true},
-      {"Removed", {"Race.ico"}, {"Race.ico", "Old.ico"}, nullptr, "Race*", true},
-      // Entries the synchronisation does not list but "*.ico" finds.
-      {"UpperCase", {"Race.ico"}, {"Race.ico", "Old.ICO"}, nullptr, "Old*Race*", true},
-      {"Folder", {"Race.ico"}, {"Race.ico"}, "Sub.ico", "Race*Sub*", true},
-  };
-  std::vector<View> bound;
-  for (const Case& c : cases) bound.push_back({c.category, "1", programs()});
-  views(bound);
-  add_program("Race.exe", 7);
-  add_program("Chess.exe", 8);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.category);
-    make_icons(shared(c.category), c.shared);
-    make_icons(local(c.category), c.local);
-    if (c.folder) make_icons(in(local(c.category), c.folder), {});
-    files_.clear_calls();
-    EXPECT_EQ(client(c.category), c.list);
-    const auto finds = files_.paths(FileOp::kFind);
-    EXPECT_EQ(std::count(finds.begin(), finds.end(), in(local(c.category), "*.ico")),
-              c.listed_again ? 1 : 0);
-  }
-  EXPECT_TRUE(ui_.debug_lines().empty());
-}
-
-TEST_F(TopPaneTest, AnEmptyLocalFolderLeftAsItWasGivesOneDebugLine) {
-  make_icons(local(), {});
-  make_icons(shared(), {});
-  files_.clear_calls();
-  EXPECT_EQ(client("RPG"), "");
-  EXPECT_EQ(ui_.debug_lines(), std::vector<std::string>{kClientNothing});
-  const auto finds = files_.paths(FileOp::kFind);
-  EXPECT_EQ(std::count(finds.begin(), finds.end(), in(local(), "*.ico")), 0);
-}
-
 TEST_F(TopPaneTest, EverySpellingOfANestedCategoryListsItsOneFolder) {
   // The view file stores the levels with '/', as a page built from it clicks them. The
   // administrator's first click makes and lists the icon; the client's lists its copy.
