@@ -198,13 +198,13 @@ up_to_date() {
   local local_icons='D:\Halv\gamemenu\Icon\C100'
   run "$bin/wine_bench_floor.exe" list "$runs" "$programs" "$shared" "$local_icons" \
     >"$results/uptodate.floor"
-  # The five listings the click itself makes: the three, the shared folder again after the
-  # passes, and the listed folder.
-  run "$bin/wine_bench_floor.exe" list "$runs" "$programs" "$shared" "$local_icons" "$shared" \
-    "$local_icons" >"$results/uptodate.five"
+  # The four listings the click itself makes when nothing changed: the three and the listed
+  # folder (the shared folder is listed again only after passes 1-2 changed it).
+  run "$bin/wine_bench_floor.exe" list "$runs" "$programs" "$shared" "$local_icons" \
+    "$local_icons" >"$results/uptodate.four"
   row "up-to-date click on a tab of 100 programs (\`KVCIO_TopPaneClick\`)" \
     "$results/uptodate.ours" "$results/uptodate.floor" "<= 1.5"
-  notes+=("up-to-date click against the five listings it makes (the three, the shared folder again, the listed folder): $(ratio "$(median "$results/uptodate.ours")" "$(median "$results/uptodate.five")")x (median; the five take $(ms "$(median "$results/uptodate.five")") ms)")
+  notes+=("up-to-date click against the four listings it makes (the three, the listed folder): $(ratio "$(median "$results/uptodate.ours")" "$(median "$results/uptodate.four")")x (median; the four take $(ms "$(median "$results/uptodate.four")") ms)")
 }
 
 create_role() {
