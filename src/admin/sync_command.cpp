@@ -165,7 +165,8 @@ int RunSync(const Options& options) {
       return kExitProblem;
     }
     for (const ViewName& view : names) add(view.name, false, view.bound);
-    if (jobs.empty()) Out("视图配置文件中没有绑定程序文件夹的视图，无需同步。\n");
+    // A bound view it cannot synchronise has been named above: there is one.
+    if (jobs.empty() && !problem) Out("视图配置文件中没有绑定程序文件夹的视图，无需同步。\n");
   } else {
     for (const std::string& name : options.categories) add(name, true, false);
   }

@@ -169,6 +169,12 @@ named)
     grep -q "视图“$name”绑定了程序文件夹，但控件不能为它制作图标" <<<"$err" || fail "no line for $name: $(said)"
   done
   grep -q '休闲游戏' <<<"$out" || fail "the other views were not synchronised: $(said)"
+
+  # Those the only bound views: the output does not say there is none.
+  LC_ALL=C sed -i 's#ViewAssociateCheck="1"#ViewAssociateCheck="0"#g' "$view_file"
+  sync
+  expect_status 1 "with only bound views it cannot make icons for"
+  ! grep -q '没有绑定程序文件夹的视图' <<<"$out" || fail "said there is no bound view: $(said)"
   ;;
 interrupted)
   cafe interrupted
