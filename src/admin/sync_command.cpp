@@ -35,7 +35,7 @@ constexpr char kCtrlCAfterVariable[] = "VX_SYNC_CTRL_C_AFTER";
 // False when the file cannot be read (a missing network drive has shown its own message).
 struct ViewName {
   std::string name;
-  bool bound = false;  // ViewAssociateCheck="1"
+  bool bound = false;  // ViewAssociateCheck read as a number is 1, as the view lookup reads it
 };
 
 bool read_view_names(std::vector<ViewName>* names) {
@@ -58,8 +58,8 @@ bool read_view_names(std::vector<ViewName>* names) {
     if (!views.GetItem(k, &view) || !view.GetAttributeVal("ViewName", entry.name) ||
         entry.name.empty())
       continue;
-    std::string check;
-    entry.bound = view.GetAttributeVal("ViewAssociateCheck", check) && check == "1";
+    int check = 0;
+    entry.bound = view.GetAttributeVal("ViewAssociateCheck", check) && check == 1;
     names->push_back(std::move(entry));
   }
   return true;
@@ -165,7 +165,8 @@ int RunSync(const Options& options) {
       return kExitProblem;
     }
     for (const ViewName& view : names) add(view.name, false, view.bound);
-    if (jobs.empty()) Out("视图配置文件中没有绑定程序文件夹的视图，无需同步。\n");
+    // A bound view it cannot synchronise has been named above: there is one.
+    if (jobs.empty() && !problem) Out("视图配置文件中没有绑定程序文件夹的视图，无需同步。\n");
   } else {
     for (const std::string& name : options.categories) add(name, true, false);
   }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/bytes.h"
+#include "platform/errors.h"
 #include "platform/gbk.h"
 #include "platform/kernel.h"
 #include "platform/platform.h"
@@ -37,9 +38,12 @@ class OpenedChannel {
         answer_(request_ ? kernel_.open_event(v.answer_event) : 0),
         mapping_(answer_ ? kernel_.open_mapping(v.mapping) : 0),
         view_(mapping_ ? kernel_.map_view(mapping_.get(), ManagerRequest::kViewSize) : nullptr),
-        error_(view_ ? 0 : kernel_.last_error()) {}
+        error_(view_ ? 0 : failure(kernel_.last_error())) {}
 
   long error() const { return error_; }
+
+  // A failed open or map is never 0, even where the system left no error code behind.
+  static long failure(long code) { return code ? code : err::kInvalidHandle; }
   KernelHandle request() const { return request_.get(); }
   KernelHandle answer() const { return answer_.get(); }
   unsigned char* bytes() const { return view_.bytes(); }

@@ -158,15 +158,23 @@ named)
   done
   grep -q '^\[1/1\] 网络游戏/RPG: 程序 2 个，制作图标 2 个' <<<"$out" || fail "RPG line: $(said)"
 
-  # A bound view whose name cannot name an icon folder: every other bound view is synchronised,
-  # that one is named, status 1.
+  # Bound views whose names cannot name an icon folder: every other bound view is synchronised,
+  # those are named, status 1. "01" binds as "1" does: the view lookup reads the number.
   view_file=$x/QelDir/HalvMenu/VantoraConfig.xml
-  LC_ALL=C sed -i "s#</VantoraAttr>#<ViewInfo ViewName=\"$(gbk 坏):RPG\" ViewAssociateCheck=\"1\" ViewAssociatePath=\"X:/Games/RPG\"/></VantoraAttr>#" "$view_file"
-  LC_ALL=C grep -q 'ViewName="[^"]*:RPG"' "$view_file" || fail "the view file has no end of VantoraAttr to add to"
+  LC_ALL=C sed -i "s#</VantoraAttr>#<ViewInfo ViewName=\"$(gbk 坏):RPG\" ViewAssociateCheck=\"1\" ViewAssociatePath=\"X:/Games/RPG\"/><ViewInfo ViewName=\"$(gbk 坏):Apps\" ViewAssociateCheck=\"01\" ViewAssociatePath=\"X:/Games/Apps\"/></VantoraAttr>#" "$view_file"
+  LC_ALL=C grep -q 'ViewName="[^"]*:Apps"' "$view_file" || fail "the view file has no end of VantoraAttr to add to"
   sync
-  expect_status 1 "with a bound view it cannot make icons for"
-  grep -q '视图“坏:RPG”绑定了程序文件夹，但控件不能为它制作图标' <<<"$err" || fail "no line for it: $(said)"
+  expect_status 1 "with bound views it cannot make icons for"
+  for name in 坏:RPG 坏:Apps; do
+    grep -q "视图“$name”绑定了程序文件夹，但控件不能为它制作图标" <<<"$err" || fail "no line for $name: $(said)"
+  done
   grep -q '休闲游戏' <<<"$out" || fail "the other views were not synchronised: $(said)"
+
+  # Those the only bound views: the output does not say there is none.
+  LC_ALL=C sed -i 's#ViewAssociateCheck="1"#ViewAssociateCheck="0"#g' "$view_file"
+  sync
+  expect_status 1 "with only bound views it cannot make icons for"
+  ! grep -q '没有绑定程序文件夹的视图' <<<"$out" || fail "said there is no bound view: $(said)"
   ;;
 interrupted)
   cafe interrupted

@@ -160,6 +160,9 @@ TEST_P(ChannelTest, EachFailingStepGivesItsErrorAndReleasesWhatWasOpened) {
       {"view", [](FakeKernel& k) { k.fail_map_view(err::kNotEnoughMemory); },
        err::kNotEnoughMemory},
       {"wait", [](FakeKernel& k) { k.fail_wait(err::kInvalidHandle); }, err::kInvalidHandle},
+      // A failure that leaves no error code behind is still a failure, never a write.
+      {"mapping, no error code", [&](FakeKernel& k) { k.fail_open(n.mapping, 0); },
+       err::kInvalidHandle},
   };
   for (const Case& c : cases) {
     FakeKernel kernel;
