@@ -75,11 +75,6 @@ void CPathHelper::ToBackslashes(std::string& path) const { gbk::replace_char(pat
 bool CPathHelper::CreateFolderChain(std::string_view folder) const {
   FilePort* files = platform().files;
   const std::string path(folder);
-  // A folder that is there already (every click but the first) is found with one look-up, not
-  // one a level. A path that begins with a separator is refused below whether it is there or not.
-  if (!path.empty() && path[0] != '\\' && path[0] != '/' &&
-      files->attributes(path.c_str()) != fattr::kInvalid)
-    return true;
   // '/' is never a trail byte; '\' can be, so separators are found character by character.
   for (std::size_t i = 0; i < path.size(); i += gbk::char_length(path, i)) {
     if (path[i] != '\\' && path[i] != '/') continue;

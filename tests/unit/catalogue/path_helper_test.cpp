@@ -253,11 +253,6 @@ TEST_F(PathFolders, ChainIsCreatedFromTheOutsideIn) {
   EXPECT_TRUE(helper().CreateFolderChain(drive_.root()));
   EXPECT_TRUE(files_.paths(FileOp::kCreateDirectory).empty()) << "nothing is created twice";
 
-  // A chain that is there is found with one look-up, not one a level.
-  files_.clear_calls();
-  EXPECT_TRUE(helper().CreateFolderChain(path));
-  EXPECT_EQ(files_.paths(FileOp::kAttributes), Paths{path});
-
   EXPECT_TRUE(helper().CreateFolderChain(on_drive("a\\d\\")));
   EXPECT_EQ(files_.succeeded(FileOp::kCreateDirectory), (Paths{on_drive("a\\d")}));
 }
