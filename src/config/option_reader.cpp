@@ -6,7 +6,6 @@
 #include "platform/com.h"
 #include "platform/platform.h"
 #include "platform/ui.h"
-#include "xml/BXML.h"
 #include "xml/dom/dom.h"
 
 namespace vx {
@@ -20,34 +19,8 @@ void trace_load(const char* path) {
   ui.debug_output(path);
 }
 
-// The walk of a loaded document; every DOM reference it takes is given back before it returns,
-// so the caller can then undo its COM initialisation.
-int read_loaded(const dom::DocPtr& doc, const std::string& section, const std::string& key,
-                const std::string& attribute, PathBuffer& out, int mode) {
-  dom::NodePtr root = dom::document_element(doc);
-  if (!root) return kReadFailed;
-  dom::NodePtr sectionNode = dom::select_single_node(root, section);
-  if (!sectionNode) return 0;
-  dom::ElementPtr sectionElement = dom::as_element(sectionNode);
-  dom::NodePtr optionNode = dom::select_single_node(dom::element_node(sectionElement), key);
-  if (!optionNode) return 0;
-  dom::ElementPtr option = dom::as_element(optionNode);
-
-  std::string value;
-  if (mode == kOptionAttribute) {
-    if (!dom::get_attribute(dom::element_node(option), attribute, &value)) return kReadFailed;
-  } else if (mode == kOptionText) {
-    value = dom::get_text(dom::element_node(option));
-  } else {
-    return 0;
-  }
-  // The value goes whole or not at all: a cut value would be read as a different option.
-  if (value.size() >= out.capacity()) return kReadFailed;
-  out.assign(value);
-  return 0;
-}
-
-// The reading with a document of its own.
+// The reading itself; every DOM reference it takes is given back before it returns, so the
+// caller can then undo its COM initialisation.
 int read_option(const char* path, const std::string& section, const std::string& key,
                 const std::string& attribute, PathBuffer& out, int mode) {
   try {
@@ -56,21 +29,27 @@ int read_option(const char* path, const std::string& section, const std::string&
     // A missing or broken file, and one that declares a DTD (refused before anything of it is
     // expanded), leave a document without a document element, found below.
     dom::load(doc, path, true);
-    return read_loaded(doc, section, key, attribute, out, mode);
-  } catch (...) {
-    return kReadFailed;
-  }
-}
+    dom::NodePtr root = dom::document_element(doc);
+    if (!root) return kReadFailed;
+    dom::NodePtr sectionNode = dom::select_single_node(root, section);
+    if (!sectionNode) return 0;
+    dom::ElementPtr sectionElement = dom::as_element(sectionNode);
+    dom::NodePtr optionNode = dom::select_single_node(dom::element_node(sectionElement), key);
+    if (!optionNode) return 0;
+    dom::ElementPtr option = dom::as_element(optionNode);
 
-// The reading with the caller's document object, loaded as the own document would be.
-int read_option_into(BXML& holder, const char* path, const std::string& section,
-                     const std::string& key, const std::string& attribute, PathBuffer& out,
-                     int mode) {
-  try {
-    if (!holder.Initialize()) return kReadFailed;
-    trace_load(path);
-    holder.Open(path, BXML::kOpenRefuseDtd);
-    return read_loaded(holder.GetDocPtr(), section, key, attribute, out, mode);
+    std::string value;
+    if (mode == kOptionAttribute) {
+      if (!dom::get_attribute(dom::element_node(option), attribute, &value)) return kReadFailed;
+    } else if (mode == kOptionText) {
+      value = dom::get_text(dom::element_node(option));
+    } else {
+      return 0;
+    }
+    // The value goes whole or not at all: a cut value would be read as a different option.
+    if (value.size() >= out.capacity()) return kReadFailed;
+    out.assign(value);
+    return 0;
   } catch (...) {
     return kReadFailed;
   }
@@ -91,23 +70,6 @@ int ReadXmlOption(const char* lpXmlName, const char* lpSection, const char* lpKe
                          lpOut, nMode);
   } catch (...) {
     result = kReadFailed;  // the names could not be copied
-  }
-  if (result == kReadFailed) trace_load(path);
-  if (comInitialized) com.uninitialize();
-  return result;
-}
-
-int ReadXmlOption(BXML& lpDoc, const char* lpXmlName, const char* lpSection, const char* lpKey,
-                  const char* lpAttr, PathBuffer& lpOut, int nMode) {
-  const char* path = lpXmlName ? lpXmlName : kViewConfigFile;
-  ComPort& com = *platform().com;
-  const bool comInitialized = com.initialize_apartment() >= 0;
-  int result = 0;
-  try {
-    result = read_option_into(lpDoc, path, lpSection ? lpSection : "", lpKey ? lpKey : "",
-                              lpAttr ? lpAttr : "", lpOut, nMode);
-  } catch (...) {
-    result = kReadFailed;
   }
   if (result == kReadFailed) trace_load(path);
   if (comInitialized) com.uninitialize();

@@ -5,8 +5,6 @@
 
 #include "platform/path_buffer.h"
 
-class BXML;
-
 namespace vx {
 
 // Reading modes of ReadXmlOption.
@@ -20,14 +18,6 @@ constexpr int kOptionAttribute = 1;  // the value of the attribute lpAttr
 // attribute is missing, or the value does not fit lpOut; lpOut is then unchanged. Writes the
 // file's path to the debugger output before the load and again on a failure.
 int ReadXmlOption(const char* lpXmlName, const char* lpSection, const char* lpKey,
-                  const char* lpAttr, PathBuffer& lpOut, int nMode);
-
-// The same reading with a document object the caller already holds, so that no second document
-// is made. The file is opened into it (replacing what it held, its save path included) and stays
-// there afterwards: not for the process's facade, whose last file other modules may rely on. A
-// holder without a document makes one first; when it cannot, the result is -1, traced once, as for
-// a document of its own that could not be made.
-int ReadXmlOption(BXML& lpDoc, const char* lpXmlName, const char* lpSection, const char* lpKey,
                   const char* lpAttr, PathBuffer& lpOut, int nMode);
 
 }  // namespace vx

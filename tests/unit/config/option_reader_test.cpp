@@ -14,7 +14,6 @@
 #include "platform/platform.h"
 #include "support/entity_blow_up.h"
 #include "support/temp_folder.h"
-#include "xml/BXML.h"
 
 namespace vx {
 namespace {
@@ -102,53 +101,6 @@ TEST_F(OptionReaderTest, TheFirstOptionOfTheFirstSectionUnderTheDocumentElement)
     config(c.body);
     EXPECT_EQ(read("Value", c.mode), c.result);
     EXPECT_EQ(std::string(out_.c_str()), c.out);
-  }
-}
-
-// Read with a document object the caller holds (one that has read another file before), the
-// answers, the buffer and the trace are those of a document of its own; the holder keeps the
-// file afterwards.
-TEST_F(OptionReaderTest, AHeldDocumentReadsAsADocumentOfItsOwn) {
-  const std::string other = folder_.path() + "DispatherConfig.xml";
-  ASSERT_EQ(native_platform().files->write_file(other.c_str(), "<DispatherXML/>"), 0);
-  struct Case {
-    const char* name;
-    std::string bytes;  // empty: no file
-    int mode;
-  } cases[] = {
-      {"the run mode",
-       "<VantoraConfig><OPTIONSET><MENURUNMODE>2</MENURUNMODE></OPTIONSET></VantoraConfig>", 0},
-      {"no section", "<VantoraConfig><MENURUNMODE>2</MENURUNMODE></VantoraConfig>", 0},
-      {"a missing attribute",
-       "<VantoraConfig><OPTIONSET><MENURUNMODE/></OPTIONSET></VantoraConfig>", 1},
-      {"not well formed", "<VantoraConfig><OPTIONSET>", 0},
-      {"missing file", "", 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    native_platform().files->delete_file(path_.c_str());
-    if (!c.bytes.empty()) write(c.bytes);
-    test::FakeUi own_ui, held_ui;
-    int own = 0, held = 0;
-    std::string own_out, held_out;
-    {
-      ScopedPlatform ports(Platform{.ui = &own_ui, .com = &com_});
-      own = read("Value", c.mode);
-      own_out = out_.c_str();
-    }
-    BXML xml;
-    ASSERT_EQ(xml.Initialize(), 1);
-    ASSERT_EQ(xml.Open(other.c_str()), 1);
-    {
-      ScopedPlatform ports(Platform{.ui = &held_ui, .com = &com_});
-      out_.assign(kUntouched);
-      held = ReadXmlOption(xml, path_.c_str(), "OPTIONSET", "MENURUNMODE", "Value", out_, c.mode);
-      held_out = out_.c_str();
-    }
-    EXPECT_EQ(held, own);
-    EXPECT_EQ(held_out, own_out);
-    EXPECT_EQ(held_ui.debug_lines(), own_ui.debug_lines());
-    EXPECT_EQ(xml.GetSavePath(), path_);
   }
 }
 
