@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vx::test {
 
@@ -22,5 +23,9 @@ bool running_under_wine();
 // Gives a file the read-only attribute (natively: takes away its write permissions); false
 // when that failed.
 bool set_read_only(const std::string& windows_path);
+
+// The names directly inside a folder, in the order the real files port lists them, "." and ".."
+// left out; none for a folder that cannot be listed.
+std::vector<std::string> names_in(const std::string& folder);
 
 }  // namespace vx::test

@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "support/control_fixture.h"
+#include "support/paths.h"
 #include "support/temp_folder.h"
 #include "support/test_drive.h"
 #include "unit/catalogue/pe_builder.h"
@@ -76,14 +77,7 @@ class CatalogueTest : public ControlTest {
     return real().read_file(path.c_str(), &bytes) == 0 ? bytes : "(missing)";
   }
   // The names in a folder in the file system's order, "." and ".." left out.
-  std::vector<std::string> names(const std::string& folder) {
-    std::vector<DirEntry> entries;
-    real().find(child_path(folder, "*").c_str(), &entries);
-    std::vector<std::string> out;
-    for (const DirEntry& e : entries)
-      if (e.name != "." && e.name != "..") out.push_back(e.name);
-    return out;
-  }
+  std::vector<std::string> names(const std::string& folder) { return test::names_in(folder); }
   bool exists(const std::string& path) {
     return real().attributes(path.c_str()) != fattr::kInvalid;
   }

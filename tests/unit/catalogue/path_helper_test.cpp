@@ -226,14 +226,7 @@ class PathFolders : public ::testing::Test {
     ASSERT_EQ(real_->write_file(path.c_str(), "x"), 0) << path;
   }
   // The names directly inside a folder, "." and ".." left out.
-  Paths names_in(const std::string& folder) const {
-    std::vector<DirEntry> entries;
-    real_->find(child_path(folder, "*").c_str(), &entries);
-    Paths names;
-    for (const DirEntry& e : entries)
-      if (e.name != "." && e.name != "..") names.push_back(e.name);
-    return names;
-  }
+  Paths names_in(const std::string& folder) const { return test::names_in(folder); }
 
   test::TestDrive drive_;
   FilePort* real_ = platform().files;  // past the faults and the record

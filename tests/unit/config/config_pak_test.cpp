@@ -15,6 +15,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "support/paths.h"
 #include "support/temp_folder.h"
 
 namespace vx {
@@ -95,11 +96,7 @@ class LeftStagedFilesTest : public ::testing::Test {
                                                 path("VantoraConfig_XML.pak").c_str()) == 1;
   }
   std::vector<std::string> names() {
-    std::vector<DirEntry> entries;
-    native_platform().files->find(path("*").c_str(), &entries);
-    std::vector<std::string> out;
-    for (const DirEntry& e : entries)
-      if (e.name != "." && e.name != "..") out.push_back(e.name);
+    std::vector<std::string> out = test::names_in(folder_.path());
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -292,11 +289,7 @@ class PackageFileTest : public ::testing::Test {
   }
   bool pack() { return CConfigPak::Instance().MakeConfigPak(src().c_str(), dst().c_str()) == 1; }
   std::vector<std::string> names() {
-    std::vector<DirEntry> entries;
-    native_platform().files->find((folder_.path() + "*").c_str(), &entries);
-    std::vector<std::string> out;
-    for (const DirEntry& e : entries)
-      if (e.name != "." && e.name != "..") out.push_back(e.name);
+    std::vector<std::string> out = test::names_in(folder_.path());
     std::sort(out.begin(), out.end());
     return out;
   }

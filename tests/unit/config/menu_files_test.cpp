@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "support/control_fixture.h"
 #include "support/entity_blow_up.h"
+#include "support/paths.h"
 #include "support/test_drive.h"
 
 namespace vx {
@@ -51,14 +52,7 @@ class MenuFolderTest : public test::ControlTest {
     return bytes;
   }
   // The names in the menu folder, "." and ".." left out.
-  std::vector<std::string> menu_names() {
-    std::vector<DirEntry> entries;
-    real().find((menu() + "\\*").c_str(), &entries);
-    std::vector<std::string> names;
-    for (const DirEntry& e : entries)
-      if (e.name != "." && e.name != "..") names.push_back(e.name);
-    return names;
-  }
+  std::vector<std::string> menu_names() { return test::names_in(menu()); }
   void expect_no_drive_message() {
     auto boxes = ui_.boxes();
     ASSERT_EQ(boxes.size(), 1u);
