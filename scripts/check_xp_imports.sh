@@ -15,6 +15,12 @@ i686-w64-mingw32-objdump -p "$module" | awk '
   /^\t[0-9a-f]+\t +[0-9]+ / { print dll, ($3 == "<none>" ? "<ordinal>" : $3) }' >"$work/imports"
 [ -s "$work/imports" ] || { echo "no imports read from $module" >&2; exit 1; }
 
+# The names of the sorted list $1 that the list of Windows XP's names $2 (of scripts/) lacks.
+not_in_xp() {
+  grep -v '^#' "$here/$2" | sed '/^$/d' | sort -u >"$work/known"
+  comm -23 "$1" "$work/known" || true
+}
+
 status=0
 if grep -q ' <ordinal>$' "$work/imports"; then
   echo "imported by ordinal (cannot be checked): $(grep ' <ordinal>$' "$work/imports" | cut -d' ' -f1 | sort -u | tr '\n' ' ')"
@@ -22,16 +28,14 @@ if grep -q ' <ordinal>$' "$work/imports"; then
 fi
 
 awk '$1 == "msvcrt.dll" { print $2 }' "$work/imports" | sort -u >"$work/crt"
-grep -v '^#' "$here/xp_msvcrt_names.txt" | sed '/^$/d' | sort -u >"$work/crt_xp"
-newer=$(comm -23 "$work/crt" "$work/crt_xp" || true)
+newer=$(not_in_xp "$work/crt" xp_msvcrt_names.txt)
 if [ -n "$newer" ]; then
   echo "C-runtime imports not known in Windows XP's msvcrt.dll: $(echo $newer)"
   status=1
 fi
 
 awk '$1 != "msvcrt.dll" && $2 != "<ordinal>"' "$work/imports" | sort -u >"$work/system"
-grep -v '^#' "$here/xp_system_names.txt" | sed '/^$/d' | sort -u >"$work/system_xp"
-newer=$(comm -23 "$work/system" "$work/system_xp" || true)
+newer=$(not_in_xp "$work/system" xp_system_names.txt)
 if [ -n "$newer" ]; then
   echo "system imports not known in Windows XP SP3:"
   sed 's/^/  /' <<<"$newer"

@@ -215,9 +215,7 @@ const IID kXmlDomDocument = {
 int dom(int argc, char** argv) {
   if (argc != 3) fail("dom <configuration file>");
   const vx::win32::ComInitialization com;
-  const int n = MultiByteToWideChar(CP_ACP, 0, argv[2], -1, nullptr, 0);
-  std::wstring path(n > 0 ? n - 1 : 0, L'\0');
-  if (n > 1) MultiByteToWideChar(CP_ACP, 0, argv[2], -1, path.data(), n);
+  const std::wstring path = vx::winebench::wide(argv[2]);
 
   const double start = now_seconds();
   ComPtr<IXMLDOMDocument> document;

@@ -29,15 +29,9 @@ using vx::winebench::fail;
 using vx::winebench::now_seconds;
 using vx::winebench::number;
 using vx::winebench::print_run;
+using vx::winebench::wide;
 
 constexpr const char* kProgId = "VANTORAOCX.VantoraOcxCtrl.1";
-
-std::wstring wide(const char* text) {
-  const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  std::wstring out(n > 0 ? n - 1 : 0, L'\0');
-  if (n > 1) MultiByteToWideChar(CP_ACP, 0, text, -1, out.data(), n);
-  return out;
-}
 
 Variant text(const char* s) { return Variant(Bstr(wide(s))); }
 

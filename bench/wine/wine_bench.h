@@ -123,6 +123,14 @@ inline long long file_size(const std::string& path) {
   return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+// A text of the command line (the ANSI code page) as UTF-16.
+inline std::wstring wide(const char* text) {
+  const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  std::wstring out(n > 0 ? n - 1 : 0, L'\0');
+  if (n > 1) MultiByteToWideChar(CP_ACP, 0, text, -1, out.data(), n);
+  return out;
+}
+
 // A number from the command line, or the program fails naming what it is.
 inline long number(const char* text, const char* what) {
   char* end = nullptr;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "admin/check_report.h"
@@ -113,6 +114,16 @@ void add_source(std::vector<Fact>& facts, const ProbeValueSource& s) {
   facts.push_back(Text("view", view_name(s.view)));
 }
 
+// The problem line of a boot value the control could not read: where it looked, the system's
+// error, and the advice to set the value to `meant` ("菜单的安装目录").
+void add_unreadable(Report& r, const char* id, const char* what, const char* meant,
+                    const ProbeValueSource& s, long rc, std::vector<Fact> facts) {
+  facts.push_back(Number("error", rc));
+  r.Add(id, Level::kProblem,
+        format("读不到%s (%s): %s", what, where(s).c_str(), error_text(rc).c_str()),
+        format("在 HKLM\\%s 中设置 %s 为%s", s.key, s.value, meant), std::move(facts));
+}
+
 bool is_folder(const std::string& path) {
   const std::uint32_t a = platform().files->attributes(path.c_str());
   return a != fattr::kInvalid && (a & fattr::kDirectory);
@@ -151,10 +162,7 @@ void check_boot(Report& r, Machine& m) {
     add_source(facts, s);
     PathBuffer root;
     if (long rc = GetInstallRoot(root)) {
-      facts.push_back(Number("error", rc));
-      r.Add("install_root", Level::kProblem,
-            format("读不到安装目录 (%s): %s", where(s).c_str(), error_text(rc).c_str()),
-            format("在 HKLM\\%s 中设置 %s 为菜单的安装目录", s.key, s.value), facts);
+      add_unreadable(r, "install_root", "安装目录", "菜单的安装目录", s, rc, std::move(facts));
     } else {
       m.install_root_found = true;
       m.install_root = std::string(root.view());
@@ -178,10 +186,7 @@ void check_boot(Report& r, Machine& m) {
     add_source(facts, s);
     PathBuffer root;
     if (long rc = GetNetDriveRoot(root)) {
-      facts.push_back(Number("error", rc));
-      r.Add("net_drive", Level::kProblem,
-            format("读不到网络盘符 (%s): %s", where(s).c_str(), error_text(rc).c_str()),
-            format("在 HKLM\\%s 中设置 %s 为网络盘的盘符", s.key, s.value), facts);
+      add_unreadable(r, "net_drive", "网络盘符", "网络盘的盘符", s, rc, std::move(facts));
     } else {
       m.net_root = std::string(root.view());
       facts.push_back(Text("root", m.net_root));
@@ -204,11 +209,8 @@ void check_boot(Report& r, Machine& m) {
     add_source(facts, s);
     ServerAddressBuffer address;
     if (long rc = GetServerAddress(address)) {
-      facts.push_back(Number("error", rc));
-      r.Add("server_address", Level::kProblem,
-            format("读不到服务器地址 (%s): %s", where(s).c_str(), error_text(rc).c_str()),
-            format("在 HKLM\\%s 中设置 %s 为服务器的 IPv4 地址 (最多 15 个字符)", s.key, s.value),
-            facts);
+      add_unreadable(r, "server_address", "服务器地址", "服务器的 IPv4 地址 (最多 15 个字符)", s,
+                     rc, std::move(facts));
     } else {
       m.server_found = true;
       m.server = std::string(address.view());
