@@ -40,6 +40,27 @@ SharedText& shared_text() {
   return *t;
 }
 
+// One buffer of the shared texts, each access under their lock.
+using SharedField = PathBuffer SharedText::*;
+
+void clear_text(SharedField field) {
+  SharedText& t = shared_text();
+  std::lock_guard<std::mutex> guard(t.mutex);
+  (t.*field).clear();
+}
+
+void store_text(SharedField field, const char* text) {
+  SharedText& t = shared_text();
+  std::lock_guard<std::mutex> guard(t.mutex);
+  (t.*field).assign(text);
+}
+
+PathBuffer load_text(SharedField field) {
+  SharedText& t = shared_text();
+  std::lock_guard<std::mutex> guard(t.mutex);
+  return t.*field;
+}
+
 std::uint32_t now() { return platform().clock->tick(); }
 
 }  // namespace
@@ -78,41 +99,13 @@ bool ChannelLocksExist() {
   return !r.live.expired();
 }
 
-void ClearRoleTitle() {
-  SharedText& t = shared_text();
-  std::lock_guard<std::mutex> guard(t.mutex);
-  t.role_title.clear();
-}
+void ClearRoleTitle() { clear_text(&SharedText::role_title); }
+void StoreRoleTitle(const char* title) { store_text(&SharedText::role_title, title); }
+PathBuffer LoadRoleTitle() { return load_text(&SharedText::role_title); }
 
-void StoreRoleTitle(const char* title) {
-  SharedText& t = shared_text();
-  std::lock_guard<std::mutex> guard(t.mutex);
-  t.role_title.assign(title);
-}
-
-PathBuffer LoadRoleTitle() {
-  SharedText& t = shared_text();
-  std::lock_guard<std::mutex> guard(t.mutex);
-  return t.role_title;
-}
-
-void ClearLastGameName() {
-  SharedText& t = shared_text();
-  std::lock_guard<std::mutex> guard(t.mutex);
-  t.last_game_name.clear();
-}
-
-void StoreLastGameName(const char* name) {
-  SharedText& t = shared_text();
-  std::lock_guard<std::mutex> guard(t.mutex);
-  t.last_game_name.assign(name);
-}
-
-PathBuffer LoadLastGameName() {
-  SharedText& t = shared_text();
-  std::lock_guard<std::mutex> guard(t.mutex);
-  return t.last_game_name;
-}
+void ClearLastGameName() { clear_text(&SharedText::last_game_name); }
+void StoreLastGameName(const char* name) { store_text(&SharedText::last_game_name, name); }
+PathBuffer LoadLastGameName() { return load_text(&SharedText::last_game_name); }
 
 void ResetLastCallTick() { g_dwLastCallTick = now(); }
 

@@ -68,38 +68,18 @@ RegistryPort& registry() {
   static posix::AbsentRegistry port;
   return port;
 }
-
-}  // namespace vx::native
-
-namespace vx::native {
-
 BootDevicePort& device() {
   static posix::AbsentDevice port;
   return port;
 }
-
-}  // namespace vx::native
-
-namespace vx::native {
-
 KernelPort& kernel() {
   static posix::AbsentKernel port;
   return port;
 }
-
-}  // namespace vx::native
-
-namespace vx::native {
-
 ComPort& com() {
   static posix::NoCom port;
   return port;
 }
-
-}  // namespace vx::native
-
-namespace vx::native {
-
 BrowserPort& browsers() {
   static posix::AbsentBrowsers port;
   return port;

@@ -24,11 +24,17 @@ class Modules final : public ModulePort {
 };
 namespace {
 thread_local long t_last_error = 0;
+
+// The file name the loader holds for the object that contains this code; false when it
+// cannot tell.
+bool own_object(Dl_info* info) {
+  return dladdr(reinterpret_cast<void*>(&native_platform), info) && info->dli_fname;
 }
+}  // namespace
 
 std::string Modules::own_module_path() {
   Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&native_platform), &info) || !info.dli_fname) return {};
+  if (!own_object(&info)) return {};
   // The loader gives the name it was started or loaded with, which may be relative.
   std::string path = info.dli_fname;
   if (path.empty() || path[0] != '/') {
@@ -55,7 +61,7 @@ ModuleHandle Modules::load(const char* path) {
 
 ModuleHandle Modules::hold_own_module() {
   Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&native_platform), &info) || !info.dli_fname) return 0;
+  if (!own_object(&info)) return 0;
   return reinterpret_cast<ModuleHandle>(dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD));
 }
 
