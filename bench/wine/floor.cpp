@@ -15,6 +15,9 @@
 //   wine_bench_floor dom <configuration file>
 //       one MSXML DOM document created and the file loaded (a process for each run, as the
 //       control's creation is timed)
+//   wine_bench_floor module <module> <dll>...
+//       where a module's load goes (a process for each run): each of the DLLs it imports loaded
+//       in turn, then the module itself and its class object; a "step" line each
 //   wine_bench_floor list <runs> <folder>...
 //       the folders' entries listed (the synchronisation lists three), a first run not counted
 #include <cstring>
@@ -236,6 +239,40 @@ int dom(int argc, char** argv) {
   return 0;
 }
 
+int module_load(int argc, char** argv) {
+  if (argc < 3) fail("module <module> <dll>...");
+  const vx::win32::ComInitialization com;
+  double total = 0;
+  for (int i = 3; i < argc; ++i) {
+    const double start = now_seconds();
+    if (!LoadLibraryA(argv[i])) fail("%s did not load", argv[i]);
+    const double seconds = now_seconds() - start;
+    total += seconds;
+    std::printf("step %s %.6f\n", argv[i], seconds);
+  }
+  double start = now_seconds();
+  HMODULE module = LoadLibraryA(argv[2]);
+  if (!module) fail("%s did not load (%lu)", argv[2], GetLastError());
+  double seconds = now_seconds() - start;
+  total += seconds;
+  std::printf("step module %.6f\n", seconds);
+  using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
+  auto get = reinterpret_cast<GetClassObject>(
+      reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
+  if (!get) fail("no DllGetClassObject");
+  CLSID clsid;
+  if (FAILED(CLSIDFromProgID(L"VANTORAOCX.VantoraOcxCtrl.1", &clsid))) fail("no class");
+  start = now_seconds();
+  ComPtr<IClassFactory> factory;
+  if (FAILED(get(clsid, IID_IClassFactory, factory.put_void())) || !factory)
+    fail("no class object");
+  seconds = now_seconds() - start;
+  total += seconds;
+  std::printf("step class-object %.6f\n", seconds);
+  print_run(total);
+  return 0;
+}
+
 int list_folders(int argc, char** argv) {
   if (argc < 4) fail("list <runs> <folder>...");
   const long runs = number(argv[2], "runs");
@@ -259,5 +296,6 @@ int main(int argc, char** argv) {
   if (!std::strcmp(command, "pack")) return pack(argc, argv);
   if (!std::strcmp(command, "dom")) return dom(argc, argv);
   if (!std::strcmp(command, "list")) return list_folders(argc, argv);
-  fail("commands: icons, pack, dom, list");
+  if (!std::strcmp(command, "module")) return module_load(argc, argv);
+  fail("commands: icons, pack, dom, list, module");
 }
