@@ -25,13 +25,13 @@
 #include "config/option_reader.h"
 #include "config/view_info.h"
 #include "control/browser_windows.h"
-#include "stats/game_stat.h"
 #include "module_state/module_state.h"
 #include "paths/path_helper.h"
 #include "platform/files.h"
 #include "platform/path_buffer.h"
 #include "platform/platform.h"
 #include "probes/probes.h"
+#include "stats/game_stat.h"
 #include "wine_bench.h"
 
 namespace {
@@ -59,7 +59,8 @@ void channel_steps(bool zero, bool scan) {
   HANDLE answer = OpenEventA(EVENT_ALL_ACCESS, FALSE, "Global\\__RUVIVO_MANAGER_EVENT__");
   HANDLE mapping = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, "Global\\__RUVIVO_COMM_MEMMAP__");
   if (!request || !answer || !mapping) fail("no client channel");
-  auto* view = static_cast<unsigned char*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 1 << 20));
+  auto* view =
+      static_cast<unsigned char*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 1 << 20));
   if (!view) fail("no view");
   if (zero) std::memset(view, 0, 1 << 20);
   if (scan) {
@@ -85,13 +86,15 @@ int role() {
       {"title", [&] { vx::StoreRoleTitle(vx::kClientWindowTitle); }},
       {"sweep", [&] { vx::SweepRoleWindows(2, &window); }},
       {"manager-request", [&] { vx::LockedClientRequest(1, nullptr, result.c_str()); }},
-      {"install-root", [&] {
+      {"install-root",
+       [&] {
          vx::PathBuffer root;
          if (vx::GetInstallRoot(root) != 0) fail("no install root");
          folder = std::string(root.view()) + "gamemenu\\";
        }},
       {"active-configuration", [&] { result = folder + vx::GetActiveConfigName(folder); }},
-      {"run-mode", [&] {
+      {"run-mode",
+       [&] {
          vx::ReadXmlOption(result.c_str(), "OPTIONSET", "MENURUNMODE", nullptr, option,
                            vx::kOptionText);
        }},
@@ -133,21 +136,37 @@ int main(int argc, char** argv) {
   const vx::CPathHelper& helper = vx::CPathHelper::Instance();
   vx::FilePort* files = vx::platform().files;
   const Piece pieces[] = {
-      {"view-record", [&] { vx::VIEWINFO v; vx::LoadViewInfo(category.c_str(), v, 0); }},
-      {"net-drive-root", [&] { vx::PathBuffer b; vx::GetNetDriveRoot(b); }},
+      {"view-record",
+       [&] {
+         vx::VIEWINFO v;
+         vx::LoadViewInfo(category.c_str(), v, 0);
+       }},
+      {"net-drive-root",
+       [&] {
+         vx::PathBuffer b;
+         vx::GetNetDriveRoot(b);
+       }},
       {"module-folder", [&] { vx::GetModuleFolder(); }},
       {"list-programs", [&] { helper.ListProgramFiles(paths, programs); }},
       {"list-shared", [&] { helper.ListIconFiles(paths, shared, &empty); }},
       {"list-local", [&] { helper.ListIconFiles(paths, local, &empty); }},
-      {"folders-there", [&] { files->attributes(shared.c_str()); files->attributes(local.c_str()); }},
+      {"folders-there",
+       [&] {
+         files->attributes(shared.c_str());
+         files->attributes(local.c_str());
+       }},
       {"sync-whole", [&] { vx::SyncCategoryIcons(category.c_str(), 0); }},
       {"clear-game-name", [&] { vx::ClearLastGameName(); }},
       {"manager-request", [&] { vx::LockedClientRequest(3, nullptr, category.c_str()); }},
-      {"install-root", [&] { vx::PathBuffer b; vx::GetInstallRoot(b); }},
+      {"install-root",
+       [&] {
+         vx::PathBuffer b;
+         vx::GetInstallRoot(b);
+       }},
       {"list-icons", [&] { vx::catalogue::ListIconNames(listed, ""); }},
-      {"channel-open-map-close", [&] { channel_steps(false, false); }},
-      {"channel-zero", [&] { channel_steps(true, false); }},
-      {"channel-scan", [&] { channel_steps(false, true); }},
+      {"channel-objects", [&] { channel_steps(false, false); }},
+      {"channel-objects-view-written", [&] { channel_steps(true, false); }},
+      {"channel-objects-view-read", [&] { channel_steps(false, true); }},
       {"click-whole", [&] { vx::catalogue::KVCIO_TopPaneClick(category.c_str(), 0); }},
   };
   for (const Piece& piece : pieces) {

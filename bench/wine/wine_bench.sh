@@ -93,7 +93,7 @@ windows
 
 for variant in server client; do
   (exec "$tree/wine-run" "$bin/manager.exe" --variant $variant --result 0 \
-    --log "Z:${work//\//\\}\\$variant-manager.log" --lifetime 86400000 >/dev/null 2>&1) &
+    --log "Z:${work//\//\\}\\$variant-manager.log" --lifetime 86400000 --unlogged >/dev/null 2>&1) &
   peers+=($!)
 done
 for variant in server client; do
@@ -198,18 +198,19 @@ up_to_date() {
   local local_icons='D:\Halv\gamemenu\Icon\C100'
   run "$bin/wine_bench_floor.exe" list "$runs" "$programs" "$shared" "$local_icons" \
     >"$results/uptodate.floor"
-  # The four listings an up-to-date click makes: the three of the synchronisation (the shared
-  # folder is listed again only when the passes changed it) and the listed folder, after the
-  # manager's request.
-  run "$bin/wine_bench_floor.exe" list "$runs" "$programs" "$shared" "$local_icons" \
-    "$local_icons" >"$results/uptodate.four"
+  # What the click must do when nothing changed, in plain Win32: the three listings of the
+  # synchronisation (the shared folder is listed again only when the passes changed it), the
+  # manager's request, and the listed folder after it.
+  run "$bin/wine_bench_floor.exe" click "$runs" C100 "$programs" "$shared" "$local_icons" \
+    >"$results/uptodate.must"
   # Each step of the click alone, run from the control's folder (the local icons are beside it).
   cp "$bin/wine_bench_pieces.exe" "$gamemenu/"
   run 'D:\Halv\gamemenu\wine_bench_pieces.exe' C100 "$runs" >"$results/uptodate.pieces"
   rm -f "$gamemenu/wine_bench_pieces.exe"
-  row "up-to-date click on a tab of 100 programs (\`KVCIO_TopPaneClick\`)" \
+  row "up-to-date click on a tab of 100 programs (\`KVCIO_TopPaneClick\`), against listing its three folders" \
     "$results/uptodate.ours" "$results/uptodate.floor" "<= 1.5"
-  notes+=("up-to-date click against the four listings it makes (the three and the listed folder): $(ratio "$(median "$results/uptodate.ours")" "$(median "$results/uptodate.four")")x (median; the four take $(ms "$(median "$results/uptodate.four")") ms); the rest is the manager's request, which zeroes the channel's 1 MiB record and waits for the answer")
+  row "the same against what the click must do: four listings and the manager's request" \
+    "$results/uptodate.ours" "$results/uptodate.must" "-"
   notes+=("the click's steps alone, median ms: $(awk '$1 == "piece" { printf "%s%s %.2f", sep, $2, $4 * 1000; sep = ", " }' "$results/uptodate.pieces")")
 }
 
