@@ -129,8 +129,10 @@ TEST_P(ChannelTest, BytesLeftAnywhereInTheViewAreCleared) {
   SeenRequest r = last();
   EXPECT_EQ(r.view[0], 3);
   EXPECT_EQ(r.view[kText], 'b');
-  for (std::size_t i = 1; i < kView; ++i)
-    if (i != kText) ASSERT_EQ(r.view[i], 0) << i;
+  for (std::size_t i = 1; i < kView; ++i) {
+    if (i == kText) continue;
+    ASSERT_EQ(r.view[i], 0) << i;
+  }
 }
 
 TEST_P(ChannelTest, LongestTextEndsOnTheViewsLastByte) {
