@@ -84,19 +84,33 @@ int role() {
   vx::PathBuffer option;
   const Piece steps[] = {
       {"title", [&] { vx::StoreRoleTitle(vx::kClientWindowTitle); }},
-      {"sweep", [&] { vx::SweepRoleWindows(2, &window); }},
-      {"manager-request", [&] { vx::LockedClientRequest(1, nullptr, result.c_str()); }},
+      {"sweep",
+       [&] {
+         vx::SweepRoleWindows(2, &window);
+         if (!window.held()) fail("the sweep kept no client window");
+       }},
+      {"manager-request",
+       [&] {
+         if (long r = vx::LockedClientRequest(1, nullptr, result.c_str()))
+           fail("the client manager answered %ld", r);
+       }},
       {"install-root",
        [&] {
          vx::PathBuffer root;
          if (vx::GetInstallRoot(root) != 0) fail("no install root");
          folder = std::string(root.view()) + "gamemenu\\";
        }},
-      {"active-configuration", [&] { result = folder + vx::GetActiveConfigName(folder); }},
+      {"active-configuration",
+       [&] {
+         const std::string name = vx::GetActiveConfigName(folder);
+         if (name.empty()) fail("no active configuration");
+         result = folder + name;
+       }},
       {"run-mode",
        [&] {
-         vx::ReadXmlOption(result.c_str(), "OPTIONSET", "MENURUNMODE", nullptr, option,
-                           vx::kOptionText);
+         if (vx::ReadXmlOption(result.c_str(), "OPTIONSET", "MENURUNMODE", nullptr, option,
+                               vx::kOptionText) != 0)
+           fail("%s was not read", result.c_str());
        }},
       {"statistics-start", [&] { vx::StartGameStat(); }},
       {"present", [&] { vx::PresentRoleWindow(0, &window); }},
@@ -131,43 +145,74 @@ int main(int argc, char** argv) {
   const std::string local = module_folder + "Icon\\" + folder;
   const std::string listed = install_root + "gamemenu\\Icon\\" + folder + "\\*.ico";
 
+  // Each piece fails when its work was not done: the category is up to date, so its programs,
+  // its shared icons and its local icons are as many, and the click answers the listed names.
   std::vector<std::string> paths;
   std::vector<bool> empty;
+  std::size_t programs_found = 0;
+  const auto listed_as_many = [&](bool listed_ok, const char* what) {
+    if (!listed_ok || paths.empty()) fail("%s listed nothing", what);
+    if (!programs_found) programs_found = paths.size();
+    if (paths.size() != programs_found)
+      fail("%s listed %zu, not %zu", what, paths.size(), programs_found);
+  };
+  std::string names;
   const vx::CPathHelper& helper = vx::CPathHelper::Instance();
   vx::FilePort* files = vx::platform().files;
   const Piece pieces[] = {
       {"view-record",
        [&] {
          vx::VIEWINFO v;
-         vx::LoadViewInfo(category.c_str(), v, 0);
+         if (!vx::LoadViewInfo(category.c_str(), v, 0)) fail("no view record");
        }},
       {"net-drive-root",
        [&] {
          vx::PathBuffer b;
-         vx::GetNetDriveRoot(b);
+         if (vx::GetNetDriveRoot(b) != 0) fail("no network drive");
        }},
-      {"module-folder", [&] { vx::GetModuleFolder(); }},
-      {"list-programs", [&] { helper.ListProgramFiles(paths, programs); }},
-      {"list-shared", [&] { helper.ListIconFiles(paths, shared, &empty); }},
-      {"list-local", [&] { helper.ListIconFiles(paths, local, &empty); }},
+      {"module-folder",
+       [&] {
+         if (vx::GetModuleFolder() != module_folder) fail("another module folder");
+       }},
+      {"list-programs",
+       [&] { listed_as_many(helper.ListProgramFiles(paths, programs), "the program folder"); }},
+      {"list-shared",
+       [&] { listed_as_many(helper.ListIconFiles(paths, shared, &empty), "the shared folder"); }},
+      {"list-local",
+       [&] { listed_as_many(helper.ListIconFiles(paths, local, &empty), "the local folder"); }},
       {"folders-there",
        [&] {
-         files->attributes(shared.c_str());
-         files->attributes(local.c_str());
+         if (files->attributes(shared.c_str()) == vx::fattr::kInvalid ||
+             files->attributes(local.c_str()) == vx::fattr::kInvalid)
+           fail("an icon folder is missing");
        }},
       {"sync-whole", [&] { vx::SyncCategoryIcons(category.c_str(), 0); }},
       {"clear-game-name", [&] { vx::ClearLastGameName(); }},
-      {"manager-request", [&] { vx::LockedClientRequest(3, nullptr, category.c_str()); }},
+      {"manager-request",
+       [&] {
+         if (long r = vx::LockedClientRequest(3, nullptr, category.c_str()))
+           fail("the client manager answered %ld", r);
+       }},
       {"install-root",
        [&] {
          vx::PathBuffer b;
-         vx::GetInstallRoot(b);
+         if (vx::GetInstallRoot(b) != 0) fail("no install root");
        }},
-      {"list-icons", [&] { vx::catalogue::ListIconNames(listed, ""); }},
+      {"list-icons",
+       [&] {
+         names = vx::catalogue::ListIconNames(listed, "");
+         if (static_cast<std::size_t>(std::count(names.begin(), names.end(), '*')) !=
+             programs_found)
+           fail("%s holds no icon for each program", listed.c_str());
+       }},
       {"channel-objects", [&] { channel_steps(false, false); }},
       {"channel-objects-view-written", [&] { channel_steps(true, false); }},
       {"channel-objects-view-read", [&] { channel_steps(false, true); }},
-      {"click-whole", [&] { vx::catalogue::KVCIO_TopPaneClick(category.c_str(), 0); }},
+      {"click-whole",
+       [&] {
+         if (vx::catalogue::KVCIO_TopPaneClick(category.c_str(), 0) != names)
+           fail("the click answered other names than the listing");
+       }},
   };
   for (const Piece& piece : pieces) {
     std::vector<double> seconds;

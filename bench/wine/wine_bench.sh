@@ -229,6 +229,11 @@ create_role() {
   say "creation and client role selection"
   local i f
   for f in role.ours role.file role.floor module.steps role.steps; do : >"$results/$f"; done
+  # The DLLs the module imports, as its file names them (kernel32 is in every process).
+  local imports=()
+  mapfile -t imports < <(i686-w64-mingw32-objdump -p "$ocx" |
+    awk '/DLL Name:/ && tolower($3) != "kernel32.dll" { print $3 }')
+  [ ${#imports[@]} -gt 0 ] || { echo "no imports read from $ocx" >&2; exit 1; }
   cp "$bin/wine_bench_pieces.exe" "$gamemenu/"
   for i in $(seq 0 "$runs"); do
     # The browser's window collection of tools/fakeshell in memory: it costs what an
@@ -245,8 +250,7 @@ create_role() {
     windows
     VX_FAKESHELL_IN_MEMORY=1 run 'D:\Halv\gamemenu\wine_bench_pieces.exe' role \
       >"$results/steps.one"
-    run "$bin/wine_bench_floor.exe" module 'D:\Halv\gamemenu\VantoraOcx.ocx' msvcrt.dll \
-      advapi32.dll ole32.dll oleaut32.dll user32.dll gdi32.dll comctl32.dll shell32.dll ws2_32.dll \
+    run "$bin/wine_bench_floor.exe" module 'D:\Halv\gamemenu\VantoraOcx.ocx' "${imports[@]}" \
       >"$results/module.one"
     if [ "$i" -gt 0 ]; then
       cat "$results/role.one" >>"$results/role.ours"

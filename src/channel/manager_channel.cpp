@@ -28,9 +28,6 @@ void copy_field(unsigned char* field, std::size_t field_size, const char* s) {
   std::memcpy(field, v.data(), n);
 }
 
-// The channel's two events opened and its record mapped, each closed when it goes; the error
-// of the first that fails, or 0. The record is mapped at exactly its size: a mapping smaller
-// than the record fails here instead of being written past its end.
 // Makes every byte of the view zero, writing only the blocks that are not zero already. The
 // manager reads the same all-zero record either way; reading a block costs far less than
 // writing it, since the view is mapped afresh for each request and every block written must
@@ -53,6 +50,9 @@ void clear_view(unsigned char* bytes, std::size_t size) {
   }
 }
 
+// The channel's two events opened and its record mapped, each closed when it goes; the error
+// of the first that fails, or 0. The record is mapped at exactly its size: a mapping smaller
+// than the record fails here instead of being written past its end.
 class OpenedChannel {
  public:
   explicit OpenedChannel(const ChannelVariant& v)

@@ -55,7 +55,8 @@ TEST(Win32Platform, OwnModulePathIsThisProgram) {
 // would be, once found it stays; a DLL or a function that is missing gives null.
 const win32::LateBound<decltype(&GetCurrentProcessId)> kProcessId(L"kernel32.dll",
                                                                   "GetCurrentProcessId");
-const win32::LateBound<decltype(&GetCurrentProcessId)> kNoSuchFunction(L"kernel32.dll",
+// msimg32 is a system DLL that nothing else loads into this program.
+const win32::LateBound<decltype(&GetCurrentProcessId)> kNoSuchFunction(L"msimg32.dll",
                                                                        "VxNoSuchFunction");
 const win32::LateBound<decltype(&GetCurrentProcessId)> kNoSuchDll(L"vx-no-such.dll",
                                                                   "GetCurrentProcessId");
@@ -65,11 +66,13 @@ TEST(Win32Platform, LateBoundFunctions) {
   ASSERT_NE(process_id, nullptr);
   EXPECT_EQ(process_id(), GetCurrentProcessId());
   EXPECT_EQ(kProcessId.get(), process_id);
+  ASSERT_EQ(GetModuleHandleW(L"msimg32.dll"), nullptr);
   for (int attempt = 0; attempt < 2; ++attempt) {
     EXPECT_EQ(kNoSuchFunction.get(), nullptr);
     EXPECT_EQ(kNoSuchDll.get(), nullptr);
+    // A DLL without the function is not kept loaded by the failed look-up.
+    EXPECT_EQ(GetModuleHandleW(L"msimg32.dll"), nullptr);
   }
-  EXPECT_EQ(GetModuleHandleW(L"vx-no-such.dll"), nullptr);
 }
 
 }  // namespace
