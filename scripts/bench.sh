@@ -19,7 +19,7 @@ if [ "${1:-}" = --wine ]; then
   release=${VX_BUILD_ROOT:-$root/build}/release
   VX_BUILD_ROOT=${VX_BUILD_ROOT:-$root/build} "$root/scripts/release.sh"
   cmake --build "$release" -j"$(nproc)" \
-    --target wine_bench_ours wine_bench_floor wine_bench_cafe manager fakeshell
+    --target wine_bench_ours wine_bench_floor wine_bench_cafe wine_bench_pieces manager fakeshell
   temp_watch_start "$release"
   trap temp_watch_end EXIT
   bash "$root/bench/wine/wine_bench.sh" "$release" "$@"

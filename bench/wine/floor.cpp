@@ -15,8 +15,16 @@
 //   wine_bench_floor dom <configuration file>
 //       one MSXML DOM document created and the file loaded (a process for each run, as the
 //       control's creation is timed)
+//   wine_bench_floor module <module> <dll>...
+//       where a module's load goes (a process for each run): each of the DLLs it imports loaded
+//       in turn, then the module itself and its class object; a "step" line each
 //   wine_bench_floor list <runs> <folder>...
 //       the folders' entries listed (the synchronisation lists three), a first run not counted
+//   wine_bench_floor click <runs> <category> <program folder> <shared folder> <local folder>
+//       what a player's tab click must do when nothing changed: the three folders listed, the
+//       client manager's request in the channel's own steps (its three objects opened, the
+//       1 MiB view mapped and cleared, the request written, signalled and its answer awaited,
+//       all closed again), the local folder listed again; a first run not counted
 #include <cstring>
 #include <string>
 #include <vector>
@@ -236,6 +244,83 @@ int dom(int argc, char** argv) {
   return 0;
 }
 
+int module_load(int argc, char** argv) {
+  if (argc < 3) fail("module <module> <dll>...");
+  const vx::win32::ComInitialization com;
+  double total = 0;
+  for (int i = 3; i < argc; ++i) {
+    const double start = now_seconds();
+    if (!LoadLibraryA(argv[i])) fail("%s did not load", argv[i]);
+    const double seconds = now_seconds() - start;
+    total += seconds;
+    std::printf("step %s %.6f\n", argv[i], seconds);
+  }
+  double start = now_seconds();
+  HMODULE module = LoadLibraryA(argv[2]);
+  if (!module) fail("%s did not load (%lu)", argv[2], GetLastError());
+  double seconds = now_seconds() - start;
+  total += seconds;
+  std::printf("step module %.6f\n", seconds);
+  using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
+  auto get = reinterpret_cast<GetClassObject>(
+      reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
+  if (!get) fail("no DllGetClassObject");
+  CLSID clsid;
+  if (FAILED(CLSIDFromProgID(L"VANTORAOCX.VantoraOcxCtrl.1", &clsid))) fail("no class");
+  start = now_seconds();
+  ComPtr<IClassFactory> factory;
+  if (FAILED(get(clsid, IID_IClassFactory, factory.put_void())) || !factory)
+    fail("no class object");
+  seconds = now_seconds() - start;
+  total += seconds;
+  std::printf("step class-object %.6f\n", seconds);
+  print_run(total);
+  return 0;
+}
+
+// The client manager's tab-click request, step by step: 0 when it was answered.
+long client_request(const char* category) {
+  const Handle request(OpenEventA(EVENT_ALL_ACCESS, FALSE, "Global\\__RUVIVO_COMM_EVENT__"));
+  if (!request.valid()) return GetLastError();
+  const Handle answer(OpenEventA(EVENT_ALL_ACCESS, FALSE, "Global\\__RUVIVO_MANAGER_EVENT__"));
+  if (!answer.valid()) return GetLastError();
+  const Handle mapping(
+      OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, "Global\\__RUVIVO_COMM_MEMMAP__"));
+  if (!mapping.valid()) return GetLastError();
+  constexpr std::size_t kView = 0x100000;
+  auto* view =
+      static_cast<unsigned char*>(MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, kView));
+  if (!view) return GetLastError();
+  std::memset(view, 0, kView);
+  view[0] = 3;
+  std::strcpy(reinterpret_cast<char*>(view + 268), category);
+  SetEvent(request.get());
+  const DWORD waited = WaitForSingleObject(answer.get(), 1000);
+  ResetEvent(answer.get());
+  UnmapViewOfFile(view);
+  return waited == WAIT_OBJECT_0 ? 0 : 1;
+}
+
+int click(int argc, char** argv) {
+  if (argc != 7) fail("click <runs> <category> <program folder> <shared folder> <local folder>");
+  const long runs = number(argv[2], "runs");
+  const char* category = argv[3];
+  const std::string folders[] = {argv[4], argv[5], argv[6]};
+  for (long run = 0; run <= runs; ++run) {
+    std::vector<std::vector<std::string>> listed;
+    const double start = now_seconds();
+    for (const std::string& folder : folders) listed.push_back(list(folder + "\\*"));
+    const long answered = client_request(category);
+    listed.push_back(list(folders[2] + "\\*.ico"));
+    const double seconds = now_seconds() - start;
+    if (answered != 0) fail("the client manager did not answer (%ld)", answered);
+    for (const auto& names : listed)
+      if (names.size() <= 2) fail("a folder holds nothing");
+    if (run > 0) print_run(seconds);
+  }
+  return 0;
+}
+
 int list_folders(int argc, char** argv) {
   if (argc < 4) fail("list <runs> <folder>...");
   const long runs = number(argv[2], "runs");
@@ -259,5 +344,7 @@ int main(int argc, char** argv) {
   if (!std::strcmp(command, "pack")) return pack(argc, argv);
   if (!std::strcmp(command, "dom")) return dom(argc, argv);
   if (!std::strcmp(command, "list")) return list_folders(argc, argv);
-  fail("commands: icons, pack, dom, list");
+  if (!std::strcmp(command, "module")) return module_load(argc, argv);
+  if (!std::strcmp(command, "click")) return click(argc, argv);
+  fail("commands: icons, pack, dom, list, click, module");
 }

@@ -148,6 +148,11 @@ int create_role(int argc, char** argv) {
   const double start = now_seconds();
   const ComPtr<IDispatch> control = create(clsid);
   const double created = now_seconds();
+  // Which of the DLLs that only rare paths need the creation has loaded.
+  std::string loaded_after_creation;
+  for (const char* dll : {"comctl32.dll", "shell32.dll"})
+    loaded_after_creation += std::string(loaded_after_creation.empty() ? "" : ", ") + dll +
+                             (GetModuleHandleA(dll) ? " yes" : " no");
   Variant role(Bstr(L"客户端")), path;
   call(control.get(), L"KVIO_ISServerOrClient", {&role}, &path);
   const double seconds = now_seconds() - start;
@@ -156,6 +161,7 @@ int create_role(int argc, char** argv) {
          argv[2]);
   print_run(seconds);
   std::printf("note creation %.6f s of it\n", created - start);
+  std::printf("note loaded %s\n", loaded_after_creation.c_str());
   return 0;
 }
 

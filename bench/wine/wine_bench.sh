@@ -38,7 +38,7 @@ fi
 bin=$tree/bin
 ocx=$tree/dist/VantoraOcx.ocx
 [ -f "$ocx" ] || ocx=$bin/VantoraOcx.ocx
-for f in "$ocx" "$bin"/{wine_bench_ours,wine_bench_floor,wine_bench_cafe,manager}.exe "$bin/fakeshell.dll"; do
+for f in "$ocx" "$bin"/{wine_bench_ours,wine_bench_floor,wine_bench_cafe,wine_bench_pieces,manager}.exe "$bin/fakeshell.dll"; do
   [ -f "$f" ] || { echo "no $f: build the release tree first (scripts/bench.sh --wine)" >&2; exit 1; }
 done
 
@@ -93,7 +93,7 @@ windows
 
 for variant in server client; do
   (exec "$tree/wine-run" "$bin/manager.exe" --variant $variant --result 0 \
-    --log "Z:${work//\//\\}\\$variant-manager.log" --lifetime 86400000 >/dev/null 2>&1) &
+    --log "Z:${work//\//\\}\\$variant-manager.log" --lifetime 86400000 --unlogged >/dev/null 2>&1) &
   peers+=($!)
 done
 for variant in server client; do
@@ -198,34 +198,77 @@ up_to_date() {
   local local_icons='D:\Halv\gamemenu\Icon\C100'
   run "$bin/wine_bench_floor.exe" list "$runs" "$programs" "$shared" "$local_icons" \
     >"$results/uptodate.floor"
-  # The four listings an up-to-date click makes: the three of the synchronisation (the shared
-  # folder is listed again only when the passes changed it) and the listed folder, after the
-  # manager's request.
-  run "$bin/wine_bench_floor.exe" list "$runs" "$programs" "$shared" "$local_icons" \
-    "$local_icons" >"$results/uptodate.four"
-  row "up-to-date click on a tab of 100 programs (\`KVCIO_TopPaneClick\`)" \
+  # What the click must do when nothing changed, in plain Win32: the three listings of the
+  # synchronisation (the shared folder is listed again only when the passes changed it), the
+  # manager's request, and the listed folder after it.
+  run "$bin/wine_bench_floor.exe" click "$runs" C100 "$programs" "$shared" "$local_icons" \
+    >"$results/uptodate.must"
+  # Each step of the click alone, run from the control's folder (the local icons are beside it).
+  cp "$bin/wine_bench_pieces.exe" "$gamemenu/"
+  run 'D:\Halv\gamemenu\wine_bench_pieces.exe' C100 "$runs" >"$results/uptodate.pieces"
+  rm -f "$gamemenu/wine_bench_pieces.exe"
+  row "up-to-date click on a tab of 100 programs (\`KVCIO_TopPaneClick\`), against listing its three folders" \
     "$results/uptodate.ours" "$results/uptodate.floor" "<= 1.5"
-  notes+=("up-to-date click against the four listings it makes (the three and the listed folder): $(ratio "$(median "$results/uptodate.ours")" "$(median "$results/uptodate.four")")x (median; the four take $(ms "$(median "$results/uptodate.four")") ms); the rest is the manager's request, which zeroes the channel's 1 MiB record and waits for the answer")
+  row "the same against what the click must do: four listings and the manager's request" \
+    "$results/uptodate.ours" "$results/uptodate.must" "-"
+  notes+=("the click's steps alone, median ms: $(awk '$1 == "piece" { printf "%s%s %.2f", sep, $2, $4 * 1000; sep = ", " }' "$results/uptodate.pieces")")
+}
+
+# step_medians <file>: "name ms" for each step of its "step" lines, the median of its runs.
+step_medians() {
+  local step steps=()
+  for step in $(awk '$1 == "step" && !seen[$2]++ { print $2 }' "$1"); do
+    awk -v s="$step" '$1 == "step" && $2 == s { print "run", $3 }' "$1" >"$results/step.one"
+    steps+=("$step $(ms "$(median "$results/step.one")")")
+  done
+  local IFS=,
+  echo "${steps[*]}" | sed 's/,/, /g'
 }
 
 create_role() {
   say "creation and client role selection"
-  local i
-  : >"$results/role.ours"
-  : >"$results/role.floor"
+  local i f
+  for f in role.ours role.file role.floor module.steps role.steps; do : >"$results/$f"; done
+  # The DLLs the module imports, as its file names them (kernel32 is in every process).
+  local imports=()
+  mapfile -t imports < <(i686-w64-mingw32-objdump -p "$ocx" |
+    awk '/DLL Name:/ && tolower($3) != "kernel32.dll" { print $3 }')
+  [ ${#imports[@]} -gt 0 ] || { echo "no imports read from $ocx" >&2; exit 1; }
+  cp "$bin/wine_bench_pieces.exe" "$gamemenu/"
   for i in $(seq 0 "$runs"); do
+    # The browser's window collection of tools/fakeshell in memory: it costs what an
+    # in-process collection costs, so the run shows the control's own work.
     windows
-    run "$bin/wine_bench_ours.exe" create-role 'D:\Halv\gamemenu\VantoraConfig.xml' >"$results/role.one"
+    VX_FAKESHELL_IN_MEMORY=1 run "$bin/wine_bench_ours.exe" create-role \
+      'D:\Halv\gamemenu\VantoraConfig.xml' >"$results/role.one"
     run "$bin/wine_bench_floor.exe" dom 'D:\Halv\gamemenu\VantoraConfig.xml' >"$results/dom.one"
+    # The same with the collection as the end-to-end tests use it: its state file read (and
+    # written on a change) at every call.
+    windows
+    run "$bin/wine_bench_ours.exe" create-role 'D:\Halv\gamemenu\VantoraConfig.xml' \
+      >"$results/file.one"
+    windows
+    VX_FAKESHELL_IN_MEMORY=1 run 'D:\Halv\gamemenu\wine_bench_pieces.exe' role \
+      >"$results/steps.one"
+    run "$bin/wine_bench_floor.exe" module 'D:\Halv\gamemenu\VantoraOcx.ocx' "${imports[@]}" \
+      >"$results/module.one"
     if [ "$i" -gt 0 ]; then
       cat "$results/role.one" >>"$results/role.ours"
+      cat "$results/file.one" >>"$results/role.file"
       cat "$results/dom.one" >>"$results/role.floor"
+      cat "$results/steps.one" >>"$results/role.steps"
+      cat "$results/module.one" >>"$results/module.steps"
     fi
   done
+  rm -f "$gamemenu/wine_bench_pieces.exe"
   row "creating the control + the client role selection (\`KVIO_ISServerOrClient(\"客户端\")\`, a process each run)" \
     "$results/role.ours" "$results/role.floor" "<= 2"
-  awk '$1 == "note" { print "run", $3 }' "$results/role.ours" >"$results/create.ours"
-  notes+=("creation alone (CoCreateInstance, the module's load included): $(ms "$(median "$results/create.ours")") ms (median)")
+  row "the same, the window collection's state file read at every call (as the end-to-end tests have it)" \
+    "$results/role.file" "$results/role.floor" "-"
+  awk '$1 == "note" && $2 == "creation" { print "run", $3 }' "$results/role.ours" >"$results/create.ours"
+  notes+=("creation alone (CoCreateInstance, the module's load included): $(ms "$(median "$results/create.ours")") ms (median); DLLs loaded once it is made: $(awk '$1 == "note" && $2 == "loaded" { $1 = $2 = ""; sub(/^ +/, ""); print; exit }' "$results/role.ours")")
+  notes+=("the client role selection's steps one by one (the control's libraries called in a process of its own, collection in memory), median ms: $(step_medians "$results/role.steps")")
+  notes+=("the module's load step by step in a process of its own, the DLLs it imports first, then the module and its class object, median ms: $(step_medians "$results/module.steps")")
 }
 
 package() {

@@ -1,5 +1,6 @@
 #include "channel/manager_channel.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -25,6 +26,28 @@ void copy_field(unsigned char* field, std::size_t field_size, const char* s) {
   std::string_view v(s);
   std::size_t n = gbk::fit_length(v, field_size - 1);
   std::memcpy(field, v.data(), n);
+}
+
+// Makes every byte of the view zero, writing only the blocks that are not zero already. The
+// manager reads the same all-zero record either way; reading a block costs far less than
+// writing it, since the view is mapped afresh for each request and every block written must
+// be brought in for writing (under Wine: about 0.3 ms to read the 1 MiB, 0.7 ms to write it),
+// and the last request's text fills only the first blocks.
+void clear_view(unsigned char* bytes, std::size_t size) {
+  constexpr std::size_t kBlock = 4096;
+  for (std::size_t at = 0; at < size; at += kBlock) {
+    unsigned char* block = bytes + at;
+    const std::size_t n = size - at < kBlock ? size - at : kBlock;
+    std::uint64_t any = 0;
+    std::size_t i = 0;
+    for (; i + sizeof any <= n; i += sizeof any) {
+      std::uint64_t word;
+      std::memcpy(&word, block + i, sizeof word);
+      any |= word;
+    }
+    for (; i < n; ++i) any |= block[i];
+    if (any) std::memset(block, 0, n);
+  }
 }
 
 // The channel's two events opened and its record mapped, each closed when it goes; the error
@@ -67,7 +90,7 @@ long SendChannelRequest(const ChannelVariant& variant, short wCommand, const cha
   KernelPort& kernel = *platform().kernel;
 
   unsigned char* bytes = channel.bytes();
-  std::memset(bytes, 0, ManagerRequest::kViewSize);
+  clear_view(bytes, ManagerRequest::kViewSize);
   store_le16(bytes + ManagerRequest::kCommandOffset, static_cast<std::uint16_t>(wCommand));
   if (szParam)
     copy_field(bytes + ManagerRequest::kParamOffset, ManagerRequest::kParamSize, szParam);

@@ -82,6 +82,12 @@ std::vector<unsigned char> FakeKernel::mapping_bytes(const std::string& mapping)
   return it == objects_.end() ? std::vector<unsigned char>{} : it->second->memory;
 }
 
+void FakeKernel::poke_mapping(const std::string& mapping, std::size_t offset, unsigned char byte) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = objects_.find(mapping);
+  if (it != objects_.end() && offset < it->second->memory.size()) it->second->memory[offset] = byte;
+}
+
 KernelHandle FakeKernel::open(const char* name, bool event) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto failure = open_failures_.find(name);

@@ -54,6 +54,8 @@ class FakeKernel final : public KernelPort {
   int mapped_views() const;
   // The bytes of a mapping as they are now (after the control's request).
   std::vector<unsigned char> mapping_bytes(const std::string& mapping) const;
+  // Writes a byte into a mapping, as another process with a view of it may.
+  void poke_mapping(const std::string& mapping, std::size_t offset, unsigned char byte);
 
   KernelHandle open_event(const char* name) override;
   KernelHandle open_mapping(const char* name) override;

@@ -18,6 +18,10 @@
 //   VX_FAKESHELL_LOG      the log, one line per change: "refresh 1", "quit 2",
 //                         "title 1 <text>", "status_bar 1 off", "tool_bar 1 off",
 //                         "menu_bar 1 off", "visible 1 on", "full_screen 1 on".
+//   VX_FAKESHELL_IN_MEMORY  when set: the state file is read once, at the process's first call,
+//                         and the changes stay in the process, neither written back nor
+//                         logged; the collection then costs what an in-process one does, for
+//                         timing what its callers do.
 // A closed window leaves the collection at once, so later ones move to lower indexes.
 #include <windows.h>
 // windows.h first: the OLE and shell headers build on it.
@@ -28,6 +32,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -105,13 +110,31 @@ struct Delay {
   DWORD milliseconds = 0;
 };
 
-// The named mutex that keeps the state file whole between threads and processes.
+bool in_memory() {
+  static const bool on = !environment("VX_FAKESHELL_IN_MEMORY").empty();
+  return on;
+}
+
+// The state of the in-memory mode and its lock (a thread may hold two states at once).
+std::recursive_mutex g_memory_lock;
+
+// The named mutex that keeps the state file whole between threads and processes; in memory,
+// the process's own lock.
 class StateLock {
  public:
-  StateLock() : mutex_(CreateMutexA(nullptr, FALSE, "Local\\vx-fakeshell-state")) {
+  StateLock() {
+    if (in_memory()) {
+      g_memory_lock.lock();
+      return;
+    }
+    mutex_ = CreateMutexA(nullptr, FALSE, "Local\\vx-fakeshell-state");
     if (mutex_) WaitForSingleObject(mutex_, INFINITE);
   }
   ~StateLock() {
+    if (in_memory()) {
+      g_memory_lock.unlock();
+      return;
+    }
     if (!mutex_) return;
     ReleaseMutex(mutex_);
     CloseHandle(mutex_);
@@ -120,13 +143,19 @@ class StateLock {
   StateLock& operator=(const StateLock&) = delete;
 
  private:
-  HANDLE mutex_;
+  HANDLE mutex_ = nullptr;
 };
 
 // The state file, read when made and written back by save(), under the lock.
 class State {
  public:
   State() : path_(environment("VX_FAKESHELL_WINDOWS")) {
+    if (in_memory() && memory().loaded) {
+      windows = memory().windows;
+      failures = memory().failures;
+      delays = memory().delays;
+      return;
+    }
     if (FILE* f = path_.empty() ? nullptr : std::fopen(path_.c_str(), "rb")) {
       std::string text;
       char buf[4096];
@@ -135,9 +164,19 @@ class State {
       std::fclose(f);
       parse(text);
     }
+    if (in_memory()) {
+      memory().loaded = true;
+      save();
+    }
   }
 
   void save() const {
+    if (in_memory()) {
+      memory().windows = windows;
+      memory().failures = failures;
+      memory().delays = delays;
+      return;
+    }
     if (path_.empty()) return;
     std::string text;
     for (const Window& w : windows)
@@ -181,6 +220,17 @@ class State {
   std::vector<Delay> delays;
 
  private:
+  struct Memory {
+    bool loaded = false;
+    std::vector<Window> windows;
+    std::vector<Failure> failures;
+    std::vector<Delay> delays;
+  };
+  static Memory& memory() {
+    static Memory m;
+    return m;
+  }
+
   void parse(const std::string& text) {
     std::size_t at = 0;
     while (at < text.size()) {
@@ -206,6 +256,7 @@ class State {
 };
 
 void log_line(const std::string& line) {
+  if (in_memory()) return;
   std::string path = environment("VX_FAKESHELL_LOG");
   if (path.empty()) return;
   if (FILE* f = std::fopen(path.c_str(), "ab")) {

@@ -6,7 +6,9 @@
 // as its bytes. The first line, "ready variant=<v>", is written once the objects exist.
 //
 //   manager.exe --variant server|client [--result N] [--delay MS] [--silent] [--log FILE]
-//               [--ready-event NAME] [--count N] [--lifetime MS]
+//               [--ready-event NAME] [--count N] [--lifetime MS] [--unlogged]
+// --unlogged: requests are answered without a line each (the ready line is still written), so
+// that the answer costs what a manager's own work costs, for timing its callers.
 #include <windows.h>
 
 #include <cstdio>
@@ -36,6 +38,7 @@ struct Options {
   long result = 0;
   DWORD delay = 0;
   bool silent = false;
+  bool unlogged = false;
   std::string log;
   std::string ready_event;
   long count = -1;
@@ -81,6 +84,8 @@ bool parse(int argc, char** argv, Options* o) {
     const char* v = nullptr;
     if (a == "--silent") {
       o->silent = true;
+    } else if (a == "--unlogged") {
+      o->unlogged = true;
     } else if ((a == "--variant" || a == "--result" || a == "--delay" || a == "--log" ||
                 a == "--ready-event" || a == "--count" || a == "--lifetime") &&
                (v = next())) {
@@ -132,11 +137,13 @@ int main(int argc, char** argv) {
     if (elapsed >= o.lifetime) break;
     if (WaitForSingleObject(request, o.lifetime - elapsed) != WAIT_OBJECT_0) break;
     short command = static_cast<short>(vx::load_le16(view));
-    std::size_t param_len = 0, text_len = 0;
-    std::string param = readable(view + 8, 260, &param_len);
-    std::string text = readable(view + 268, kViewSize - 268, &text_len);
-    log_line(o, "request command=" + std::to_string(command) + " param=\"" + param + "\" text=\"" +
-                    text + "\" text_bytes=" + std::to_string(text_len));
+    if (!o.unlogged) {
+      std::size_t param_len = 0, text_len = 0;
+      std::string param = readable(view + 8, 260, &param_len);
+      std::string text = readable(view + 268, kViewSize - 268, &text_len);
+      log_line(o, "request command=" + std::to_string(command) + " param=\"" + param +
+                      "\" text=\"" + text + "\" text_bytes=" + std::to_string(text_len));
+    }
     if (o.silent) continue;
     if (o.delay) Sleep(o.delay);
     vx::store_le32(view + 4, static_cast<std::uint32_t>(o.result));

@@ -4,9 +4,14 @@
 
 #include "control/activex/module.h"
 #include "control/list_ctrl_dlg.h"
+#include "platform/win32/late_bound.h"
 
 namespace vx::activex {
 namespace {
+
+// comctl32 is loaded when the first association dialog opens, not with the module.
+const win32::LateBound<decltype(&InitCommonControlsEx)> kInitCommonControls(L"comctl32.dll",
+                                                                            "InitCommonControlsEx");
 
 INT_PTR CALLBACK modal_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
   switch (message) {
@@ -60,7 +65,9 @@ bool run_module_dialog(int template_id, HWND owner) {
 
 HWND create_association_dialog(CListCtrlDlg& dialog, HWND parent) {
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
-  InitCommonControlsEx(&controls);
+  // Without comctl32 the dialog's list cannot be made, and so the dialog is not either.
+  const auto init = kInitCommonControls.get();
+  if (init) init(&controls);
   return CreateDialogParamW(module_instance(), MAKEINTRESOURCEW(CListCtrlDlg::IDD), parent,
                             association_proc, reinterpret_cast<LPARAM>(&dialog));
 }

@@ -20,6 +20,7 @@
 #include "platform/shell.h"
 #include "platform/win32/com/com_owners.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/late_bound.h"
 
 namespace vx::win32 {
 
@@ -235,17 +236,25 @@ bool Resources::find(ResourceModule module, ResourceType type, const ResourceNam
   return true;
 }
 
+// The two shell32 functions the extraction calls for a program without an icon of its own.
+const LateBound<decltype(&SHGetFileInfoA)> kFileInfo(L"shell32.dll", "SHGetFileInfoA");
+const LateBound<decltype(&ExtractIconA)> kExtractIcon(L"shell32.dll", "ExtractIconA");
+
 IconHandle Shell::file_type_icon(const char* path) {
   if (!path || !*path) return 0;
+  const auto file_info = kFileInfo.get();
+  if (!file_info) return 0;
   SHFILEINFOA info = {};
-  if (!SHGetFileInfoA(path, FILE_ATTRIBUTE_NORMAL, &info, sizeof(info),
-                      SHGFI_ICON | SHGFI_USEFILEATTRIBUTES))
+  if (!file_info(path, FILE_ATTRIBUTE_NORMAL, &info, sizeof(info),
+                 SHGFI_ICON | SHGFI_USEFILEATTRIBUTES))
     return 0;
   return reinterpret_cast<IconHandle>(info.hIcon);
 }
 
 IconHandle Shell::extract_icon(const char* module_file, unsigned index) {
-  HICON icon = ExtractIconA(own_module(), module_file, index);
+  const auto extract = kExtractIcon.get();
+  if (!extract) return 0;
+  HICON icon = extract(own_module(), module_file, index);
   // 1 says the file is no module or icon file: no icon either.
   return reinterpret_cast<ULONG_PTR>(icon) <= 1 ? 0 : reinterpret_cast<IconHandle>(icon);
 }

@@ -117,6 +117,24 @@ TEST_P(ChannelTest, EveryRequestClearsTheWholeView) {
   for (std::size_t i = kText + 1; i < kView; ++i) ASSERT_EQ(r.view[i], 0) << i;
 }
 
+// Bytes that another process left anywhere in the view, on the edges of its pages too, are zero
+// again when the manager reads the next request.
+TEST_P(ChannelTest, BytesLeftAnywhereInTheViewAreCleared) {
+  start_answering(0);
+  send(2, nullptr, "a");
+  const std::size_t left[] = {2,    3,         kParam + 259, 4095,      4096,
+                              8191, kView / 2, 700001,       kView - 8, kView - 1};
+  for (std::size_t offset : left) kernel_.poke_mapping(GetParam().names->mapping, offset, 0x5A);
+  send(3, nullptr, "b");
+  SeenRequest r = last();
+  EXPECT_EQ(r.view[0], 3);
+  EXPECT_EQ(r.view[kText], 'b');
+  for (std::size_t i = 1; i < kView; ++i) {
+    if (i == kText) continue;
+    ASSERT_EQ(r.view[i], 0) << i;
+  }
+}
+
 TEST_P(ChannelTest, LongestTextEndsOnTheViewsLastByte) {
   start_answering(0);
   std::string text(ManagerRequest::kTextSize - 1, 'x');  // 1,048,307 bytes

@@ -10,6 +10,7 @@
 #include "platform/text.h"
 #include "platform/threads.h"
 #include "platform/ui.h"
+#include "platform/win32/late_bound.h"
 
 namespace vx {
 namespace {
@@ -48,6 +49,30 @@ TEST(Win32Platform, OwnModulePathIsThisProgram) {
   char self[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, self, MAX_PATH);
   EXPECT_EQ(platform().modules->own_module_path(), std::string(self));
+}
+
+// Functions found at their first call: a system function is found and called as the import
+// would be, once found it stays; a DLL or a function that is missing gives null.
+const win32::LateBound<decltype(&GetCurrentProcessId)> kProcessId(L"kernel32.dll",
+                                                                  "GetCurrentProcessId");
+// msimg32 is a system DLL that nothing else loads into this program.
+const win32::LateBound<decltype(&GetCurrentProcessId)> kNoSuchFunction(L"msimg32.dll",
+                                                                       "VxNoSuchFunction");
+const win32::LateBound<decltype(&GetCurrentProcessId)> kNoSuchDll(L"vx-no-such.dll",
+                                                                  "GetCurrentProcessId");
+
+TEST(Win32Platform, LateBoundFunctions) {
+  const auto process_id = kProcessId.get();
+  ASSERT_NE(process_id, nullptr);
+  EXPECT_EQ(process_id(), GetCurrentProcessId());
+  EXPECT_EQ(kProcessId.get(), process_id);
+  ASSERT_EQ(GetModuleHandleW(L"msimg32.dll"), nullptr);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_EQ(kNoSuchFunction.get(), nullptr);
+    EXPECT_EQ(kNoSuchDll.get(), nullptr);
+    // A DLL without the function is not kept loaded by the failed look-up.
+    EXPECT_EQ(GetModuleHandleW(L"msimg32.dll"), nullptr);
+  }
 }
 
 }  // namespace
