@@ -9,6 +9,7 @@ constexpr long kFileNotFound = 2;
 constexpr long kPathNotFound = 3;
 constexpr long kAccessDenied = 5;
 constexpr long kInvalidHandle = 6;
+constexpr long kWriteFault = 29;
 constexpr long kSharingViolation = 32;
 constexpr long kNotSupported = 50;
 constexpr long kFileExists = 80;

@@ -13,6 +13,7 @@
 #include "platform/ascii.h"
 #include "platform/errors.h"
 #include "platform/gbk.h"
+#include "platform/write_all.h"
 
 namespace vx::posix {
 namespace {
@@ -78,15 +79,19 @@ std::string parent_of(const std::string& host) {
 // Writes the whole contents, flushes them to the disk and closes the file; the first failure
 // of the three is the result.
 long write_flush_close(int fd, const std::string& contents) {
-  std::size_t done = 0;
-  while (done < contents.size()) {
-    ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-    if (n < 0) {
-      int e = errno;
-      ::close(fd);
-      return from_errno(e);
-    }
-    done += static_cast<std::size_t>(n);
+  int error = 0;
+  const WriteAll written =
+      write_all(contents, std::size_t{1} << 30, [&](const char* data, std::size_t n) -> long {
+        ssize_t wrote;
+        do {
+          wrote = ::write(fd, data, n);
+        } while (wrote < 0 && errno == EINTR);
+        if (wrote < 0) error = errno;
+        return static_cast<long>(wrote);
+      });
+  if (written != WriteAll::kWritten) {
+    ::close(fd);
+    return written == WriteAll::kFailed ? from_errno(error) : err::kWriteFault;
   }
   if (::fsync(fd) != 0) {
     int e = errno;

@@ -6,7 +6,9 @@
 #include <limits>
 #include <new>
 
+#include "platform/errors.h"
 #include "platform/win32/handles.h"
+#include "platform/write_all.h"
 
 namespace vx::win32 {
 
@@ -133,14 +135,17 @@ constexpr std::size_t kWriteBlock = 8u << 20;
 // Writes the whole contents, flushes them to the disk and closes the file; the first failure
 // of the three is the result.
 long write_flush_close(Handle& h, const std::string& contents) {
-  std::size_t done = 0;
-  while (done < contents.size()) {
-    DWORD n = 0;
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(contents.size() - done, kWriteBlock));
-    if (!WriteFile(h.get(), contents.data() + done, chunk, &n, nullptr))
-      return static_cast<long>(GetLastError());
-    done += n;
-  }
+  long error = 0;
+  const WriteAll written =
+      write_all(contents, kWriteBlock, [&](const char* data, std::size_t n) -> long {
+        DWORD wrote = 0;
+        if (WriteFile(h.get(), data, static_cast<DWORD>(n), &wrote, nullptr))
+          return static_cast<long>(wrote);
+        error = static_cast<long>(GetLastError());
+        return -1;
+      });
+  if (written == WriteAll::kFailed) return error;
+  if (written == WriteAll::kNoProgress) return err::kWriteFault;
   if (!FlushFileBuffers(h.get())) return static_cast<long>(GetLastError());
   return CloseHandle(h.release()) ? 0 : static_cast<long>(GetLastError());
 }
