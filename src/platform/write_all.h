@@ -15,7 +15,9 @@ enum class WriteAll {
 };
 
 // Writes `bytes` in pieces of at most `block` bytes (block > 0) with `write_some(data, n)`,
-// which writes up to n bytes and returns how many it wrote, or a negative value when it failed.
+// which writes up to n bytes and returns how many it wrote, or a negative value when it failed;
+// its signed result must hold every count the system may report (a DWORD does not fit a
+// 32-bit long).
 template <typename WriteSome>
 WriteAll write_all(std::string_view bytes, std::size_t block, WriteSome write_some) {
   std::size_t done = 0;

@@ -137,10 +137,11 @@ constexpr std::size_t kWriteBlock = 8u << 20;
 long write_flush_close(Handle& h, const std::string& contents) {
   long error = 0;
   const WriteAll written =
-      write_all(contents, kWriteBlock, [&](const char* data, std::size_t n) -> long {
+      write_all(contents, kWriteBlock, [&](const char* data, std::size_t n) -> long long {
+        // Any count the system reports, even one with its high bit set, stays a count.
         DWORD wrote = 0;
         if (WriteFile(h.get(), data, static_cast<DWORD>(n), &wrote, nullptr))
-          return static_cast<long>(wrote);
+          return static_cast<long long>(wrote);
         error = static_cast<long>(GetLastError());
         return -1;
       });

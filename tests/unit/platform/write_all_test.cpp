@@ -23,8 +23,8 @@ struct ScriptedWriter {
   long operator()(const char* data, std::size_t n) {
     ++calls;
     asked.push_back(n);
-    long wrote = calls <= static_cast<int>(answers.size()) ? answers[calls - 1]
-                                                           : static_cast<long>(n);
+    long wrote =
+        calls <= static_cast<int>(answers.size()) ? answers[calls - 1] : static_cast<long>(n);
     if (wrote > 0) written.append(data, std::min<std::size_t>(n, static_cast<std::size_t>(wrote)));
     return wrote;
   }
@@ -43,7 +43,11 @@ TEST(WriteAll, ShortWritesAreContinuedAndAStallOrAFailureEndsTheLoop) {
       {"whole writes, in blocks of 8", {}, WriteAll::kWritten, bytes, 3},
       {"short writes continued", {3, 1, 8}, WriteAll::kWritten, bytes, 4},
       {"a failure ends it", {8, -1}, WriteAll::kFailed, bytes.substr(0, 8), 2},
-      {"success with no byte written ends it", {5, 0}, WriteAll::kNoProgress, bytes.substr(0, 5), 2},
+      {"success with no byte written ends it",
+       {5, 0},
+       WriteAll::kNoProgress,
+       bytes.substr(0, 5),
+       2},
       {"more bytes than asked end it", {9}, WriteAll::kNoProgress, bytes.substr(0, 8), 1},
   };
   for (const Case& c : cases) {
