@@ -145,7 +145,8 @@ long write_flush_close(Handle& h, const std::string& contents) {
         error = static_cast<long>(GetLastError());
         return -1;
       });
-  if (written == WriteAll::kFailed) return error;
+  // A failed write is never answered as success, even where the system left no error code.
+  if (written == WriteAll::kFailed) return error ? error : err::kWriteFault;
   if (written == WriteAll::kNoProgress) return err::kWriteFault;
   if (!FlushFileBuffers(h.get())) return static_cast<long>(GetLastError());
   return CloseHandle(h.release()) ? 0 : static_cast<long>(GetLastError());

@@ -22,6 +22,7 @@ enum class Answer {
   kOneMore,   // writes it all and reports one byte more
   kHighBit,   // writes it all and reports 0x80000000 bytes
   kDiskFull,  // fails with ERROR_DISK_FULL
+  kNoCode,    // fails and leaves no error code
 };
 
 WriteFileFn g_real = nullptr;
@@ -48,6 +49,9 @@ BOOL WINAPI scripted_write_file(HANDLE h, LPCVOID data, DWORD n, LPDWORD wrote, 
     }
     case Answer::kDiskFull:
       SetLastError(ERROR_DISK_FULL);
+      return FALSE;
+    case Answer::kNoCode:
+      SetLastError(0);
       return FALSE;
   }
   return FALSE;
@@ -115,6 +119,7 @@ TEST(Win32FilesWrite, AWriteFileThatMisbehavesNeverPassesForAWholeWrite) {
       {"one byte more than asked", Answer::kOneMore, err::kWriteFault},
       {"a count with its high bit set", Answer::kHighBit, err::kWriteFault},
       {"disk full", Answer::kDiskFull, ERROR_DISK_FULL},
+      {"a failure without an error code", Answer::kNoCode, err::kWriteFault},
   };
   int n = 0;
   for (const Case& c : cases) {
