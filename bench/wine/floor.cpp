@@ -1,14 +1,12 @@
 // The floors of the Wine tier: the least work each path a user waits on must do, in plain Win32
 // calls, timed inside this process like the control's own runs and printed the same way
 // (wine_bench.h).
-//   wine_bench_floor icons <program folder> <icon folder> <icons expected> <runs>
-//                          [<per folder> [<loads>]]
+//   wine_bench_floor icons <program folder> <icon folder> <icons expected> <runs> [<per folder>]
 //       every program of the folder loaded once as a data file, its first icon group found and
 //       written as an .ico file (group and images) into the icon folder, removed before every
-//       run; a first run is not counted. Variants: with <per folder> other than 0 the icons go
-//       into subfolders of that many each (Wine looks through a folder's entries for each new
-//       name it creates there); with <loads> 2 each program is loaded a second time while the
-//       first load holds it, as the extraction's group read does
+//       run; a first run is not counted. With <per folder> other than 0 the icons go into
+//       subfolders of that many each (Wine looks through a folder's entries for each new name
+//       it creates there)
 //   wine_bench_floor pack <view file> <package> <runs>
 //       the file read whole, written as a new file, flushed and moved over the package, with
 //       the private memory it takes on the way; a first run is not counted
@@ -100,11 +98,9 @@ void put32(std::string& out, unsigned long v) {
 
 // The icon file of a program's first icon group: header, directory, the images; false when the
 // program has no complete group.
-bool write_icon(const std::string& program, const std::string& target, long loads) {
+bool write_icon(const std::string& program, const std::string& target) {
   HMODULE module = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (!module) return false;
-  for (long i = 1; i < loads; ++i)
-    FreeLibrary(LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
   GroupName group;
   EnumResourceNamesA(module, MAKEINTRESOURCEA(14), first_group, reinterpret_cast<LONG_PTR>(&group));
   bool written = false;
@@ -147,13 +143,12 @@ bool write_icon(const std::string& program, const std::string& target, long load
 }
 
 int icons(int argc, char** argv) {
-  if (argc < 6 || argc > 8)
-    fail("icons <program folder> <icon folder> <icons expected> <runs> [<per folder> [<loads>]]");
+  if (argc < 6 || argc > 7)
+    fail("icons <program folder> <icon folder> <icons expected> <runs> [<per folder>]");
   const std::string programs = argv[2], target = argv[3];
   const long expected = number(argv[4], "icons expected");
   const long runs = number(argv[5], "runs");
   const long per_folder = argc > 6 ? number(argv[6], "icons per folder") : 0;
-  const long loads = argc > 7 ? number(argv[7], "loads") : 1;
   for (long run = 0; run <= runs; ++run) {
     if (!vx::winebench::remove_tree(target)) fail("%s could not be removed", target.c_str());
     const double start = now_seconds();
@@ -166,7 +161,7 @@ int icons(int argc, char** argv) {
         if (written % per_folder == 0) CreateDirectoryA(folder.c_str(), nullptr);
       }
       const std::string base = name.substr(0, name.rfind('.'));
-      written += write_icon(programs + "\\" + name, folder + "\\" + base + ".ico", loads);
+      written += write_icon(programs + "\\" + name, folder + "\\" + base + ".ico");
     }
     const double seconds = now_seconds() - start;
     if (written != expected) fail("%ld icons written, not %ld", written, expected);

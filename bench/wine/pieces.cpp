@@ -21,6 +21,7 @@
 #include "catalogue/category_sync.h"
 #include "catalogue/top_pane.h"
 #include "channel/channel_requests.h"
+#include "channel/manager_channel.h"
 #include "config/dispatcher.h"
 #include "config/option_reader.h"
 #include "config/view_info.h"
@@ -55,18 +56,20 @@ void report(const char* name, std::vector<double> seconds) {
 // The client channel's objects opened, its view mapped, cleared or only read, and all closed,
 // without a request sent.
 void channel_steps(bool zero, bool scan) {
-  HANDLE request = OpenEventA(EVENT_ALL_ACCESS, FALSE, "Global\\__RUVIVO_COMM_EVENT__");
-  HANDLE answer = OpenEventA(EVENT_ALL_ACCESS, FALSE, "Global\\__RUVIVO_MANAGER_EVENT__");
-  HANDLE mapping = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, "Global\\__RUVIVO_COMM_MEMMAP__");
+  const vx::ChannelVariant& channel = vx::kClientChannel;
+  constexpr std::size_t kView = vx::ManagerRequest::kViewSize;
+  HANDLE request = OpenEventA(EVENT_ALL_ACCESS, FALSE, channel.request_event);
+  HANDLE answer = OpenEventA(EVENT_ALL_ACCESS, FALSE, channel.answer_event);
+  HANDLE mapping = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, channel.mapping);
   if (!request || !answer || !mapping) fail("no client channel");
   auto* view =
-      static_cast<unsigned char*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 1 << 20));
+      static_cast<unsigned char*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, kView));
   if (!view) fail("no view");
-  if (zero) std::memset(view, 0, 1 << 20);
+  if (zero) std::memset(view, 0, kView);
   if (scan) {
     volatile unsigned long long sum = 0;
     const auto* words = reinterpret_cast<const unsigned long long*>(view);
-    for (std::size_t i = 0; i < (1 << 20) / 8; ++i) sum += words[i];
+    for (std::size_t i = 0; i < kView / sizeof *words; ++i) sum += words[i];
   }
   UnmapViewOfFile(view);
   CloseHandle(mapping);

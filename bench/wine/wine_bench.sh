@@ -177,18 +177,13 @@ first_click() {
       "$runs" >"$results/first-$n.floor"
     run "$bin/wine_bench_floor.exe" icons "X:\\Games\\C$n" "X:\\QelDir\\HalvMenu\\Icon\\C$n" $n \
       "$runs" 100 >"$results/first-$n.spread"
-    run "$bin/wine_bench_floor.exe" icons "X:\\Games\\C$n" "X:\\QelDir\\HalvMenu\\Icon\\C$n" $n \
-      "$runs" 0 2 >"$results/first-$n.twice"
     row "first click on a tab of $n programs (\`KVSIO_TopPaneClick\`, icon folders empty)" \
       "$results/first-$n.ours" "$results/first-$n.floor" "<= 1.15"
   done
-  local kind
-  for kind in ours floor spread; do
-    eval "grow_$kind=\$(ratio \"\$(median \"\$results/first-5000.$kind\")\" \"\$(median \"\$results/first-1000.$kind\")\")"
-  done
-  notes+=("first click, growth of the median from 1,000 to 5,000 programs (5 is linear): ours ${grow_ours}x, floor ${grow_floor}x")
-  notes+=("the floor loading each program twice, as the extraction does (its enumeration's load, then its group read's): $(ms "$(median "$results/first-1000.twice")") ms for 1,000, $(ms "$(median "$results/first-5000.twice")") ms for 5,000 programs (median); ours against it: $(ratio "$(median "$results/first-1000.ours")" "$(median "$results/first-1000.twice")")x and $(ratio "$(median "$results/first-5000.ours")" "$(median "$results/first-5000.twice")")x")
-  notes+=("the floor with at most 100 icons a folder (Wine looks through a folder's entries for every name it creates there): $(ms "$(median "$results/first-1000.spread")") ms for 1,000, $(ms "$(median "$results/first-5000.spread")") ms for 5,000 programs (median), growth ${grow_spread}x")
+  # grow <kind>: the growth of its median from 1,000 to 5,000 programs.
+  grow() { ratio "$(median "$results/first-5000.$1")" "$(median "$results/first-1000.$1")"; }
+  notes+=("first click, growth of the median from 1,000 to 5,000 programs (5 is linear): ours $(grow ours)x, floor $(grow floor)x")
+  notes+=("the floor with at most 100 icons a folder (Wine looks through a folder's entries for every name it creates there): $(ms "$(median "$results/first-1000.spread")") ms for 1,000, $(ms "$(median "$results/first-5000.spread")") ms for 5,000 programs (median), growth $(grow spread)x")
 }
 
 up_to_date() {
