@@ -79,15 +79,14 @@ bool reads_groups(const std::string& ext) {
   return ext == ".exe" || ext == ".dll" || ext == ".icl";
 }
 
-// Called once per icon group of the loaded module until it stops the enumeration; the first
-// usable group decides. The group is read from the module the enumeration runs on: a program
-// is loaded once per extraction.
+// Called once per icon group of the loaded module (only of a file whose groups are read) until
+// it stops the enumeration; the first usable group decides. The group is read from the module
+// the enumeration runs on: a program is loaded once per extraction.
 bool visit_group(ResourceModule module, const ResourceName& group) {
   IconExtractionState& state = g_IconExtraction;
   std::uint32_t chosen = 0;
-  std::unique_ptr<IconSet> read;
-  if (reads_groups(state.extension))
-    read = read_group(module, state.source.c_str(), group, &chosen, state.owner);
+  std::unique_ptr<IconSet> read =
+      read_group(module, state.source.c_str(), group, &chosen, state.owner);
   // Nothing is written for this module: the fallback runs.
   if (!read) return false;
   IconSet one;
@@ -111,12 +110,12 @@ bool ExtractIconToFile(const char* source, const char* target, WindowHandle owne
   state.source = source;
   state.target = target;
   state.owner = owner;
-  state.extension = lower_extension(state.source);
-  if (state.extension == ".ico") return platform().files->copy_file(source, target, false) == 0;
+  const std::string ext = lower_extension(state.source);
+  if (ext == ".ico") return platform().files->copy_file(source, target, false) == 0;
 
   // A file of another extension would stop at its first group with nothing written, or have
   // none, or not load: the shell's icon either way, so it is not loaded at all.
-  if (reads_groups(state.extension)) {
+  if (reads_groups(ext)) {
     ResourcePort* resources = platform().resources;
     ResourceModuleOwner module(resources, resources->load_data_file(source));
     if (module) {

@@ -20,7 +20,6 @@ namespace vx {
 struct IconExtractionState {
   std::string source;
   std::string target;
-  std::string extension;  // of the source, from its last dot, lower-cased
   bool icon_written = false;
   WindowHandle owner = 0;  // of the messages shown while extracting
 };

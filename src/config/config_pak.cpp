@@ -17,16 +17,25 @@
 
 namespace vx {
 
+namespace {
+
+// Every field of the header at `h` but the checksum, which stays as it is (0 until it is
+// summed).
+void store_header(char* h, std::uint32_t length, std::uint64_t packed) {
+  store_le32(h + PAKHEADER::kMagicOffset, PAKHEADER::kMagic);
+  store_le32(h + PAKHEADER::kVersionOffset, PAKHEADER::kVersion);
+  store_le32(h + PAKHEADER::kDataLenOffset, length);
+  store_le32(h + PAKHEADER::kPackedOffset, static_cast<std::uint32_t>(packed & 0xFFFFFFFFu));
+  store_le32(h + PAKHEADER::kPackedOffset + 4, static_cast<std::uint32_t>(packed >> 32));
+}
+
+}  // namespace
+
 std::string BuildConfigPak(std::string_view data, std::uint64_t packed) {
   std::string pak(PAKHEADER::kSize, '\0');
   pak.append(data);
-  char* h = pak.data();
-  store_le32(h + PAKHEADER::kMagicOffset, PAKHEADER::kMagic);
-  store_le32(h + PAKHEADER::kVersionOffset, PAKHEADER::kVersion);
-  store_le32(h + PAKHEADER::kDataLenOffset, static_cast<std::uint32_t>(data.size()));
-  store_le32(h + PAKHEADER::kPackedOffset, static_cast<std::uint32_t>(packed & 0xFFFFFFFFu));
-  store_le32(h + PAKHEADER::kPackedOffset + 4, static_cast<std::uint32_t>(packed >> 32));
-  store_le32(h + PAKHEADER::kCheckSumOffset, additive_checksum(pak.data(), pak.size()));
+  store_header(pak.data(), static_cast<std::uint32_t>(data.size()), packed);
+  store_le32(pak.data() + PAKHEADER::kCheckSumOffset, additive_checksum(pak.data(), pak.size()));
   return pak;
 }
 
@@ -161,13 +170,8 @@ int CConfigPak::MakeConfigPak(const char* lpSrc, const char* lpDst) {
     const std::size_t length = pak.size() - PAKHEADER::kSize;
     // The length field holds 32 bits.
     if (length > std::numeric_limits<std::uint32_t>::max() - PAKHEADER::kSize) return 0;
-    const std::uint64_t packed = platform().clock->system_file_time();
     char* h = pak.data();
-    store_le32(h + PAKHEADER::kMagicOffset, PAKHEADER::kMagic);
-    store_le32(h + PAKHEADER::kVersionOffset, PAKHEADER::kVersion);
-    store_le32(h + PAKHEADER::kDataLenOffset, static_cast<std::uint32_t>(length));
-    store_le32(h + PAKHEADER::kPackedOffset, static_cast<std::uint32_t>(packed & 0xFFFFFFFFu));
-    store_le32(h + PAKHEADER::kPackedOffset + 4, static_cast<std::uint32_t>(packed >> 32));
+    store_header(h, static_cast<std::uint32_t>(length), platform().clock->system_file_time());
     sum.add(h, PAKHEADER::kSize, 0);  // the checksum field is still 0
     store_le32(h + PAKHEADER::kCheckSumOffset, sum.sum());
     // What killed calls left goes first, before this call stages another copy on the share.

@@ -1,5 +1,6 @@
 #include "config/view_info.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -76,34 +77,27 @@ class ViewRecords {
   bool find(const std::string& path, const std::string& name, const FileStamp& stamp,
             ViewRead* out) {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (std::size_t k = 0; k < entries_.size(); ++k) {
-      Entry& e = entries_[k];
-      if (e.path != path || e.name != name) continue;
-      if (e.stamp != stamp) {
-        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(k));
-        return false;
-      }
-      *out = e.read;
-      // The most recently used comes last: the first is the one to go.
-      if (k + 1 != entries_.size()) {
-        Entry moved = std::move(e);
-        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(k));
-        entries_.push_back(std::move(moved));
-      }
-      return true;
+    const auto at = position(path, name);
+    if (at == entries_.end()) return false;
+    if (at->stamp != stamp) {
+      entries_.erase(at);
+      return false;
     }
-    return false;
+    *out = at->read;
+    // The most recently used comes last: the first is the one to go.
+    if (at + 1 != entries_.end()) {
+      Entry moved = std::move(*at);
+      entries_.erase(at);
+      entries_.push_back(std::move(moved));
+    }
+    return true;
   }
 
   void keep(const std::string& path, const std::string& name, const FileStamp& stamp,
             const ViewRead& read) {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (std::size_t k = 0; k < entries_.size(); ++k) {
-      if (entries_[k].path == path && entries_[k].name == name) {
-        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(k));
-        break;
-      }
-    }
+    const auto at = position(path, name);
+    if (at != entries_.end()) entries_.erase(at);
     if (entries_.size() >= kBound) entries_.erase(entries_.begin());
     entries_.push_back(Entry{path, name, stamp, read});
   }
@@ -115,6 +109,13 @@ class ViewRecords {
     FileStamp stamp;
     ViewRead read;
   };
+
+  // The entry of a view, or the end; the caller holds the lock.
+  std::vector<Entry>::iterator position(const std::string& path, const std::string& name) {
+    return std::find_if(entries_.begin(), entries_.end(),
+                        [&](const Entry& e) { return e.path == path && e.name == name; });
+  }
+
   std::mutex mutex_;
   std::vector<Entry> entries_;
 };
