@@ -52,9 +52,8 @@ bool pass_failed() {
 // Walks the collection in index order over the count read at the start. Entries that are no
 // browser, browsers without an HTML document and documents without a title are skipped; an
 // index with no entry left (the collection shrank) is skipped too. `visit(browser, document,
-// title)` answers false to stop; it may take the browser and the document over. False when a
-// platform call failed (shown already, unless `report` is false: the caller shows it when it has
-// finished).
+// title)` answers false to stop; it may take the browser over. False when a platform call failed
+// (shown already, unless `report` is false: the caller shows it when it has finished).
 template <class Visit>
 bool walk_windows(Visit&& visit, bool report = true) {
   auto pass_failed = [report] { return report ? vx::pass_failed() : false; };
@@ -78,7 +77,7 @@ bool walk_windows(Visit&& visit, bool report = true) {
     bool has_title = false;
     if (hr::failed(document->title(&title, &has_title))) return pass_failed();
     if (!has_title) continue;
-    if (!visit(browser, document, std::move(title))) break;
+    if (!visit(browser, *document, std::move(title))) break;
   }
   return true;
 }
@@ -136,8 +135,7 @@ int SweepRoleWindows(int flag, RoleWindow* kept) {
   };
   std::vector<Seen> seen;
   bool ok = walk_windows(
-      [&](std::unique_ptr<BrowserWindow>& browser, std::unique_ptr<HtmlDocument>&,
-          std::string title) {
+      [&](std::unique_ptr<BrowserWindow>& browser, HtmlDocument&, std::string title) {
         bool other_role = other && same_role_prefix(title, other);
         if (other_role || same_role_prefix(title, role.c_str()))
           seen.push_back(Seen{std::move(browser), other_role});
@@ -179,34 +177,38 @@ void present(BrowserWindow& browser, HtmlDocument& document, const std::string& 
   browser.set_full_screen(full_screen);
 }
 
+// The window the sweep kept is the first of its role while the page it shows now says so: its
+// current document and title are read again, as a walk would read them (the window may have
+// loaded another page since the sweep). False when it is not presented.
+bool present_held(BrowserWindow& browser, const PathBuffer& role, bool full_screen) {
+  std::unique_ptr<HtmlDocument> document;
+  std::string title;
+  bool has_title = false;
+  if (hr::failed(browser.html_document(&document)) || !document ||
+      hr::failed(document->title(&title, &has_title)) || !has_title ||
+      !starts_with_role(title, role))
+    return false;
+  present(browser, *document, title, full_screen);
+  return true;
+}
+
 }  // namespace
 
 int PresentRoleWindow(int mode, RoleWindow* kept) {
   const bool full_screen = mode == 2;
   const PathBuffer role = LoadRoleTitle();
   PassApartment apartment;
-  if (kept && kept->held()) {
-    // The window the sweep kept is the first of its role while the page it shows now says so:
-    // its current document and title are read again, as a walk would read them (the window may
-    // have loaded another page since the sweep).
-    std::unique_ptr<HtmlDocument> document;
-    std::string title;
-    bool has_title = false;
-    const bool still_ours = !hr::failed(kept->browser_->html_document(&document)) && document &&
-                            !hr::failed(document->title(&title, &has_title)) && has_title &&
-                            starts_with_role(title, role);
-    if (still_ours) present(*kept->browser_, *document, title, full_screen);
-    document.reset();
+  if (kept) {
+    const bool presented = kept->held() && present_held(*kept->browser_, role, full_screen);
     kept->release();
-    if (still_ours) return 0;
+    if (presented) return 0;
   }
-  if (kept) kept->release();
-  walk_windows([&](std::unique_ptr<BrowserWindow>& browser, std::unique_ptr<HtmlDocument>& document,
-                   std::string title) {
-    if (!starts_with_role(title, role)) return true;
-    present(*browser, *document, title, full_screen);
-    return false;
-  });
+  walk_windows(
+      [&](std::unique_ptr<BrowserWindow>& browser, HtmlDocument& document, std::string title) {
+        if (!starts_with_role(title, role)) return true;
+        present(*browser, document, title, full_screen);
+        return false;
+      });
   return 0;
 }
 
@@ -215,8 +217,7 @@ int WatcherPass() {
   {
     const PathBuffer role = LoadRoleTitle();
     PassApartment apartment;
-    walk_windows([&](std::unique_ptr<BrowserWindow>& browser, std::unique_ptr<HtmlDocument>&,
-                     std::string title) {
+    walk_windows([&](std::unique_ptr<BrowserWindow>& browser, HtmlDocument&, std::string title) {
       if (!starts_with_role(title, role)) return true;
       if (hr::failed(browser->refresh())) {
         pass_failed();

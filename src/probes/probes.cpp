@@ -55,29 +55,36 @@ bool has_two_views(std::string_view key_path) {
          ascii_lowered(key_path.substr(0, kSoftware.size())) == kSoftware;
 }
 
-// Reads a value of one view; *size is the limit on entry and the bytes read on return.
-// *opened tells whether the key was there.
+// Reads a value of one view; *size is the limit on entry and the bytes read on return. When the
+// key opens, *source (if given) records that and the view it was opened in.
 long read_view_value(RegView view, const char* key_path, const char* value, void* data,
-                     std::uint32_t* size, bool* opened) {
+                     std::uint32_t* size, ProbeValueSource* source) {
   RegistryKey key;
-  long rc = key.open(key_path, RegAccess::kPlain, view);
-  *opened = rc == 0;
-  if (rc != 0) return rc;
+  if (long rc = key.open(key_path, RegAccess::kPlain, view)) return rc;
+  if (source) {
+    source->key_opened = true;
+    source->view = view == RegView::kWow64 ? RegistryView::k64Bit : key.view();
+  }
   return key.query(value, data, size);
 }
 
 // Reads a value under HKEY_LOCAL_MACHINE; *size is the limit on entry and the bytes read on
 // return. The control's own view first; where its key or the value is missing there, the same
 // key of the 64-bit view, whose answer then counts if it has the key. A value in both views is
-// the own view's.
-long read_machine_value(const char* key_path, const char* value, void* data, std::uint32_t* size) {
+// the own view's. *source (if given) tells which key the answer came from.
+long read_machine_value(const char* key_path, const char* value, void* data, std::uint32_t* size,
+                        ProbeValueSource* source = nullptr) {
   const std::uint32_t limit = *size;
-  bool opened = false;
-  long rc = read_view_value(RegView::kOwn, key_path, value, data, size, &opened);
+  long rc = read_view_value(RegView::kOwn, key_path, value, data, size, source);
   if (rc != err::kFileNotFound || !has_two_views(key_path)) return rc;
   std::uint32_t size64 = limit;
-  long rc64 = read_view_value(RegView::kWow64, key_path, value, data, &size64, &opened);
-  if (!opened) return rc;
+  ProbeValueSource wow64;
+  long rc64 = read_view_value(RegView::kWow64, key_path, value, data, &size64, &wow64);
+  if (!wow64.key_opened) return rc;
+  if (source) {
+    source->key_opened = true;
+    source->view = wow64.view;
+  }
   *size = size64;
   return rc64;
 }
@@ -98,27 +105,14 @@ long read_app_path(const char* key_path, PathBuffer& buffer) {
   return 0;
 }
 
-// Where read_machine_value finds the value: the own view's key when the value is there (or
-// cannot be told apart from there), else the 64-bit view's key when that view has it.
+// Where read_machine_value finds the value, found by reading its first byte as the probe does.
 ProbeValueSource source_of(const char* key_path, const char* value) {
   ProbeValueSource source;
   source.key = key_path;
   source.value = value;
-  RegistryKey key;
-  long rc = key.open(key_path, RegAccess::kPlain);
-  if (rc == 0) {
-    source.key_opened = true;
-    source.view = key.view();
-    unsigned char probe = 0;
-    std::uint32_t size = sizeof probe;
-    rc = key.query(value, &probe, &size);
-  }
-  if (rc != err::kFileNotFound || !has_two_views(key_path)) return source;
-  RegistryKey key64;
-  if (key64.open(key_path, RegAccess::kPlain, RegView::kWow64) == 0) {
-    source.key_opened = true;
-    source.view = RegistryView::k64Bit;
-  }
+  unsigned char probe = 0;
+  std::uint32_t size = sizeof probe;
+  read_machine_value(key_path, value, &probe, &size, &source);
   return source;
 }
 

@@ -522,6 +522,45 @@ TEST_F(Probes, EachValueMissingInTheOwnViewIsLookedForInThe64BitView) {
   EXPECT_EQ(opened, expected);
 }
 
+// The report names the key and value each probe reads, picked by the flag as the probe picks
+// them, and the view of the key that answers: a value missing in the own view's key is the
+// 64-bit view's where that view has the key; the driver's key is the own view's, value or not.
+TEST_F(Probes, EachSourceNamesTheKeyAndTheViewItsProbeReads) {
+  place_product_values(registry_, Place::kWow64);
+  registry_.set_string(kQel, "AppPath", "D:\\Own");  // the own view has the key, one value
+  struct Case {
+    const char* name;
+    ProbeValueSource (*source)();
+    bool tamr;  // "ClientFlag" set
+    const char* key;
+    const char* value;
+    bool opened;
+    RegistryView view;
+  } cases[] = {
+      {"flag, none", ClientFlagSource, false, kHalvdisk, "ClientFlag", false, RegistryView::kOnly},
+      {"Qel root, own", InstallRootSource, false, kQel, "AppPath", true, RegistryView::kOnly},
+      {"Qel drive, 64-bit", NetDriveSource, false, kQel, "RegDrive", true, RegistryView::k64Bit},
+      {"Qel server, 64-bit", ServerAddressSource, false, kQel, "ServerIp", true,
+       RegistryView::k64Bit},
+      {"flag, set", ClientFlagSource, true, kHalvdisk, "ClientFlag", true, RegistryView::kOnly},
+      {"Tamr root, 64-bit", InstallRootSource, true, kTamr, "AppPath", true, RegistryView::k64Bit},
+      {"Tamr drive: the flag", NetDriveSource, true, kHalvdisk, "ClientFlag", true,
+       RegistryView::kOnly},
+      {"Tamr server, no value", ServerAddressSource, true, kHalvdisk, "Server", true,
+       RegistryView::kOnly},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.tamr) registry_.set_dword(kHalvdisk, "ClientFlag", 7);
+    const ProbeValueSource s = c.source();
+    EXPECT_STREQ(s.key, c.key);
+    EXPECT_STREQ(s.value, c.value);
+    EXPECT_EQ(s.key_opened, c.opened);
+    EXPECT_EQ(s.view, c.view);
+    EXPECT_EQ(registry_.open_keys(), 0);
+  }
+}
+
 TEST_F(Probes, AValueTheOwnViewHoldsIsNeverTheOtherViews) {
   place_product_values(registry_, Place::kWow64);
   registry_.set_string(kQel, "ServerIp", "192.168.100.2000");  // too long to be read
