@@ -8,7 +8,6 @@
 // an answer of the statistics server within 1 s, and the control's registration.
 // Only warnings: the companion modules (the control works without them), the run mode, the
 // client program of the server page, the browser windows, a view name the catalogue refuses.
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
