@@ -8,7 +8,6 @@
 // an answer of the statistics server within 1 s, and the control's registration.
 // Only warnings: the companion modules (the control works without them), the run mode, the
 // client program of the server page, the browser windows, a view name the catalogue refuses.
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -455,11 +454,16 @@ void check_views(Report& r, const Machine& m) {
             "恢复游戏目录, 或在视图文件中改正 ViewAssociatePath", facts);
       continue;
     }
-    std::vector<std::string> programs;
-    CPathHelper::Instance().ListProgramFiles(programs, folder);
-    facts.push_back(Number("programs", static_cast<std::int64_t>(programs.size())));
-    // What the next tab click would do, without doing it.
+    // What the next tab click would do, without doing it. The plan lists the program folder;
+    // it is listed here only when the plan stops before its listings.
     const SyncPlan plan = PlanCategorySync(name.c_str(), 0);
+    std::size_t programs = plan.programs;
+    if (!plan.runnable) {
+      std::vector<std::string> listed;
+      CPathHelper::Instance().ListProgramFiles(listed, folder);
+      programs = listed.size();
+    }
+    facts.push_back(Number("programs", static_cast<std::int64_t>(programs)));
     std::string next;
     std::string advice;
     if (plan.runnable) {
@@ -476,7 +480,7 @@ void check_views(Report& r, const Machine& m) {
     }
     r.Add(id, Level::kOk,
           format("视图 %s 绑定 %s, 有 %lu 个程序%s", name.c_str(), folder.c_str(),
-                 static_cast<unsigned long>(programs.size()), next.c_str()),
+                 static_cast<unsigned long>(programs), next.c_str()),
           advice, facts);
   }
 }

@@ -1,7 +1,6 @@
 // `VantoraAdmin sync [category ...]`: the shared icon folder of every bound view (or of each
 // named one) brought in line with its program folder by the very passes of the tab click, with
 // a progress line, a summary, and a clean stop on Ctrl+C.
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
