@@ -53,7 +53,6 @@ constexpr char kControlClsid[] = "{2E358AD9-7CC1-4E3D-B6D1-27530125FD28}";
 constexpr char kControlProgId[] = "VANTORAOCX.VantoraOcxCtrl.1";
 constexpr char kSafeForScripting[] = "{7DD95801-9882-11CF-9FA9-00AA006C42C4}";
 constexpr char kSafeForInitializing[] = "{7DD95802-9882-11CF-9FA9-00AA006C42C4}";
-constexpr char kViewPath[] = "VantoraConfig/VantoraAttr/ViewInfo";
 
 // What the probes found, for the later sections.
 struct Machine {
@@ -397,7 +396,7 @@ void check_views(Report& r, const Machine& m) {
     BXMLFacade& xml = BXMLFacade::Instance();
     BXMLNodes nodes;
     if (xml.Open(m.views_file.c_str(), BXML::kOpenRefuseDtd) == 1 &&
-        xml.SelectNodes(kViewPath, &nodes)) {
+        xml.SelectNodes(kViewInfoPath, &nodes)) {
       const long n = nodes.GetNodeCounts();
       for (long i = 0; i < n; ++i) {
         BXMLNode node;

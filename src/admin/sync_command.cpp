@@ -13,6 +13,7 @@
 #include "admin/sync_console.h"
 #include "catalogue/category_sync.h"
 #include "config/menu_files.h"
+#include "config/view_info.h"
 #include "platform/clock.h"
 #include "platform/com.h"
 #include "platform/platform.h"
@@ -49,7 +50,7 @@ bool read_view_names(std::vector<ViewName>* names) {
     return false;
   }
   BXMLNodes views;
-  if (!xml.SelectNodes("//VantoraConfig/VantoraAttr/ViewInfo", &views)) return true;
+  if (!xml.SelectNodes(kViewInfoPath, &views)) return true;
   const long count = views.GetItemCounts();
   for (long k = 0; k < count; ++k) {
     BXMLNode view;

@@ -15,6 +15,8 @@
 
 namespace vx {
 
+const char kViewInfoPath[] = "VantoraConfig/VantoraAttr/ViewInfo";
+
 namespace {
 
 // The attributes a ViewInfo element held, one bit each: a missing one leaves its field of the
@@ -150,8 +152,7 @@ bool LoadViewInfo(const char* lpViewName, VIEWINFO& info, WindowHandle owner) {
   // without bound.
   if (!xml.Initialize() || !xml.Open(path.c_str(), BXML::kOpenRefuseDtd)) return false;
   BXMLNode view;
-  if (!xml.SelectSingleNode("VantoraConfig/VantoraAttr/ViewInfo", "ViewName", lpViewName, &view))
-    return false;
+  if (!xml.SelectSingleNode(kViewInfoPath, "ViewName", lpViewName, &view)) return false;
   read = read_view(view);
   read.assign_to(info);
   if (stamped) view_records().keep(path, name, stamp, read);

@@ -9,6 +9,10 @@
 
 namespace vx {
 
+// Where the views stand in the view file, from the document: the lookup below and the
+// administrator's program read the same elements.
+extern const char kViewInfoPath[];  // "VantoraConfig/VantoraAttr/ViewInfo"
+
 // The numbers are 32-bit on every target; a value beyond their range reads as the nearest
 // one that fits, as the 32-bit text-to-long conversion gives it.
 struct VIEWINFO {
