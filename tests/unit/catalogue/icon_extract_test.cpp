@@ -203,7 +203,13 @@ TEST_F(IconExtraction, ResourcesReachingPastTheFileGiveTheShellIconAndEveryModul
        0x1000 + static_cast<std::uint32_t>(built.bytes.size()) - built.resource_offset - 8, 0},
       {"group past the file", group + 4, 0x10000, 0},
       {"file cut inside the image", image + 4, image_size, image_at + 100},
+      // The view of a data file runs on to its last page's end: only the size check, not the
+      // start's, stops this one.
+      {"image ending 16 bytes past the file", image + 4, image_size, image_at + image_size - 16},
   };
+  const std::size_t end_16 = image_at + image_size - 16;
+  ASSERT_NE(end_16 % 4096, 0u) << "the file is not whole pages";
+  ASSERT_LE(end_16 % 4096 + 16, 4096u) << "the image ends inside the file's last page";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string bytes = built.bytes;

@@ -1,0 +1,209 @@
+// The memory an icon extraction takes, metered by this program's own operator new: a group
+// that names one large image tens of thousands of times costs what one image costs, and a
+// program whose chosen image cannot be copied for want of memory gets no icon, so that the
+// synchronisation names it and makes it later, never the shell's icon in its place.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "catalogue/category_sync.h"
+#include "catalogue/icon_extract.h"
+#include "doubles/fake_shell.h"
+#include "doubles/fake_ui.h"
+#include "platform/bytes.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "support/temp_folder.h"
+#include "unit/catalogue/allocation_meter.h"
+#include "unit/catalogue/catalogue_fixture.h"
+#include "unit/catalogue/pe_builder.h"
+
+namespace vx {
+namespace {
+
+using test::AllocationMeter;
+using test::GroupImage;
+
+// The target's program-resources port; once the program `armed` is loaded, the next
+// allocation of at least `fail_at_least` bytes fails, as if memory ran out copying its icon.
+class ArmingResources final : public ResourcePort {
+ public:
+  ArmingResources(std::string armed, std::size_t fail_at_least)
+      : armed_(std::move(armed)), fail_at_least_(fail_at_least) {}
+  ~ArmingResources() override { AllocationMeter::fail_next_of_at_least(0); }
+
+  ResourceModule load_data_file(const char* path) override {
+    ResourceModule m = real_->load_data_file(path);
+    if (m && path == armed_) AllocationMeter::fail_next_of_at_least(fail_at_least_);
+    return m;
+  }
+  void unload(ResourceModule module) override { real_->unload(module); }
+  bool enum_names(ResourceModule module, ResourceType type,
+                  const std::function<bool(const ResourceName&)>& visit) override {
+    return real_->enum_names(module, type, visit);
+  }
+  bool find(ResourceModule module, ResourceType type, const ResourceName& name,
+            std::string_view* bytes) override {
+    return real_->find(module, type, name, bytes);
+  }
+
+ private:
+  ResourcePort* real_ = native_platform().resources;
+  std::string armed_;
+  std::size_t fail_at_least_;
+};
+
+// A group directory of `count` entries, each naming `usual` but where `except` says otherwise.
+std::string group_of(std::size_t count, const GroupImage& usual,
+                     const std::map<std::size_t, GroupImage>& except = {}) {
+  auto entry = [](const GroupImage& image) { return test::IconGroupResource({image}).substr(6); };
+  std::string group = test::IconGroupResource({});
+  store_le16(&group[4], static_cast<std::uint16_t>(count));
+  const std::string usual_entry = entry(usual);
+  for (std::size_t i = 0; i < count; ++i) {
+    auto it = except.find(i);
+    group += it == except.end() ? usual_entry : entry(it->second);
+  }
+  return group;
+}
+
+// An image resource as the icon file holds it: the image-size field 0.
+std::string as_written(std::string image) {
+  store_le32(&image[20], 0);
+  return image;
+}
+
+class IconMemory : public ::testing::Test {
+ protected:
+  IconMemory() : scope_(ports()) {}
+  Platform ports() {
+    Platform p;
+    p.ui = &ui_;
+    p.shell = &shell_;
+    return p;
+  }
+  std::string path(const std::string& name) const { return folder_.path() + name; }
+  void write(const std::string& name, const std::string& bytes) {
+    ASSERT_EQ(platform().files->write_file(path(name).c_str(), bytes), 0);
+  }
+  std::string read(const std::string& name) {
+    std::string bytes;
+    return platform().files->read_file(path(name).c_str(), &bytes) == 0 ? bytes : "(missing)";
+  }
+
+  test::TempFolder folder_;
+  test::FakeUi ui_;
+  test::FakeShell shell_;
+  ScopedPlatform scope_;
+};
+
+// 65,535 entries naming one 256-pixel image (270 KB): a copy per entry would be 17 GB.
+TEST_F(IconMemory, AGroupNamingOneLargeImageOverAndOverCostsOneCopyOfIt) {
+  const GroupImage large{256, 32, 1};
+  const std::string large_image = test::IconImageResource(256, 32, 0x11);
+  const std::string small_a = test::IconImageResource(32, 8, 0x22);
+  const std::string small_b = test::IconImageResource(32, 8, 0x33);
+  struct {
+    const char* what;
+    std::map<std::size_t, GroupImage> except;
+    const std::string& expected;
+  } cases[] = {
+      {"every entry names the large image: the first is kept", {}, large_image},
+      {"two 32-pixel 8-bit entries among them: the later is kept",
+       {{30000, {32, 8, 2}}, {50000, {32, 8, 3}}},
+       small_b},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string program =
+        test::BuildPeImage({{14, ResourceName::number(1), group_of(65535, large, c.except)},
+                            {3, ResourceName::number(1), large_image},
+                            {3, ResourceName::number(2), small_a},
+                            {3, ResourceName::number(3), small_b}})
+            .bytes;
+    write("many.exe", program);
+    platform().files->delete_file(path("out.ico").c_str());
+
+    const std::size_t before = AllocationMeter::live();
+    AllocationMeter::reset_peak();
+    bool made;
+    {
+      // Far below what copying each entry takes, far above what the extraction needs.
+      test::ScopedAllocationLimit limit(64u << 20);
+      made = ExtractIconToFile(path("many.exe").c_str(), path("out.ico").c_str());
+    }
+    const std::size_t taken = AllocationMeter::peak() - before;
+    EXPECT_TRUE(made);
+    EXPECT_LE(taken, 4 * program.size()) << "bytes at the peak, for a program of "
+                                         << program.size();
+    const std::string file = read("out.ico");
+    ASSERT_EQ(file.size(), 22 + c.expected.size());
+    EXPECT_EQ(load_le16(file.data() + 4), 1);
+    EXPECT_EQ(file.substr(22), as_written(c.expected));
+    EXPECT_TRUE(shell_.type_paths.empty()) << "no fallback";
+  }
+  EXPECT_TRUE(ui_.boxes().empty());
+}
+
+// The chosen image cannot be copied: the message of a failed allocation, no icon, false, and
+// the shell's icon is not saved in its place. An older target is left as it was.
+TEST_F(IconMemory, NoMemoryForTheChosenImageMakesNoIconAndReportsFailure) {
+  const std::string image = test::IconImageResource(32, 8, 3);
+  write("game.exe",
+        test::BuildPeImage(test::IconGroupResources(1, {{16, 4, 1}, {32, 8, 3}})).bytes);
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "an older target" : "no target");
+    if (older)
+      write("out.ico", "an older icon");
+    else
+      platform().files->delete_file(path("out.ico").c_str());
+    test::FakeUi ui;
+    ArmingResources resources(path("game.exe"), image.size());
+    Platform p = ports();
+    p.ui = &ui;
+    p.resources = &resources;
+    ScopedPlatform scope(p);
+    EXPECT_FALSE(ExtractIconToFile(path("game.exe").c_str(), path("out.ico").c_str(), 0x77));
+    EXPECT_EQ(read("out.ico"), older ? "an older icon" : "(missing)");
+    EXPECT_TRUE(shell_.type_paths.empty()) << "no shell icon stands for the program";
+    const auto boxes = ui.boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "内存分配出错!");
+    EXPECT_EQ(boxes[0].caption, path("game.exe"));
+    EXPECT_EQ(boxes[0].owner, 0x77u);
+  }
+  // With memory again, the program's own icon.
+  ASSERT_TRUE(ExtractIconToFile(path("game.exe").c_str(), path("out.ico").c_str()));
+  EXPECT_EQ(read("out.ico").substr(22), as_written(image));
+}
+
+class IconMemorySync : public test::CatalogueTest {};
+
+// A watched synchronisation names the program whose icon could not be made and makes none for
+// it; the next one makes the program's own icon.
+TEST_F(IconMemorySync, AProgramWithoutMemoryForItsIconIsNamedAndMadeByTheNextSync) {
+  add_program("A.exe", 1);
+  add_program("B.exe", 2);
+  SyncHooks hooks;
+  hooks.check_icons = true;
+  {
+    ArmingResources resources(in(programs(), "B.exe"),
+                              test::IconImageResource(32, 8).size());
+    Platform p = platform();
+    p.resources = &resources;
+    ScopedPlatform scope(p);
+    const SyncOutcome done = SyncCategoryIcons("RPG", kOwner, hooks);
+    EXPECT_EQ(done.failed_programs, std::vector<std::string>{in(programs(), "B.exe")});
+    EXPECT_EQ(done.made, 1u);
+  }
+  EXPECT_EQ(names(shared()), std::vector<std::string>{"A.ico"});
+  EXPECT_TRUE(shell_.type_paths.empty());
+
+  const SyncOutcome next = SyncCategoryIcons("RPG", kOwner, hooks);
+  EXPECT_TRUE(next.failed_programs.empty());
+  EXPECT_EQ(next.made, 1u);
+  EXPECT_EQ(read(in(shared(), "B.ico")), icon(2));
+}
+
+}  // namespace
+}  // namespace vx
