@@ -8,14 +8,13 @@
 
 #include "catalogue/category_sync.h"
 #include "catalogue/icon_extract.h"
-#include "doubles/fake_shell.h"
 #include "doubles/fake_ui.h"
 #include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "support/temp_folder.h"
 #include "unit/catalogue/allocation_meter.h"
 #include "unit/catalogue/catalogue_fixture.h"
+#include "unit/catalogue/icon_extraction_fixture.h"
 #include "unit/catalogue/pe_builder.h"
 
 namespace vx {
@@ -24,31 +23,20 @@ namespace {
 using test::AllocationMeter;
 using test::GroupImage;
 
-// The target's program-resources port; once the program `armed` is loaded, the next
-// allocation of at least `fail_at_least` bytes fails, as if memory ran out copying its icon.
-class ArmingResources final : public ResourcePort {
+// Once the program `armed` is loaded, the next allocation of at least `fail_at_least` bytes
+// fails, as if memory ran out copying its icon.
+class ArmingResources final : public test::WatchedResources {
  public:
   ArmingResources(std::string armed, std::size_t fail_at_least)
       : armed_(std::move(armed)), fail_at_least_(fail_at_least) {}
   ~ArmingResources() override { AllocationMeter::fail_next_of_at_least(0); }
 
-  ResourceModule load_data_file(const char* path) override {
-    ResourceModule m = real_->load_data_file(path);
-    if (m && path == armed_) AllocationMeter::fail_next_of_at_least(fail_at_least_);
-    return m;
-  }
-  void unload(ResourceModule module) override { real_->unload(module); }
-  bool enum_names(ResourceModule module, ResourceType type,
-                  const std::function<bool(const ResourceName&)>& visit) override {
-    return real_->enum_names(module, type, visit);
-  }
-  bool find(ResourceModule module, ResourceType type, const ResourceName& name,
-            std::string_view* bytes) override {
-    return real_->find(module, type, name, bytes);
+ protected:
+  void loaded(const char* path) override {
+    if (path == armed_) AllocationMeter::fail_next_of_at_least(fail_at_least_);
   }
 
  private:
-  ResourcePort* real_ = native_platform().resources;
   std::string armed_;
   std::size_t fail_at_least_;
 };
@@ -73,29 +61,7 @@ std::string as_written(std::string image) {
   return image;
 }
 
-class IconMemory : public ::testing::Test {
- protected:
-  IconMemory() : scope_(ports()) {}
-  Platform ports() {
-    Platform p;
-    p.ui = &ui_;
-    p.shell = &shell_;
-    return p;
-  }
-  std::string path(const std::string& name) const { return folder_.path() + name; }
-  void write(const std::string& name, const std::string& bytes) {
-    ASSERT_EQ(platform().files->write_file(path(name).c_str(), bytes), 0);
-  }
-  std::string read(const std::string& name) {
-    std::string bytes;
-    return platform().files->read_file(path(name).c_str(), &bytes) == 0 ? bytes : "(missing)";
-  }
-
-  test::TempFolder folder_;
-  test::FakeUi ui_;
-  test::FakeShell shell_;
-  ScopedPlatform scope_;
-};
+using IconMemory = test::IconExtractionTest;
 
 // 65,535 entries naming one 256-pixel image (270 KB): a copy per entry would be 17 GB.
 TEST_F(IconMemory, AGroupNamingOneLargeImageOverAndOverCostsOneCopyOfIt) {
@@ -130,12 +96,12 @@ TEST_F(IconMemory, AGroupNamingOneLargeImageOverAndOverCostsOneCopyOfIt) {
     {
       // Far below what copying each entry takes, far above what the extraction needs.
       test::ScopedAllocationLimit limit(64u << 20);
-      made = ExtractIconToFile(path("many.exe").c_str(), path("out.ico").c_str());
+      made = extract("many.exe");
     }
     const std::size_t taken = AllocationMeter::peak() - before;
     EXPECT_TRUE(made);
-    EXPECT_LE(taken, 4 * program.size()) << "bytes at the peak, for a program of "
-                                         << program.size();
+    EXPECT_LE(taken, 4 * program.size())
+        << "bytes at the peak, for a program of " << program.size();
     const std::string file = read("out.ico");
     ASSERT_EQ(file.size(), 22 + c.expected.size());
     EXPECT_EQ(load_le16(file.data() + 4), 1);
@@ -163,17 +129,17 @@ TEST_F(IconMemory, NoMemoryForTheChosenImageMakesNoIconAndReportsFailure) {
     p.ui = &ui;
     p.resources = &resources;
     ScopedPlatform scope(p);
-    EXPECT_FALSE(ExtractIconToFile(path("game.exe").c_str(), path("out.ico").c_str(), 0x77));
+    EXPECT_FALSE(extract("game.exe"));
     EXPECT_EQ(read("out.ico"), older ? "an older icon" : "(missing)");
     EXPECT_TRUE(shell_.type_paths.empty()) << "no shell icon stands for the program";
     const auto boxes = ui.boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "内存分配出错!");
     EXPECT_EQ(boxes[0].caption, path("game.exe"));
-    EXPECT_EQ(boxes[0].owner, 0x77u);
+    EXPECT_EQ(boxes[0].owner, 0x1234u);
   }
   // With memory again, the program's own icon.
-  ASSERT_TRUE(ExtractIconToFile(path("game.exe").c_str(), path("out.ico").c_str()));
+  ASSERT_TRUE(extract("game.exe"));
   EXPECT_EQ(read("out.ico").substr(22), as_written(image));
 }
 
@@ -187,8 +153,7 @@ TEST_F(IconMemorySync, AProgramWithoutMemoryForItsIconIsNamedAndMadeByTheNextSyn
   SyncHooks hooks;
   hooks.check_icons = true;
   {
-    ArmingResources resources(in(programs(), "B.exe"),
-                              test::IconImageResource(32, 8).size());
+    ArmingResources resources(in(programs(), "B.exe"), test::IconImageResource(32, 8).size());
     Platform p = platform();
     p.resources = &resources;
     ScopedPlatform scope(p);
