@@ -153,10 +153,8 @@ bool visit_group(ResourceModule module, const ResourceName& group) {
   return false;
 }
 
-}  // namespace
-
-bool ExtractIconToFile(const char* source, const char* target, WindowHandle owner) {
-  if (!source || !target) return false;
+// ExtractIconToFile's work, on paths that are given.
+bool extract_icon(const char* source, const char* target, WindowHandle owner) {
   IconExtractionState& state = g_IconExtraction;
   state.source = source;
   state.target = target;
@@ -183,7 +181,7 @@ bool ExtractIconToFile(const char* source, const char* target, WindowHandle owne
           return false;
         }
       });
-      if (g_IconExtraction.out_of_memory) return false;
+      if (state.out_of_memory) return false;
       if (state.icon_written) return true;
     }
   }
@@ -191,6 +189,19 @@ bool ExtractIconToFile(const char* source, const char* target, WindowHandle owne
   if (!icon) icon = GetDefaultShellIcon();
   SaveIconAsPicture(icon, target);
   return true;
+}
+
+}  // namespace
+
+bool ExtractIconToFile(const char* source, const char* target, WindowHandle owner) {
+  if (!source || !target) return false;
+  // An icon that could not be made for want of memory is not made: nothing is written that a
+  // later extraction would take for it.
+  try {
+    return extract_icon(source, target, owner);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 std::unique_ptr<IconSet> ReadIconGroup(const char* module_path, const ResourceName& group,

@@ -27,10 +27,9 @@ struct IconExtractionState {
 extern IconExtractionState g_IconExtraction;
 
 // Makes the icon file `target` for the program `source`. False when an argument is missing,
-// when copying an icon file fails, or when the memory to read the program's icon group could
-// not be had (nothing is written then: the shell's icon would pass for the program's own);
-// true otherwise (the shell's icon was saved when the module gave none). Messages are owned by
-// `owner` (0: no window).
+// when copying an icon file fails, or when memory ran out on the way (nothing is written then:
+// the shell's icon in place of the program's own would never be made again); true otherwise (the
+// shell's icon was saved when the module gave none). Messages are owned by `owner` (0: no window).
 bool ExtractIconToFile(const char* source, const char* target, WindowHandle owner = 0);
 
 // The image to keep of the icon group `group` of a module, in a one-image set: the last image

@@ -143,6 +143,17 @@ TEST_F(IconMemory, NoMemoryForTheChosenImageMakesNoIconAndReportsFailure) {
   EXPECT_EQ(read("out.ico").substr(22), as_written(image));
 }
 
+// Nor does a shell's icon whose file cannot be put together: it is released, nothing is
+// written, and the extraction answers false.
+TEST_F(IconMemory, NoMemoryForTheShellsIconWritesNothingAndReportsFailure) {
+  write("readme.txt", "no program");
+  AllocationMeter::fail_next_of_at_least(16 * 16 * 4);  // the icon's pixels
+  EXPECT_FALSE(extract("readme.txt"));
+  AllocationMeter::fail_next_of_at_least(0);
+  EXPECT_EQ(read("out.ico"), "(missing)");
+  EXPECT_EQ(shell_.destroyed, std::vector<IconHandle>{test::FakeShell::kFileTypeIcon});
+}
+
 class IconMemorySync : public test::CatalogueTest {};
 
 // A watched synchronisation names the program whose icon could not be made and makes none for
