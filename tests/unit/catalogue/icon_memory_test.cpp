@@ -41,20 +41,6 @@ class ArmingResources final : public test::WatchedResources {
   std::size_t fail_at_least_;
 };
 
-// A group directory of `count` entries, each naming `usual` but where `except` says otherwise.
-std::string group_of(std::size_t count, const GroupImage& usual,
-                     const std::map<std::size_t, GroupImage>& except = {}) {
-  auto entry = [](const GroupImage& image) { return test::IconGroupResource({image}).substr(6); };
-  std::string group = test::IconGroupResource({});
-  store_le16(&group[4], static_cast<std::uint16_t>(count));
-  const std::string usual_entry = entry(usual);
-  for (std::size_t i = 0; i < count; ++i) {
-    auto it = except.find(i);
-    group += it == except.end() ? usual_entry : entry(it->second);
-  }
-  return group;
-}
-
 // An image resource as the icon file holds it: the image-size field 0.
 std::string as_written(std::string image) {
   store_le32(&image[20], 0);
@@ -82,10 +68,11 @@ TEST_F(IconMemory, AGroupNamingOneLargeImageOverAndOverCostsOneCopyOfIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string program =
-        test::BuildPeImage({{14, ResourceName::number(1), group_of(65535, large, c.except)},
-                            {3, ResourceName::number(1), large_image},
-                            {3, ResourceName::number(2), small_a},
-                            {3, ResourceName::number(3), small_b}})
+        test::BuildPeImage(
+            {{14, ResourceName::number(1), test::RepeatedIconGroupResource(65535, large, c.except)},
+             {3, ResourceName::number(1), large_image},
+             {3, ResourceName::number(2), small_a},
+             {3, ResourceName::number(3), small_b}})
             .bytes;
     write("many.exe", program);
     platform().files->delete_file(path("out.ico").c_str());

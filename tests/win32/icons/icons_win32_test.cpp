@@ -116,6 +116,34 @@ TEST_F(WineIcons, ModuleBuiltHereGivesItsThirtyTwoPixelEightBitImage) {
   expect_loads_as_icon(path("four.ico"), bytes);
 }
 
+// A group of 65,535 entries naming one 256-pixel image, read by the system loader: that image,
+// whole, as an icon that loads back; our own reader gives the same file.
+TEST_F(WineIcons, GroupNamingOneImageOverAndOverGivesThatImageAsALoadableIcon) {
+  const std::string image = test::IconImageResource(256, 32, 0x44);
+  const std::string program = path("many.exe");
+  write(program, test::BuildPeImage({{14, ResourceName::number(1),
+                                      test::RepeatedIconGroupResource(65535, {256, 32, 1})},
+                                     {3, ResourceName::number(1), image}})
+                     .bytes);
+  const std::string by_loader = path("loader.ico"), by_reader = path("reader.ico");
+  ASSERT_TRUE(ExtractIconToFile(program.c_str(), by_loader.c_str()));
+  const std::string bytes = read(by_loader);
+  ASSERT_EQ(bytes.size(), 22 + image.size());
+  EXPECT_EQ(bytes[6], 0) << "256 pixels are written as 0";
+  EXPECT_EQ(load_le32(bytes.data() + 22 + 20), 0u) << "image-size field";
+  EXPECT_EQ(bytes.substr(22 + 24), image.substr(24));
+  expect_loads_as_icon(by_loader, bytes);
+  {
+    test::PeFileResources reader;
+    Platform p;
+    p.resources = &reader;
+    ScopedPlatform scope(p);
+    ASSERT_TRUE(ExtractIconToFile(program.c_str(), by_reader.c_str()));
+  }
+  EXPECT_EQ(read(by_reader), bytes);
+  EXPECT_TRUE(ui_.boxes().empty());
+}
+
 TEST_F(WineIcons, IconFileIsCopiedByteForByte) {
   const std::string source = path("GAME.ICO");
   std::string icon = read(test::windows_path(VX_FOUR_IMAGES));  // any bytes will do
