@@ -81,9 +81,28 @@ TEST_F(DispatcherTest, TheNameFollowsIsActiveAreaAndTheDefaultInfo) {
       {"a name that may leave the folder is not taken",
        "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("a.xml", "1") +
            info("..\\Windows\\b.xml", "1") + info("sub/../../c.xml", "1") + info("C:d.xml", "1") +
-           info("..", "1") + info("/e.xml", "1") + info("\\f.xml", "1") + info("sub/", "1") +
-           info("sub/.. /g.xml", "1") + "</FileConfig>",
+           info("..", "1") + info("sub/", "1") + info("sub/.. /g.xml", "1") + "</FileConfig>",
        "a.xml"},
+      {"a name no file can have is not taken",
+       "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("a.xml", "1") + info("*.xml", "1") +
+           info("b?.xml", "1") + info("c|d.xml", "1") + info("&lt;e&gt;.xml", "1") +
+           info("&quot;f&quot;.xml", "1") + info(std::string(300, 'n').c_str(), "1") +
+           "</FileConfig>",
+       "a.xml"},
+      {"a name Windows resolves inside the folder is taken as it resolves",
+       "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("./Night.xml", "1") + "</FileConfig>",
+       "Night.xml"},
+      {"doubled separators",
+       "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("a//b.xml", "1") + "</FileConfig>",
+       "a\\b.xml"},
+      {"a step back inside the folder",
+       "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("sub\\..\\Night.xml", "1") +
+           "</FileConfig>",
+       "Night.xml"},
+      {"a leading separator",
+       "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("\\Night.xml", "1") +
+           info("a.xml", "0") + "</FileConfig>",
+       "Night.xml"},
       {"a device is not taken",
        "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("a.xml", "1") + info("COM1", "1") +
            info("nul.xml", "1") + info("Lpt9.txt", "1") + info("CON ", "1") +
@@ -112,6 +131,17 @@ TEST_F(DispatcherTest, TheNameFollowsIsActiveAreaAndTheDefaultInfo) {
     dispatcher(c.body);
     EXPECT_EQ(GetActiveConfigName(folder_.path()), c.expected);
   }
+}
+
+TEST_F(DispatcherTest, ANameThatMakesTooLongAPathWithTheFolderIsNotTaken) {
+  // The folder and the name as the page receives them: at most 259 bytes and the zero.
+  const std::size_t room = kPathBufferSize - 1 - folder_.path().size();
+  ASSERT_GT(room, 10u);
+  const std::string fits = std::string(room - 4, 'n') + ".xml";
+  const std::string longer = "m" + fits;
+  dispatcher("<IsActiveArea>1</IsActiveArea><FileConfig>" + info(fits.c_str(), "1") +
+             info(longer.c_str(), "1") + "</FileConfig>");
+  EXPECT_EQ(GetActiveConfigName(folder_.path()), fits);
 }
 
 TEST_F(DispatcherTest, AConfigurationInASubFolderIsReadByTheOptionReader) {
