@@ -21,7 +21,8 @@ std::string active_config_name(std::string_view folder) {
 
   BXMLFacade& xml = BXMLFacade::Instance();
   BXMLNode root;
-  // A file with a DTD is refused as one that is not valid XML.
+  // A file whose DTD declares entities or names an external subset is refused as one that is
+  // not valid XML; a bare document type declaration is read.
   if (!xml.Initialize() || !xml.Open(path.c_str(), BXML::kOpenRefuseDtd) || !xml.GetRoot(&root))
     return {};
 

@@ -165,17 +165,40 @@ TEST_F(DispatcherTest, AFileThatCannotBeReadGivesNoName) {
   EXPECT_EQ(GetActiveConfigName(folder_.path()), "");
 }
 
-TEST_F(DispatcherTest, AFileWithADtdGivesNoName) {
-  // A DTD the file is valid against, whose entity would name the second file: the DTD alone
-  // makes the file one that is not valid XML.
-  write(folder_.path() + "DispatherConfig.xml",
-        "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<!DOCTYPE DispatherXML ["
-        "<!ELEMENT DispatherXML (IsActiveArea, FileConfig)><!ELEMENT IsActiveArea (#PCDATA)>"
-        "<!ELEMENT FileConfig (Info*)><!ELEMENT Info EMPTY>"
-        "<!ATTLIST Info File_Name CDATA #REQUIRED IsDefault CDATA #REQUIRED>"
-        "<!ENTITY n \"Second.xml\">]>\r\n<DispatherXML><IsActiveArea>1</IsActiveArea><FileConfig>" +
-            info("&n;", "1") + "</FileConfig></DispatherXML>");
-  EXPECT_EQ(GetActiveConfigName(folder_.path()), "");
+TEST_F(DispatcherTest, AStoredFileWithAnInertDtdIsReadAndOneWithEntitiesIsNot) {
+  const std::string body = "<DispatherXML><IsActiveArea>1</IsActiveArea><FileConfig>" +
+                           info("Night.xml", "1") + "</FileConfig></DispatherXML>";
+  const std::string decl = "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n";
+  struct Case {
+    const char* name;
+    std::string doctype;
+    std::string expected;
+  } cases[] = {
+      {"a bare doctype", "<!DOCTYPE DispatherXML>\r\n", "Night.xml"},
+      {"an internal subset of declarations the file is valid against",
+       "<!DOCTYPE DispatherXML [<!ELEMENT DispatherXML (IsActiveArea, FileConfig)>"
+       "<!ELEMENT IsActiveArea (#PCDATA)><!ELEMENT FileConfig (Info*)><!ELEMENT Info EMPTY>"
+       "<!ATTLIST Info File_Name CDATA #REQUIRED IsDefault CDATA #REQUIRED>]>\r\n",
+       "Night.xml"},
+      // An entity that would name another file: the DTD makes the file one that is not valid.
+      {"an entity", "<!DOCTYPE DispatherXML [<!ENTITY n \"Second.xml\">]>\r\n", ""},
+      {"an external subset", "<!DOCTYPE DispatherXML SYSTEM \"Dispatcher.dtd\">\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(folder_.path() + "DispatherConfig.xml", decl + c.doctype + body);
+    EXPECT_EQ(GetActiveConfigName(folder_.path()), c.expected);
+  }
+  // The configuration it names, with a document type of its own, gives its run mode.
+  write(folder_.path() + "Night.xml",
+        decl +
+            "<!DOCTYPE VantoraConfig>\r\n<VantoraConfig><OPTIONSET>"
+            "<MENURUNMODE>2</MENURUNMODE></OPTIONSET></VantoraConfig>");
+  write(folder_.path() + "DispatherConfig.xml", decl + "<!DOCTYPE DispatherXML>\r\n" + body);
+  const std::string path = folder_.path() + GetActiveConfigName(folder_.path());
+  PathBuffer mode;
+  EXPECT_EQ(ReadXmlOption(path.c_str(), "OPTIONSET", "MENURUNMODE", nullptr, mode, kOptionText), 0);
+  EXPECT_EQ(mode.view(), "2");
 }
 
 TEST_F(DispatcherTest, TheFileNameIsGluedToTheFolderAsGiven) {

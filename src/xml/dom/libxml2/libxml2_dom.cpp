@@ -5,6 +5,7 @@
 // file's declared encoding used for saving. Files are read and written through the file port,
 // so paths follow the Windows rules of the rest of the system. "GB2312" is read and written as
 // GBK (code page 936), as Windows does.
+#include <libxml/SAX2.h>
 #include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -26,6 +27,7 @@
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "xml/dom/dom.h"
+#include "xml/dom/prolog.h"
 
 namespace vx::dom {
 namespace {
@@ -347,12 +349,29 @@ void fail_load(Document& d, std::string reason, long line = 0) {
 
 constexpr char kDtdRefused[] = "DTD is prohibited.";
 
-// Called by the parser when it meets a document type declaration, before it reads anything of
-// the declaration's subsets: the parse stops there, so nothing declared is ever expanded.
-void refuse_document_type(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+// The parse of a document whose DTD may declare no entity and name no external subset: it
+// stops at the first declaration of either, before anything declared is read or expanded.
+void refuse(void* ctx) {
   auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
   *static_cast<bool*>(ctxt->_private) = true;
   xmlStopParser(ctxt);
+}
+
+// Called when the parser meets a document type declaration, before it reads its internal
+// subset.
+void refuse_external_subset(void* ctx, const xmlChar* name, const xmlChar* public_id,
+                            const xmlChar* system_id) {
+  if (public_id || system_id) return refuse(ctx);
+  xmlSAX2InternalSubset(ctx, name, public_id, system_id);
+}
+
+void refuse_entity(void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+  refuse(ctx);
+}
+
+void refuse_unparsed_entity(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*,
+                            const xmlChar*) {
+  refuse(ctx);
 }
 
 // Parses bytes into the document. `declared` names the encoding to save in when the bytes
@@ -370,7 +389,9 @@ bool parse_into(Document& d, const std::string& bytes, bool from_text, const std
   bool refused = false;
   if (refuse_dtd) {
     ctxt->_private = &refused;
-    ctxt->sax->internalSubset = refuse_document_type;
+    ctxt->sax->internalSubset = refuse_external_subset;
+    ctxt->sax->entityDecl = refuse_entity;
+    ctxt->sax->unparsedEntityDecl = refuse_unparsed_entity;
   }
   int options = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
   if (from_text) options |= XML_PARSE_IGNORE_ENC;
@@ -480,6 +501,17 @@ bool load(const DocPtr& doc, const std::string& path, bool refuse_dtd) {
   std::string bytes;
   if (long error = platform().files->read_file(path.c_str(), &bytes)) {
     fail_load(*doc, file_error_reason(error));
+    return false;
+  }
+  return load_bytes(doc, bytes, refuse_dtd);
+}
+
+bool load_bytes(const DocPtr& doc, const std::string& bytes, bool refuse_dtd) {
+  need(doc);
+  // The look MSXML's loads rely on, so that both DOMs take the same files; the parser's own
+  // refusal stands behind it.
+  if (refuse_dtd && look_at_prolog(bytes) == Prolog::kRefused) {
+    fail_load(*doc, kDtdRefused);
     return false;
   }
   return parse_into(*doc, bytes, false, std::string(), refuse_dtd);
