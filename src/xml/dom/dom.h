@@ -93,6 +93,10 @@ void set_attribute(const ElementPtr& element, const std::string& name, const std
 long get_length(const NodeListPtr& list);
 // The item at index, null beyond the end.
 NodePtr get_item(const NodeListPtr& list, long index);
+// How many documents have been made, loaded or changed through this adapter in the process so
+// far: while it reads the same, every document holds what it held.
+std::uint64_t change_count();
+
 // A stamp of the list's content: while it reads the same (and the length is the same), every
 // position of the list holds the node it held. A selection natively never changes; a child list
 // changes with its document's structure. MSXML lists may all be live, so there the stamp moves

@@ -14,6 +14,7 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -335,6 +336,10 @@ NodePtr wrap(const std::shared_ptr<Tree>& tree, xmlNodePtr n) {
 
 NodeListPtr new_list() { return NodeListPtr(std::make_unique<NodeList>().release()); }
 
+// Moves with every document made, loaded or changed through this adapter.
+std::atomic<std::uint64_t> g_changes{0};
+void changed() { g_changes.fetch_add(1, std::memory_order_relaxed); }
+
 xmlDocPtr empty_doc() {
   xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
   if (!doc) throw DomError(hr::kOutOfMemory);
@@ -342,6 +347,7 @@ xmlDocPtr empty_doc() {
 }
 
 void fail_load(Document& d, std::string reason, long line = 0) {
+  changed();
   d.tree->replace(empty_doc());
   d.error_reason = std::move(reason);
   d.error_line = line;
@@ -380,6 +386,7 @@ void refuse_unparsed_entity(void* ctx, const xmlChar*, const xmlChar*, const xml
 bool parse_into(Document& d, const std::string& bytes, bool from_text, const std::string& declared,
                 bool refuse_dtd = false) {
   init_library();
+  changed();
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
     fail_load(d, "The document is too large.");
     return false;
@@ -487,6 +494,7 @@ xmlNodePtr first_child(const xmlNode* n) { return is_container(n) ? n->children 
 
 DocPtr create_document() {
   init_library();
+  changed();
   auto d = std::make_unique<Document>();
   d->tree = std::make_shared<Tree>(empty_doc());
   return DocPtr(d.release());
@@ -602,6 +610,7 @@ NodeListPtr select_nodes(const NodePtr& context, const std::string& query) {
 NodePtr append_child(const NodePtr& parent, const NodePtr& child) {
   need(parent);
   need(child);
+  changed();
   xmlNodePtr p = parent->node;
   xmlNodePtr c = child->node;
   // Both in one document, a container taking a movable node, and never into itself.
@@ -629,6 +638,7 @@ NodePtr append_child(const NodePtr& parent, const NodePtr& child) {
 void remove_child(const NodePtr& parent, const NodePtr& child) {
   need(parent);
   need(child);
+  changed();
   xmlNodePtr c = child->node;
   if (parent->tree != child->tree || !is_container(parent->node) || c->parent != parent->node ||
       !is_movable(c)) {
@@ -689,6 +699,7 @@ std::string get_text(const NodePtr& node) {
 
 void set_text(const NodePtr& node, const std::string& text) {
   need(node);
+  changed();
   xmlNodePtr n = node->node;
   std::string utf8 = text::to_utf8(text);
   switch (n->type) {
@@ -761,6 +772,7 @@ NodePtr element_node(const ElementPtr& element) {
 
 void set_attribute(const ElementPtr& element, const std::string& name, const std::string& value) {
   need(element);
+  changed();
   if (element->node->type != XML_ELEMENT_NODE) throw DomError(hr::kNoInterface);
   std::string key = text::to_utf8(name);
   if (!valid_name(key)) throw DomError(hr::kFail);
@@ -778,6 +790,8 @@ long get_length(const NodeListPtr& list) {
   list->length_generation = generation;
   return n;
 }
+
+std::uint64_t change_count() { return g_changes.load(std::memory_order_relaxed); }
 
 std::uint64_t list_stamp(const NodeListPtr& list) {
   need(list);

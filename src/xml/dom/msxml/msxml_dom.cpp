@@ -137,6 +137,7 @@ void select_with_xpath(const DocPtr& doc) {
 }
 
 DocPtr create_document() {
+  changed();
   DocPtr doc;
   check_hr(CoCreateInstance(kClsidDomDocument30, nullptr, CLSCTX_INPROC_SERVER, kIidXmlDomDocument2,
                             reinterpret_cast<void**>(doc.put())));
@@ -148,6 +149,7 @@ DocPtr create_document() {
 }
 
 DocPtr create_default_document() {
+  changed();
   win32::ComPtr<IUnknown> object;
   check_hr(
       CoCreateInstance(kClsidDomDocument, nullptr, CLSCTX_ALL, IID_IUnknown, object.put_void()));
@@ -405,6 +407,8 @@ NodePtr get_item(const NodeListPtr& list, long index) {
   check_hr(list->get_item(index, item.put()));
   return item;
 }
+
+std::uint64_t change_count() { return g_changes.load(std::memory_order_relaxed); }
 
 std::uint64_t list_stamp(const NodeListPtr& list) {
   need(list);
