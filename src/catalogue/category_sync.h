@@ -49,8 +49,8 @@ enum class ProgramFolderState {
 
 // What the tab click's passes would do for a category now, without doing anything.
 struct SyncPlan {
-  bool runnable = false;            // name allowed, view found and bound to a folder
-  std::string folder;               // the bound program folder
+  bool runnable = false;  // name allowed, view found and bound to a folder
+  std::string folder;     // the bound program folder
   ProgramFolderState folder_state = ProgramFolderState::kListed;
   long folder_error = 0;            // the listing's error, 0 when listed
   std::size_t programs = 0;         // programs (.exe/.lnk) in it

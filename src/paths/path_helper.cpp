@@ -113,9 +113,9 @@ long CopyFileWhole(const char* from, const char* to) {
   // told, which is kept as such a file would be).
   std::vector<DirEntry> found;
   const long seen = files->find(to, &found);
-  const bool nothing_to_keep = err::is_not_found(seen) ||
-                               (seen == 0 && found.size() == 1 && found[0].size == 0 &&
-                                !(found[0].attributes & fattr::kDirectory));
+  const bool nothing_to_keep =
+      err::is_not_found(seen) || (seen == 0 && found.size() == 1 && found[0].size == 0 &&
+                                  !(found[0].attributes & fattr::kDirectory));
   const long rc = files->copy_file(from, to, false);
   if (rc != 0 && nothing_to_keep) files->delete_file(to);
   return rc;
