@@ -478,14 +478,18 @@ TEST_F(PathFolders, ACopyThatBreaksOffLeavesNoPartialFileWhereNothingWasToKeep) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     real_->delete_file(target.c_str());
-    if (c.before) ASSERT_EQ(real_->write_file(target.c_str(), c.before), 0);
+    if (c.before) {
+      ASSERT_EQ(real_->write_file(target.c_str(), c.before), 0);
+    }
     files_.clear_faults();
     files_.fail(FileOp::kCopy, target, c.error).keep_bytes(c.kept);
     EXPECT_EQ(CopyFileWhole(source.c_str(), target.c_str()), c.error);
     std::string now;
     const bool there = real_->read_file(target.c_str(), &now) == 0;
     EXPECT_EQ(there, c.after != nullptr);
-    if (c.after && there) EXPECT_EQ(now, c.after);
+    if (c.after && there) {
+      EXPECT_EQ(now, c.after);
+    }
   }
   files_.clear_faults();
   ASSERT_EQ(real_->write_file(target.c_str(), "old icon"), 0);
