@@ -188,7 +188,9 @@ TEST_F(CategorySyncTest, OnlyAProgramFolderThatIsGoneOrEmptyEmptiesTheIconFolder
     const Names left = c.icons_stay ? Names{"Chess.ico", "Race.ico"} : Names{};
     EXPECT_EQ(names(shared()), left);
     EXPECT_EQ(names(local()), left);
-    if (c.icons_stay) EXPECT_TRUE(files_.paths(FileOp::kDelete).empty());
+    if (c.icons_stay) {
+      EXPECT_TRUE(files_.paths(FileOp::kDelete).empty());
+    }
   }
 }
 
