@@ -196,6 +196,7 @@ int RunSync(const Options& options) {
     std::size_t done_before = icons_done;  // of the run, when the current passes began
     SyncHooks hooks;
     hooks.check_icons = true;
+    hooks.keep_icons_of_missing_folder = true;
     hooks.cancelled = [] { return StopRequested(); };
     hooks.progress = [&](const SyncProgress& p) {
       icons_done = done_before + p.done;
@@ -222,6 +223,10 @@ int RunSync(const Options& options) {
       done.removed_local += copies.removed_local;
       done.failed_programs = copies.failed_programs;
       done.failed_files = copies.failed_files;
+      if (copies.folder_state != ProgramFolderState::kListed) {
+        done.folder_state = copies.folder_state;
+        done.folder_error = copies.folder_error;
+      }
     }
 
     if (!done.ran) {
@@ -229,8 +234,22 @@ int RunSync(const Options& options) {
       problem = true;
       continue;
     }
+    // A program folder that is gone or cannot be listed says nothing of which games are gone:
+    // the category keeps its icons and is named, where a click would empty it.
+    const bool folder_failed = done.folder_state != ProgramFolderState::kListed;
+    if (folder_failed) {
+      if (done.folder_state == ProgramFolderState::kMissing)
+        line.note(prefix + format(": 程序文件夹 %s 不存在，未删除该分类的图标。请恢复游戏目录，"
+                                  "或在视图文件中改正 ViewAssociatePath。",
+                                  job.plan.folder.c_str()));
+      else
+        line.note(prefix + format(": 程序文件夹 %s 无法读取（错误 %ld），未删除该分类的图标。"
+                                  "请检查权限、网络或磁盘。",
+                                  job.plan.folder.c_str(), done.folder_error));
+      problem = true;
+    }
     cancelled = done.cancelled;
-    if (!cancelled) ++categories_done;
+    if (!cancelled && !folder_failed) ++categories_done;
     total.made += done.made;
     total.removed += done.removed;
     total.copied += done.copied;

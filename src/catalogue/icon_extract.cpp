@@ -160,7 +160,8 @@ bool extract_icon(const char* source, const char* target, WindowHandle owner) {
   state.target = target;
   state.owner = owner;
   const std::string ext = lower_extension(state.source);
-  if (ext == ".ico") return platform().files->copy_file(source, target, false) == 0;
+  // An icon file is copied; a copy that breaks off leaves no part of an icon behind.
+  if (ext == ".ico") return CopyFileWhole(source, target) == 0;
 
   // A file of another extension would stop at its first group with nothing written, or have
   // none, or not load: the shell's icon either way, so it is not loaded at all.

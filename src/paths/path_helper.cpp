@@ -37,12 +37,16 @@ bool create_folder(FilePort* files, const std::string& path) {
 }
 
 bool list_folder(std::vector<std::string>& list, std::string_view folder,
-                 bool (*accept)(const std::string&), std::vector<bool>* empty = nullptr) {
+                 bool (*accept)(const std::string&), std::vector<bool>* empty, long* error) {
+  long ignored = 0;
+  long& result = error ? *error : ignored;
+  result = err::kPathNotFound;
   if (folder.empty()) return false;
   list.clear();
   if (empty) empty->clear();
   std::vector<DirEntry> entries;
-  if (platform().files->find(child_path(folder, "*.*").c_str(), &entries) != 0) return false;
+  result = platform().files->find(child_path(folder, "*.*").c_str(), &entries);
+  if (result != 0) return false;
   for (const DirEntry& e : entries) {
     if (e.name == "." || e.name == "..") continue;
     if (e.attributes & fattr::kDirectory) continue;
@@ -93,13 +97,28 @@ bool CPathHelper::CreateFolderChain(std::string_view folder) const {
   return create_folder(files, path);
 }
 
-bool CPathHelper::ListProgramFiles(std::vector<std::string>& list, std::string_view folder) const {
-  return list_folder(list, folder, &is_program);
+bool CPathHelper::ListProgramFiles(std::vector<std::string>& list, std::string_view folder,
+                                   long* error) const {
+  return list_folder(list, folder, &is_program, nullptr, error);
 }
 
 bool CPathHelper::ListIconFiles(std::vector<std::string>& list, std::string_view folder,
-                                std::vector<bool>* empty) const {
-  return list_folder(list, folder, &is_icon, empty);
+                                std::vector<bool>* empty, long* error) const {
+  return list_folder(list, folder, &is_icon, empty, error);
+}
+
+long CopyFileWhole(const char* from, const char* to) {
+  FilePort* files = platform().files;
+  // What is at the target now: nothing, an empty file, or one that holds bytes (or cannot be
+  // told, which is kept as such a file would be).
+  std::vector<DirEntry> found;
+  const long seen = files->find(to, &found);
+  const bool nothing_to_keep =
+      err::is_not_found(seen) || (seen == 0 && found.size() == 1 && found[0].size == 0 &&
+                                  !(found[0].attributes & fattr::kDirectory));
+  const long rc = files->copy_file(from, to, false);
+  if (rc != 0 && nothing_to_keep) files->delete_file(to);
+  return rc;
 }
 
 std::string GetModuleFolder() {

@@ -12,6 +12,8 @@
 #     failing      a program whose icon cannot be made is named, status 1; a program without
 #                  an icon of its own gets the shell's and is no failure; a view file that is
 #                  not valid XML, status 1
+#     gone         a bound program folder that is gone: the category is named, status 1, and
+#                  none of its icons is removed; with the folder back, sync is clean again
 set -euo pipefail
 build=$1
 here=$2
@@ -233,6 +235,33 @@ failing)
   expect_status 1 "with a broken view file"
   grep -q '^无法读取视图配置文件 X:\\QelDir\\HalvMenu\\VantoraConfig.xml' <<<"$err" ||
     fail "no line for the view file: $(said)"
+  ;;
+gone)
+  cafe gone
+  sync
+  expect_status 0 "on a fresh café"
+  before_shared=$(files "$(shared)")
+  before_local=$(files "$(local_icons)")
+  [ "$(echo "$before_shared" | wc -l)" -eq 5 ] || fail "the first sync made: $before_shared"
+
+  mv "$x/Games/RPG" "$x/Games/RPG.away"
+  sync
+  expect_status 1 "with a program folder gone"
+  grep -q '^\[2/2\] 网络游戏/RPG: 程序文件夹 X:\\Games\\RPG 不存在，未删除该分类的图标' <<<"$out" ||
+    fail "the category is not named: $(said)"
+  grep -q '^同步结束：1/2 个分类，制作图标 0 个，删除 0 个，复制到本地 0 个，本地删除 0 个' <<<"$out" ||
+    fail "summary: $(said)"
+  [ "$(files "$(shared)")" = "$before_shared" ] ||
+    fail "shared icons changed:"$'\n'"$(diff <(echo "$before_shared") <(files "$(shared)"))"
+  [ "$(files "$(local_icons)")" = "$before_local" ] ||
+    fail "local icons changed:"$'\n'"$(diff <(echo "$before_local") <(files "$(local_icons)"))"
+
+  mv "$x/Games/RPG.away" "$x/Games/RPG"
+  sync
+  expect_status 0 "with the folder back"
+  grep -q '^同步结束：2/2 个分类，制作图标 0 个，删除 0 个，复制到本地 0 个，本地删除 0 个，失败 0 个' \
+    <<<"$out" || fail "summary with the folder back: $(said)"
+  [ "$(files "$(shared)")" = "$before_shared" ] || fail "shared icons changed with the folder back"
   ;;
 *)
   fail "no group $group"
