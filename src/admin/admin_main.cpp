@@ -1,4 +1,4 @@
-// VantoraAdmin [check [--json] | sync [category ...] | --help]
+// VantoraAdmin [check [--json] | sync [category ...] | stats [--json] | --help]
 #include <cstring>
 #include <string>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-// The two commands, in the menu's language, with examples and the exit statuses.
+// The commands, in the menu's language, with examples and the exit statuses.
 void help() {
   vx::admin::Out(
       "VantoraAdmin: 网吧游戏菜单的管理程序\n"
@@ -31,6 +31,15 @@ void help() {
       "  例: VantoraAdmin sync\n"
       "      VantoraAdmin sync 休闲游戏 网络游戏/RPG\n"
       "\n"
+      "VantoraAdmin stats [--json]\n"
+      "  像客户端页面一样询问统计服务器 (UDP 端口 5321, 1 秒内没有回答时再问一次), 按控件\n"
+      "  人气排序的顺序列出每个游戏和它的点击数, 以及回答用了多少毫秒: 菜单中游戏的顺序由此而来\n"
+      "  (点击数相同的游戏按名称排, 见控件的排序规则).\n"
+      "  --json  以 JSON (UTF-8) 输出, 供脚本使用.\n"
+      "  退出码: 0 服务器回答了, 1 没有回答 (或没有服务器地址).\n"
+      "  例: VantoraAdmin stats\n"
+      "      VantoraAdmin stats --json > stats.json\n"
+      "\n"
       "VantoraAdmin --help  显示本说明. 命令行有误时退出码为 2.\n");
 }
 
@@ -49,18 +58,23 @@ int main(int argc, char** argv) {
   }
   Options options;
   const std::string command = argv[1];
+  if (command != "check" && command != "sync" && command != "stats") {
+    Err("不认识的命令: %s\n\n", command.c_str());
+    help();
+    return kExitUsage;
+  }
   for (int i = 2; i < argc; ++i) {
-    if (command == "check" && !std::strcmp(argv[i], "--json")) {
+    if ((command == "check" || command == "stats") && !std::strcmp(argv[i], "--json")) {
       options.json = true;
     } else if (command == "sync" && argv[i][0] != '-') {
       options.categories.push_back(argv[i]);
     } else {
+      Err("%s 不认识的参数: %s\n\n", command.c_str(), argv[i]);
       help();
       return kExitUsage;
     }
   }
   if (command == "check") return RunCheck(options);
   if (command == "sync") return RunSync(options);
-  help();
-  return kExitUsage;
+  return RunStats(options);
 }

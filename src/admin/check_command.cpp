@@ -20,6 +20,7 @@
 #include "admin/check_xml_line.h"
 #include "admin/commands.h"
 #include "admin/console.h"
+#include "admin/stats_command.h"
 #include "catalogue/category_sync.h"
 #include "channel/manager_channel.h"
 #include "config/dispatcher.h"
@@ -586,19 +587,11 @@ void check_statistics(Report& r, const Machine& m) {
     return;
   }
   facts.push_back(Number("error", rc));
-  std::string why;
-  if (rc == STAT_E_TIMEOUT) {
-    why = "1 秒内没有回答";
-  } else if (rc == STAT_E_CHECK) {
-    why = "回答的数据包无效";
-  } else if (rc == STAT_E_SERIAL) {
-    why = "回答的是另一次询问";
-  } else {
-    why = error_text(rc);
-  }
+  std::string why = StatisticsFailure(rc, false);
+  if (why.empty()) why = error_text(rc);
   r.Add("statistics", Level::kProblem,
         format("统计服务器 %s:%u %s", m.server.c_str(), unsigned{kStatServerPort}, why.c_str()),
-        "在服务器上启动统计服务程序 (UDP 端口 5321), 并检查防火墙; 否则人气排序没有点击数", facts);
+        kStatisticsAdvice, facts);
 }
 
 // How many browser windows of each role are open, by their titles, as the window passes see them.
