@@ -31,6 +31,12 @@ extern IconExtractionState g_IconExtraction;
 // `owner` (0: no window).
 bool ExtractIconToFile(const char* source, const char* target, WindowHandle owner = 0);
 
+// Where ExtractIconToFile would take a program's icon from, decided as it decides, with nothing
+// written: the file copied (an icon file), the program's own icon group, or the shell's icon
+// for its file type (no usable group, another extension, or no program at all).
+enum class IconRoute { kCopy, kOwnIcon, kShellIcon };
+IconRoute IconExtractionRoute(const char* source, WindowHandle owner = 0);
+
 // The icon group `group` of a module, every image copied; none when the module, the group or
 // an image is missing or damaged, or the group has no image. `chosen` becomes the index of the
 // image to keep where the group has a preferred one, and keeps its value otherwise.
