@@ -195,6 +195,7 @@ SyncPlan PlanCategorySync(const char* category, WindowHandle owner) {
   plan.runnable = true;
   plan.folder = in.program_folder;
   plan.programs = in.programs.paths.size();
+  plan.program_files = in.programs.paths;
 
   // The shared folder's base names as passes 1 and 2 will leave it, for pass 4.
   std::unordered_set<std::string_view> shared_after;
