@@ -67,15 +67,18 @@ run regsvr32 /s 'D:\Halv\gamemenu\VantoraOcx.ocx' || fail "regsvr32 answered $?"
 # ---- the checks ----
 admin="$(winpath "$build/bin/VantoraAdmin.exe")"
 status=0
-# check_run <name>: the console report and the JSON report of the café as it is now, as UTF-8
-# in <name>.txt and <name>.json; their exit statuses in <name>.status ("console json").
-check_run() {
+# admin_run <command> <name>: the command's console output and its JSON output in the café as
+# it is now, as UTF-8 in <name>.txt and <name>.json; their exit statuses in <name>.status
+# ("console json").
+admin_run() {
   local console=0 json=0
-  run "$admin" check >"$work/$1.gbk" 2>"$work/$1.err" || console=$?
-  run "$admin" check --json >"$work/$1.json" 2>>"$work/$1.err" || json=$?
-  iconv -f GBK -t UTF-8 "$work/$1.gbk" | tr -d '\r' >"$work/$1.txt"
-  echo "$console $json" >"$work/$1.status"
+  run "$admin" "$1" >"$work/$2.gbk" 2>"$work/$2.err" || console=$?
+  run "$admin" "$1" --json >"$work/$2.json" 2>>"$work/$2.err" || json=$?
+  iconv -f GBK -t UTF-8 "$work/$2.gbk" | tr -d '\r' >"$work/$2.txt"
+  echo "$console $json" >"$work/$2.status"
 }
+# check_run <name>: the check reports as <name>.txt and <name>.json.
+check_run() { admin_run check "$1"; }
 
 # expect <name> <status> <python condition on the report r and its line l of the id> <id>:
 # both runs exit with <status>, the JSON parses, its console twin shows each JSON line's text,
@@ -168,15 +171,8 @@ check_run no-folder
 expect no-folder 1 'f["bound"] and not f["present"] and f["folder"] == "X:\\Games\\RPG"' 'view:网络游戏/RPG'
 mv "$x/Games/RPG.away" "$x/Games/RPG"
 
-# stats_run <name>: `stats` and `stats --json` as <name>-stats.txt (UTF-8) and .json, their exit
-# statuses in <name>-stats.status.
-stats_run() {
-  local console=0 json=0
-  run "$admin" stats >"$work/$1-stats.gbk" 2>"$work/$1-stats.err" || console=$?
-  run "$admin" stats --json >"$work/$1-stats.json" 2>>"$work/$1-stats.err" || json=$?
-  iconv -f GBK -t UTF-8 "$work/$1-stats.gbk" | tr -d '\r' >"$work/$1-stats.txt"
-  echo "$console $json" >"$work/$1-stats.status"
-}
+# stats_run <name>: the stats reports as <name>-stats.txt and <name>-stats.json.
+stats_run() { admin_run stats "$1-stats"; }
 # The table in the popularity sort's order: of the two games with 3 clicks, 扫雷 before 传奇,
 # as the menu sorts them (not in name order), each with its count, and the answer's time.
 stats_run healthy
