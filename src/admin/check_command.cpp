@@ -678,9 +678,10 @@ std::string regsvr32_path() {
 // The one piece of advice for registering the control: the install root's gamemenu\ copy (where
 // the click's icons are listed) when the install root is known, else the file registered now.
 std::string register_advice(const Machine& m, const std::string& registered) {
-  const std::string file = m.install_root_found ? m.install_root + "gamemenu\\VantoraOcx.ocx"
-                           : registered.empty() ? std::string("VantoraOcx.ocx")
-                                                : registered;
+  if (!m.install_root_found && registered.empty())
+    return format("在控件所在的目录中以管理员身份运行 %s VantoraOcx.ocx", regsvr32_path().c_str());
+  const std::string file =
+      m.install_root_found ? m.install_root + "gamemenu\\VantoraOcx.ocx" : registered;
   std::string advice = format("以管理员身份运行 %s \"%s\"", regsvr32_path().c_str(), file.c_str());
   if (!is_file(file)) advice = format("把 VantoraOcx.ocx 放到 %s, 再", file.c_str()) + advice;
   return advice;
