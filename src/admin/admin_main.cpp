@@ -1,4 +1,4 @@
-// VantoraAdmin [check [--json] | sync [category ...] | --help]
+// VantoraAdmin [check [--json] | sync [category ...] | stats [--json] | --help]
 #include <cstring>
 #include <string>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-// The two commands, in the menu's language, with examples and the exit statuses.
+// The commands, in the menu's language, with examples and the exit statuses.
 void help() {
   vx::admin::Out(
       "VantoraAdmin: 网吧游戏菜单的管理程序\n"
@@ -17,7 +17,8 @@ void help() {
       "  检查本机上控件读取和联系的一切: 启动产品的注册表值 (键和注册表视图), 是否无盘客户机,\n"
       "  安装目录, 网络盘, 服务器地址; 菜单目录和配置文件 (不能解析时给出文件和行),\n"
       "  每个视图的游戏目录; 伴随模块, 两个管理程序, 统计服务器 (真实询问, 最多等 1 秒),\n"
-      "  各角色的浏览器窗口, 控件的注册. 每行写明正常或问题所在以及处理办法.\n"
+      "  各角色的浏览器窗口, 控件的注册; 还有显示外壳图标的程序, 不属于任何视图的图标目录,\n"
+      "  64 位 Windows 上另一个注册表视图中不同的值. 每行写明正常或问题所在以及处理办法.\n"
       "  --json  以 JSON (UTF-8) 输出同样的内容, 供脚本使用.\n"
       "  退出码: 0 菜单可以运行 (可能有警告), 1 缺少菜单运行所需的条件.\n"
       "  例: VantoraAdmin check\n"
@@ -30,6 +31,15 @@ void help() {
       "  退出码: 0 全部完成, 1 有分类失败, 3 被 Ctrl+C 中止.\n"
       "  例: VantoraAdmin sync\n"
       "      VantoraAdmin sync 休闲游戏 网络游戏/RPG\n"
+      "\n"
+      "VantoraAdmin stats [--json]\n"
+      "  像客户端页面一样询问统计服务器 (UDP 端口 5321, 1 秒内没有回答时再问一次), 按控件\n"
+      "  人气排序的顺序列出每个游戏和它的点击数, 以及回答用了多少毫秒: 菜单中游戏的顺序由此而来\n"
+      "  (点击数相同的游戏按控件排序规则的选法排, 不一定按名称).\n"
+      "  --json  以 JSON (UTF-8) 输出, 供脚本使用.\n"
+      "  退出码: 0 服务器回答了, 1 没有回答 (或没有服务器地址).\n"
+      "  例: VantoraAdmin stats\n"
+      "      VantoraAdmin stats --json > stats.json\n"
       "\n"
       "VantoraAdmin --help  显示本说明. 命令行有误时退出码为 2.\n");
 }
@@ -49,18 +59,23 @@ int main(int argc, char** argv) {
   }
   Options options;
   const std::string command = argv[1];
+  if (command != "check" && command != "sync" && command != "stats") {
+    Err("不认识的命令: %s\n\n", command.c_str());
+    help();
+    return kExitUsage;
+  }
   for (int i = 2; i < argc; ++i) {
-    if (command == "check" && !std::strcmp(argv[i], "--json")) {
+    if ((command == "check" || command == "stats") && !std::strcmp(argv[i], "--json")) {
       options.json = true;
     } else if (command == "sync" && argv[i][0] != '-') {
       options.categories.push_back(argv[i]);
     } else {
+      Err("%s 不认识的参数: %s\n\n", command.c_str(), argv[i]);
       help();
       return kExitUsage;
     }
   }
   if (command == "check") return RunCheck(options);
   if (command == "sync") return RunSync(options);
-  help();
-  return kExitUsage;
+  return RunStats(options);
 }

@@ -16,10 +16,12 @@
 #include <utility>
 #include <vector>
 
+#include "admin/check_icons.h"
 #include "admin/check_report.h"
 #include "admin/check_xml_line.h"
 #include "admin/commands.h"
 #include "admin/console.h"
+#include "admin/stats_command.h"
 #include "catalogue/category_sync.h"
 #include "channel/manager_channel.h"
 #include "config/dispatcher.h"
@@ -481,7 +483,11 @@ void check_views(Report& r, const Machine& m) {
           format("视图 %s 绑定 %s, 有 %lu 个程序%s", name.c_str(), folder.c_str(),
                  static_cast<unsigned long>(programs), next.c_str()),
           advice, facts);
+    CheckShellIcons(r, name, folder, plan);
   }
+  if (m.net_root_found)
+    CheckLeftoverIcons(r, "shared", join(join(m.net_root, "HalvMenu\\"), "Icon"), names);
+  CheckLeftoverIcons(r, "local", join(GetModuleFolder(), "Icon"), names);
 }
 
 // ---- the peers ----
@@ -586,19 +592,11 @@ void check_statistics(Report& r, const Machine& m) {
     return;
   }
   facts.push_back(Number("error", rc));
-  std::string why;
-  if (rc == STAT_E_TIMEOUT) {
-    why = "1 秒内没有回答";
-  } else if (rc == STAT_E_CHECK) {
-    why = "回答的数据包无效";
-  } else if (rc == STAT_E_SERIAL) {
-    why = "回答的是另一次询问";
-  } else {
-    why = error_text(rc);
-  }
+  std::string why = StatisticsFailure(rc, false);
+  if (why.empty()) why = error_text(rc);
   r.Add("statistics", Level::kProblem,
         format("统计服务器 %s:%u %s", m.server.c_str(), unsigned{kStatServerPort}, why.c_str()),
-        "在服务器上启动统计服务程序 (UDP 端口 5321), 并检查防火墙; 否则人气排序没有点击数", facts);
+        kStatisticsAdvice, facts);
 }
 
 // How many browser windows of each role are open, by their titles, as the window passes see them.
@@ -666,6 +664,63 @@ bool same_path(std::string a, std::string b) {
   return a == b;
 }
 
+// The regsvr32 that registers the 32-bit control: System32's, or on 64-bit Windows (where a key
+// under SOFTWARE opens in the 32-bit view) SysWOW64's.
+std::string regsvr32_path() {
+  const char* root = std::getenv("SystemRoot");
+  const std::string windows = root && *root ? root : "C:\\Windows";
+  RegistryKey key;
+  const bool wow64 =
+      key.open("SOFTWARE", RegAccess::kPlain) == 0 && key.view() == RegistryView::k32Bit;
+  return child_path(windows, wow64 ? "SysWOW64\\regsvr32.exe" : "System32\\regsvr32.exe");
+}
+
+// The one piece of advice for registering the control: the install root's gamemenu\ copy (where
+// the click's icons are listed) when the install root is known, else the file registered now.
+std::string register_advice(const Machine& m, const std::string& registered) {
+  if (!m.install_root_found && registered.empty())
+    return format("在控件所在的目录中以管理员身份运行 %s VantoraOcx.ocx", regsvr32_path().c_str());
+  const std::string file =
+      m.install_root_found ? m.install_root + "gamemenu\\VantoraOcx.ocx" : registered;
+  std::string advice = format("以管理员身份运行 %s \"%s\"", regsvr32_path().c_str(), file.c_str());
+  if (!is_file(file)) advice = format("把 VantoraOcx.ocx 放到 %s, 再", file.c_str()) + advice;
+  return advice;
+}
+
+// A control registered from another folder than the install root's gamemenu\ gets one line: to
+// register that one and run this program beside it. Otherwise, this program run from another
+// folder than the control's: its dry run counts, and sync makes, the local copies beside itself.
+void check_control_place(Report& r, const Machine& m, const std::string& server) {
+  const std::string own_folder = GetModuleFolder();
+  if (m.install_root_found) {
+    const std::string folder = m.install_root + "gamemenu\\";
+    const std::string expected = folder + "VantoraOcx.ocx";
+    if (!same_path(expected, server)) {
+      std::string advice = register_advice(m, server);
+      if (!same_path(folder, own_folder))
+        advice += format(", 再从 %s 运行 VantoraAdmin.exe", folder.c_str());
+      r.Add("control_place", Level::kWarning,
+            format("注册的控件不是 %s: 本地图标会放在 %s 旁边, 而客户端列的是安装目录下的 Icon",
+                   expected.c_str(), server.c_str()),
+            advice,
+            {Text("expected", expected), Text("server", server), Text("admin_folder", own_folder)});
+      return;
+    }
+  }
+  std::string control_folder = server;
+  remove_file_spec(control_folder);
+  if (!control_folder.empty() && !gbk::ends_with_char(control_folder, '\\'))
+    control_folder.push_back('\\');
+  if (!same_path(control_folder, own_folder)) {
+    r.Add("admin_place", Level::kWarning,
+          format("VantoraAdmin 不在控件的目录 %s 中: 视图的\"复制到本地\"按 %s 计算, sync "
+                 "也会把本地图标放在那里",
+                 control_folder.c_str(), own_folder.c_str()),
+          format("把 VantoraAdmin.exe 放到 %s 再运行", control_folder.c_str()),
+          {Text("control_folder", control_folder), Text("admin_folder", own_folder)});
+  }
+}
+
 void check_registration(Report& r, const Machine& m) {
   r.Section("registration", "控件注册");
   const std::string clsid_key = std::string("Software\\Classes\\CLSID\\") + kControlClsid;
@@ -677,8 +732,7 @@ void check_registration(Report& r, const Machine& m) {
     r.Add("control", Level::kProblem,
           format("控件 %s 没有注册 (32 位注册表中没有 HKLM\\%s\\InprocServer32)", kControlClsid,
                  clsid_key.c_str()),
-          "以管理员身份运行 regsvr32 VantoraOcx.ocx (64 位 Windows 上用 SysWOW64 中的 regsvr32)",
-          facts);
+          register_advice(m, {}), facts);
     return;
   }
   facts.push_back(Bool("registered", true));
@@ -689,40 +743,14 @@ void check_registration(Report& r, const Machine& m) {
   if (!file) {
     r.Add("control", Level::kProblem,
           format("控件已注册为 %s (%s), 但这个文件不存在", server.c_str(), view_text(view)),
-          "把 VantoraOcx.ocx 放回去, 或在它所在的目录重新 regsvr32", facts);
+          register_advice(m, server), facts);
   } else {
     r.Add(
         "control", Level::kOk,
         format("控件已注册: %s (HKLM\\%s, %s)", server.c_str(), clsid_key.c_str(), view_text(view)),
         {}, facts);
   }
-  if (file) {
-    // The dry run counts the local copies beside this program, and sync makes them there: the
-    // click's go beside the control.
-    std::string control_folder = server;
-    remove_file_spec(control_folder);
-    if (!control_folder.empty() && !gbk::ends_with_char(control_folder, '\\'))
-      control_folder.push_back('\\');
-    const std::string own_folder = GetModuleFolder();
-    if (!same_path(control_folder, own_folder)) {
-      r.Add("admin_place", Level::kWarning,
-            format("VantoraAdmin 不在控件的目录 %s 中: 视图的\"复制到本地\"按 %s 计算, sync "
-                   "也会把本地图标放在那里",
-                   control_folder.c_str(), own_folder.c_str()),
-            format("把 VantoraAdmin.exe 放到 %s 再运行", control_folder.c_str()),
-            {Text("control_folder", control_folder), Text("admin_folder", own_folder)});
-    }
-  }
-  if (m.install_root_found && file) {
-    const std::string expected = m.install_root + "gamemenu\\VantoraOcx.ocx";
-    if (!same_path(expected, server)) {
-      r.Add("control_place", Level::kWarning,
-            format("注册的控件不是 %s: 本地图标会放在 %s 旁边, 而客户端列的是安装目录下的 Icon",
-                   expected.c_str(), server.c_str()),
-            format("在 %s 注册控件", expected.c_str()),
-            {Text("expected", expected), Text("server", server)});
-    }
-  }
+  if (file) check_control_place(r, m, server);
 
   std::string prog_clsid;
   const bool prog =
@@ -731,7 +759,7 @@ void check_registration(Report& r, const Machine& m) {
   r.Add("progid", prog ? Level::kOk : Level::kProblem,
         prog ? format("ProgID %s 指向控件", kControlProgId)
              : format("ProgID %s 没有指向 %s", kControlProgId, kControlClsid),
-        prog ? std::string() : "重新 regsvr32 VantoraOcx.ocx",
+        prog ? std::string() : register_advice(m, server),
         {Text("progid", kControlProgId), Bool("ok", prog)});
 
   const std::string categories = clsid_key + "\\Implemented Categories\\";
@@ -749,7 +777,40 @@ void check_registration(Report& r, const Machine& m) {
     r.Add("safety", Level::kProblem,
           format("缺少类别%s%s: 浏览器会拦下页面对控件的脚本", scripting ? "" : " 可安全脚本化",
                  initializing ? "" : " 可安全初始化"),
-          "重新 regsvr32 VantoraOcx.ocx", safe);
+          register_advice(m, server), safe);
+  }
+}
+
+// ---- the other registry view ----
+
+// A boot value the control reads from one view of 64-bit Windows while the other view holds
+// another: both, since a tool of the disk software may have written the one the control skips.
+void check_other_views(Report& r) {
+  const struct {
+    const char* id;
+    ProbeValueSource source;
+  } values[] = {{"install_root", InstallRootSource()},
+                {"net_drive", NetDriveSource()},
+                {"server_address", ServerAddressSource()}};
+  // Values that differ only by letter case or a final backslash read the same.
+  auto same = [](std::string a, std::string b) {
+    while (gbk::ends_with_char(a, '\\')) a.pop_back();
+    while (gbk::ends_with_char(b, '\\')) b.pop_back();
+    return same_path(a, b);
+  };
+  for (const auto& v : values) {
+    const ProbeViewValues both = ReadProbeViews(v.source);
+    if (!both.used_read || !both.other_read || same(both.used, both.other)) continue;
+    const char* used = view_text(v.source.view);
+    const char* other = view_text(both.other_view);
+    r.Add(std::string(v.id) + ":other_view", Level::kWarning,
+          format("HKLM\\%s\\%s: 控件用的是%s中的 \"%s\", %s中是另一个值 \"%s\"", v.source.key,
+                 v.source.value, used, both.used.c_str(), other, both.other.c_str()),
+          format("控件只读%s的值; 如果%s中的值才对, 把它也写到%s中, 使两个视图一致", used, other,
+                 used),
+          {Text("key", std::string("HKLM\\") + v.source.key), Text("value", v.source.value),
+           Text("used_view", view_name(v.source.view)), Text("used", both.used),
+           Text("other_view", view_name(both.other_view)), Text("other", both.other)});
   }
 }
 
@@ -759,6 +820,7 @@ int RunCheck(const Options& options) {
   Report report;
   Machine machine;
   check_boot(report, machine);
+  check_other_views(report);
   check_menu(report, machine);
   check_views(report, machine);
   report.Section("peers", "伴随模块与对端");

@@ -1,4 +1,4 @@
-// The two commands of VantoraAdmin.exe. Each returns the program's exit status.
+// The commands of VantoraAdmin.exe. Each returns the program's exit status.
 #pragma once
 
 #include <string>
@@ -15,7 +15,7 @@ enum ExitStatus : int {
 };
 
 struct Options {
-  bool json = false;                    // check: write the facts as JSON
+  bool json = false;                    // check, stats: write the facts as JSON
   std::vector<std::string> categories;  // sync: only these views (all bound views when empty)
 };
 
@@ -25,5 +25,8 @@ int RunCheck(const Options& options);
 // `VantoraAdmin sync [category ...]`: every (or each named) bound view's shared icon folder
 // brought in line with its program folder by the tab click's passes.
 int RunSync(const Options& options);
+
+// `VantoraAdmin stats [--json]`: the statistics server's click counts in the popularity order.
+int RunStats(const Options& options);
 
 }  // namespace vx::admin

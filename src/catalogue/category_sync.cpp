@@ -228,6 +228,7 @@ SyncPlan PlanCategorySync(const char* category, WindowHandle owner) {
   plan.folder_state = in.folder_state;
   plan.folder_error = in.programs.error;
   plan.programs = in.programs.paths.size();
+  plan.program_files = in.programs.paths;
   const bool removes = in.may_remove(false);
 
   // The shared folder's base names as passes 1 and 2 will leave it, for pass 4.

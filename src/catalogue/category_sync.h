@@ -52,12 +52,13 @@ struct SyncPlan {
   bool runnable = false;  // name allowed, view found and bound to a folder
   std::string folder;     // the bound program folder
   ProgramFolderState folder_state = ProgramFolderState::kListed;
-  long folder_error = 0;            // the listing's error, 0 when listed
-  std::size_t programs = 0;         // programs (.exe/.lnk) in it
-  std::size_t to_make = 0;          // pass 1: icons to make in the shared folder
-  std::size_t to_remove = 0;        // pass 2: shared icons of programs that are gone
-  std::size_t to_copy = 0;          // pass 3: shared icons the local folder lacks
-  std::size_t to_remove_local = 0;  // pass 4: local icons without a shared counterpart
+  long folder_error = 0;                   // the listing's error, 0 when listed
+  std::size_t programs = 0;                // programs (.exe/.lnk) in it
+  std::vector<std::string> program_files;  // their full paths, in listing order
+  std::size_t to_make = 0;                 // pass 1: icons to make in the shared folder
+  std::size_t to_remove = 0;               // pass 2: shared icons of programs that are gone
+  std::size_t to_copy = 0;                 // pass 3: shared icons the local folder lacks
+  std::size_t to_remove_local = 0;         // pass 4: local icons without a shared counterpart
 };
 
 // The plan of the next SyncCategoryIcons for the category: the same lookups, listings and

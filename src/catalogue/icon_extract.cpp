@@ -205,6 +205,26 @@ bool ExtractIconToFile(const char* source, const char* target, WindowHandle owne
   }
 }
 
+IconRoute IconExtractionRoute(const char* source, WindowHandle owner) {
+  if (!source) return IconRoute::kShellIcon;
+  const std::string ext = lower_extension(source);
+  if (ext == ".ico") return IconRoute::kCopy;
+  if (!reads_groups(ext)) return IconRoute::kShellIcon;
+  ResourcePort* resources = platform().resources;
+  ResourceModuleOwner module(resources, resources->load_data_file(source));
+  if (!module) return IconRoute::kShellIcon;
+  // The first group decides, as in the extraction's group callback.
+  bool own = false;
+  const ResourceModule loaded = module.get();
+  resources->enum_names(loaded, ResourceType::kGroupIcon, [&](const ResourceName& group) {
+    std::uint32_t chosen = 0;
+    std::unique_ptr<IconSet> one;
+    own = read_group(loaded, source, group, &chosen, owner, &one) == GroupRead::kRead;
+    return false;
+  });
+  return own ? IconRoute::kOwnIcon : IconRoute::kShellIcon;
+}
+
 std::unique_ptr<IconSet> ReadIconGroup(const char* module_path, const ResourceName& group,
                                        std::uint32_t* chosen, WindowHandle owner) {
   ResourcePort* resources = platform().resources;

@@ -32,6 +32,12 @@ extern IconExtractionState g_IconExtraction;
 // shell's icon was saved when the module gave none). Messages are owned by `owner` (0: no window).
 bool ExtractIconToFile(const char* source, const char* target, WindowHandle owner = 0);
 
+// Where ExtractIconToFile would take a program's icon from, decided as it decides, with nothing
+// written: the file copied (an icon file), the program's own icon group, or the shell's icon
+// for its file type (no usable group, another extension, or no program at all).
+enum class IconRoute { kCopy, kOwnIcon, kShellIcon };
+IconRoute IconExtractionRoute(const char* source, WindowHandle owner = 0);
+
 // The image to keep of the icon group `group` of a module, in a one-image set: the last image
 // of width 32 and colour depth 8, 16 or 24, else image `chosen`. The choice reads each image's
 // header in place and only the kept image is copied. None when the module, the group or an

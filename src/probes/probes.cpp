@@ -116,6 +116,20 @@ ProbeValueSource source_of(const char* key_path, const char* value) {
   return source;
 }
 
+// The text of a value in one view, up to its first zero; false when it cannot be read.
+bool read_view_text(RegView view, const ProbeValueSource& source, std::string* text,
+                    RegistryView* opened_in) {
+  char data[kPathBufferSize] = {};
+  std::uint32_t size = sizeof data - 1;
+  ProbeValueSource where;
+  const long rc = read_view_value(view, source.key, source.value, data, &size, &where);
+  if (where.key_opened) *opened_in = where.view;
+  if (rc != 0) return false;
+  data[size < sizeof data - 1 ? size : sizeof data - 1] = 0;
+  *text = data;
+  return true;
+}
+
 }  // namespace
 
 bool HasClientFlag() {
@@ -200,6 +214,18 @@ ProbeValueSource NetDriveSource() {
 
 ProbeValueSource ServerAddressSource() {
   return HasClientFlag() ? source_of(kHalvdiskKey, "Server") : source_of(kQelKey, "ServerIp");
+}
+
+ProbeViewValues ReadProbeViews(const ProbeValueSource& source) {
+  ProbeViewValues values;
+  if (!source.key_opened || !has_two_views(source.key)) return values;
+  const bool from_wow64 = source.view == RegistryView::k64Bit;
+  RegistryView ignored = RegistryView::kOnly;
+  values.used_read =
+      read_view_text(from_wow64 ? RegView::kWow64 : RegView::kOwn, source, &values.used, &ignored);
+  values.other_read = read_view_text(from_wow64 ? RegView::kOwn : RegView::kWow64, source,
+                                     &values.other, &values.other_view);
+  return values;
 }
 
 }  // namespace vx

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/fixed_string.h"
 #include "platform/path_buffer.h"
@@ -42,5 +43,18 @@ ProbeValueSource ClientFlagSource();     // "ClientFlag" of the halvdisk key
 ProbeValueSource InstallRootSource();    // "AppPath" of the Tamr or the Qel key
 ProbeValueSource NetDriveSource();       // "RegDrive" of the Qel key, or "ClientFlag" (Tamr)
 ProbeValueSource ServerAddressSource();  // "Server" of the halvdisk key, or "ServerIp" of Qel
+
+// A probe's value as each view of its key holds it, for a report: the text up to its first zero
+// (at most 259 bytes), in the view the probe takes it from (`source`) and in the other view,
+// which only keys under SOFTWARE have on 64-bit Windows. A view that lacks the key or the value,
+// or holds a longer one, is not read.
+struct ProbeViewValues {
+  bool used_read = false;
+  std::string used;
+  bool other_read = false;
+  std::string other;
+  RegistryView other_view = RegistryView::kOnly;
+};
+ProbeViewValues ReadProbeViews(const ProbeValueSource& source);
 
 }  // namespace vx

@@ -5,7 +5,10 @@
 # JSON holds the console's facts, and each fault breaks the café in one place and is put back:
 # a missing network drive, a view file that is not valid XML, a bound folder that is gone, a
 # statistics server that does not answer, an unregistered control. Each gives its line and
-# exit status 1.
+# exit status 1. Warnings that leave the status at 0: programs that get the shell's icon, icon
+# folders that no view owns, a control registered from another folder, and (in a 64-bit
+# prefix) a boot value that the other registry view holds differently. `stats` lists the
+# statistics server's table in the popularity order, and says what to do when it is silent.
 #   check.sh <source tree> <Win32 build tree> <work folder>
 set -euo pipefail
 source_tree=$1
@@ -64,15 +67,18 @@ run regsvr32 /s 'D:\Halv\gamemenu\VantoraOcx.ocx' || fail "regsvr32 answered $?"
 # ---- the checks ----
 admin="$(winpath "$build/bin/VantoraAdmin.exe")"
 status=0
-# check_run <name>: the console report and the JSON report of the café as it is now, as UTF-8
-# in <name>.txt and <name>.json; their exit statuses in <name>.status ("console json").
-check_run() {
+# admin_run <command> <name>: the command's console output and its JSON output in the café as
+# it is now, as UTF-8 in <name>.txt and <name>.json; their exit statuses in <name>.status
+# ("console json").
+admin_run() {
   local console=0 json=0
-  run "$admin" check >"$work/$1.gbk" 2>"$work/$1.err" || console=$?
-  run "$admin" check --json >"$work/$1.json" 2>>"$work/$1.err" || json=$?
-  iconv -f GBK -t UTF-8 "$work/$1.gbk" | tr -d '\r' >"$work/$1.txt"
-  echo "$console $json" >"$work/$1.status"
+  run "$admin" "$1" >"$work/$2.gbk" 2>"$work/$2.err" || console=$?
+  run "$admin" "$1" --json >"$work/$2.json" 2>>"$work/$2.err" || json=$?
+  iconv -f GBK -t UTF-8 "$work/$2.gbk" | tr -d '\r' >"$work/$2.txt"
+  echo "$console $json" >"$work/$2.status"
 }
+# check_run <name>: the check reports as <name>.txt and <name>.json.
+check_run() { admin_run check "$1"; }
 
 # expect <name> <status> <python condition on the report r and its line l of the id> <id>:
 # both runs exit with <status>, the JSON parses, its console twin shows each JSON line's text,
@@ -111,6 +117,8 @@ elif not eval(condition, {"r": r, "l": l, "f": l["facts"]}):
 problems_lines = [line["id"] for line in r["lines"] if line["level"] == "problem"]
 if want == 0 and problems_lines:
     problems.append("problems in a healthy café: %s" % problems_lines)
+if want == 0 and l is not None and l["level"] == "warning" and l["advice"] == "":
+    problems.append("the warning %s gives no advice" % ident)
 if want == 1 and problems_lines != [ident] and ident not in problems_lines:
     problems.append("the fault's line is not a problem: %s" % problems_lines)
 for p in problems:
@@ -139,6 +147,8 @@ expect healthy 0 'f["server"].lower() == "d:\\halv\\gamemenu\\vantoraocx.ocx" an
 expect healthy 0 'f["safe_for_scripting"] and f["safe_for_initializing"]' safety
 # Run from the build tree, not beside the control: the local copies it counts are not the click's.
 expect healthy 0 'l["level"] == "warning" and f["control_folder"] == "D:\\Halv\\gamemenu\\"' admin_place
+# Every program has an icon of its own, no icon folder is left over, and both registry views agree.
+expect healthy 0 'not [x["id"] for x in r["lines"] if x["id"].startswith(("shell_icons:", "leftover:")) or x["id"].endswith(":other_view")]' install_root
 grep -q '结论: 没有问题' "$work/healthy.txt" || { echo "healthy: no conclusion line"; status=1; }
 
 # A missing network drive.
@@ -161,18 +171,98 @@ check_run no-folder
 expect no-folder 1 'f["bound"] and not f["present"] and f["folder"] == "X:\\Games\\RPG"' 'view:网络游戏/RPG'
 mv "$x/Games/RPG.away" "$x/Games/RPG"
 
-# A statistics server that does not answer.
+# stats_run <name>: the stats reports as <name>-stats.txt and <name>-stats.json.
+stats_run() { admin_run stats "$1-stats"; }
+# The table in the popularity sort's order: of the two games with 3 clicks, 扫雷 before 传奇,
+# as the menu sorts them (not in name order), each with its count, and the answer's time.
+stats_run healthy
+/usr/bin/python3 - "$work/healthy-stats" <<'EOF2' || { cat "$work/healthy-stats.txt" "$work/healthy-stats.err"; status=1; }
+import json, re, sys
+base = sys.argv[1]
+problems = []
+if open(base + ".status").read().split() != ["0", "0"]:
+    problems.append("exit statuses %s" % open(base + ".status").read().strip())
+r = json.load(open(base + ".json", encoding="utf-8"))
+order = [("Warcraft III", 4), ("扫雷", 3), ("传奇", 3), ("写字板", 2)]
+if [(g["name"], g["count"]) for g in r["games"]] != order or not r["answered"] or r["status"]:
+    problems.append("the JSON: %s" % json.dumps(r, ensure_ascii=False))
+if not 0 <= r["ms"] <= 2000:
+    problems.append("answer time %s" % r["ms"])
+console = open(base + ".txt", encoding="utf-8").read()
+rows = [(m.group(2), int(m.group(1))) for m in re.finditer(r"^ +(\d+)  (.+)$", console, re.M)]
+if rows != order or not re.search(r"127\.0\.0\.1:5321 在 \d+ 毫秒内回答, 4 个游戏", console):
+    problems.append("the console: %r" % console)
+for p in problems:
+    print("stats, healthy: " + p)
+sys.exit(1 if problems else 0)
+EOF2
+
+# A statistics server that does not answer: check's problem line, and stats fails with the same
+# advice.
 kill "$statsd_pid"
 wait "$statsd_pid" 2>/dev/null || true
 check_run no-stats
 expect no-stats 1 'not f["answered"] and "1 秒内没有回答" in l["text"]' statistics
+stats_run no-stats
+/usr/bin/python3 - "$work/no-stats" <<'EOF2' || { cat "$work/no-stats-stats.txt"; status=1; }
+import json, sys
+base = sys.argv[1]
+check = {l["id"]: l for l in json.load(open(base + ".json", encoding="utf-8"))["lines"]}
+advice = check["statistics"]["advice"]
+r = json.load(open(base + "-stats.json", encoding="utf-8"))
+console = open(base + "-stats.txt", encoding="utf-8").read()
+problems = []
+if open(base + "-stats.status").read().split() != ["1", "1"]:
+    problems.append("exit statuses %s" % open(base + "-stats.status").read().strip())
+if r["answered"] or r["advice"] != advice or "两次询问" not in r["text"] or "games" in r:
+    problems.append("the JSON: %s" % json.dumps(r, ensure_ascii=False))
+if advice not in console or r["text"] not in console:
+    problems.append("the console: %r" % console)
+for p in problems:
+    print("stats, silent server: " + p)
+sys.exit(1 if problems else 0)
+EOF2
 start_stats
 
 # An unregistered control.
 run regsvr32 /s /u 'D:\Halv\gamemenu\VantoraOcx.ocx' || fail "regsvr32 /u answered $?"
 check_run unregistered
-expect unregistered 1 'not f["registered"] and "regsvr32" in l["advice"]' control
+# The advice names the regsvr32 that registers a 32-bit control (SysWOW64's on 64-bit Windows)
+# and the control's whole path.
+if [ "$prefix_kind" = win64 ]; then regsvr32='SysWOW64\\regsvr32.exe'; else regsvr32='System32\\regsvr32.exe'; fi
+expect unregistered 1 'not f["registered"] and l["advice"].lower().endswith(("\\'"$regsvr32"' \"d:\\halv\\gamemenu\\vantoraocx.ocx\"").lower())' control
 run regsvr32 /s 'D:\Halv\gamemenu\VantoraOcx.ocx' || fail "regsvr32 answered $?"
+
+# The control registered from another folder: one warning, which says to register the install
+# root's control and to run VantoraAdmin beside it; no second one to move VantoraAdmin elsewhere.
+mkdir -p "$d/Other"
+cp "$build/bin/VantoraOcx.ocx" "$d/Other/"
+run regsvr32 /s 'D:\Other\VantoraOcx.ocx' || fail "regsvr32 answered $?"
+check_run elsewhere
+expect elsewhere 0 'l["level"] == "warning" and f["server"].lower() == "d:\\other\\vantoraocx.ocx" and "regsvr32.exe \"D:\\Halv\\gamemenu\\VantoraOcx.ocx\"" in l["advice"] and "D:\\Halv\\gamemenu\\ 运行 VantoraAdmin.exe" in l["advice"] and "admin_place" not in [x["id"] for x in r["lines"]]' control_place
+run regsvr32 /s 'D:\Halv\gamemenu\VantoraOcx.ocx' || fail "regsvr32 answered $?"
+
+# Programs that get the shell's icon: a file that is no program, a shortcut to a text file; a
+# shortcut to a program with an icon is not named, nor are the programs themselves.
+casual="$x/Games/$(gbk 休闲游戏)"
+printf 'no program' >"$casual/$(gbk 说明).exe"
+printf 'text' >"$x/Games/readme.txt"
+run "$(winpath "$build/bin/mklink.exe")" "$(gbk 'X:\Games\休闲游戏\读我.lnk')" 'X:\Games\readme.txt' >/dev/null ||
+  fail "the shortcut was not made"
+run "$(winpath "$build/bin/mklink.exe")" "$(gbk 'X:\Games\休闲游戏\写字板.lnk')" \
+  "$(winpath "$x/Games/$(gbk 休闲游戏)/$(gbk 记事本).exe")" >/dev/null || fail "the shortcut was not made"
+check_run shell-icons
+expect shell-icons 0 'l["level"] == "warning" and f["count"] == 2 and sorted(f["programs"].split("\n")) == ["说明.exe", "读我.lnk -> X:\\Games\\readme.txt"] and "说明.exe" in l["text"]' 'shell_icons:休闲游戏'
+rm "$casual/$(gbk 说明).exe" "$casual/$(gbk 读我).lnk" "$casual/$(gbk 写字板).lnk" "$x/Games/readme.txt"
+
+# Another value in the 64-bit view than the 32-bit one the control reads: both are named.
+if [ "$prefix_kind" = win64 ]; then
+  run reg add 'HKLM\SOFTWARE\Halvik\Qel' /v ServerIp /t REG_SZ /d 10.9.9.9 /reg:64 /f >/dev/null ||
+    fail "reg answered $?"
+  check_run other-view
+  expect other-view 0 'l["level"] == "warning" and f["used"] == "127.0.0.1" and f["other"] == "10.9.9.9" and f["used_view"] == "32-bit" and f["other_view"] == "64-bit" and "10.9.9.9" in l["text"] and "127.0.0.1" in l["text"]' server_address:other_view
+  run reg delete 'HKLM\SOFTWARE\Halvik\Qel' /v ServerIp /reg:64 /f >/dev/null || fail "reg answered $?"
+fi
 
 # The client's active configuration names other views than the view file: the views checked
 # are the view file's, whatever configuration was read last.
@@ -238,15 +328,39 @@ if plan != done or (round_ == "1" and plan != first) or (round_ == "3" and any(p
 EOF
 done
 
-# --help explains both commands and exits 0; a command it does not know is a usage error.
+# Icon folders left by views that are gone, in the shared and (beside the control, where
+# VantoraAdmin now runs) the local tree, each named with its size; the folders of the views and
+# the folder above a nested view's are not.
+mkdir -p "$icons_shared/$(gbk 旧分类)/sub" "$icons_shared/$(gbk 网络游戏)/$(gbk 旧)" "$icons_local/Gone"
+head -c 100 /dev/zero >"$icons_shared/$(gbk 旧分类)/a.ico"
+head -c 50 /dev/zero >"$icons_shared/$(gbk 旧分类)/sub/b.ico"
+head -c 7 /dev/zero >"$icons_shared/$(gbk 网络游戏)/$(gbk 旧)/c.ico"
+head -c 10 /dev/zero >"$icons_local/Gone/x.ico"
+admin_outside=$admin
+admin='D:\Halv\gamemenu\VantoraAdmin.exe'
+check_run leftovers
+admin=$admin_outside
+leftovers='sorted((x["id"], x["facts"]["files"], x["facts"]["bytes"]) for x in r["lines"] if x["id"].startswith("leftover:"))'
+expect leftovers 0 "$leftovers"' == [("leftover:local:Gone", 1, 10), ("leftover:shared:旧分类", 2, 150), ("leftover:shared:网络游戏\\旧", 1, 7)]' 'leftover:shared:旧分类'
+expect leftovers 0 'l["level"] == "warning" and "150 字节" in l["text"] and f["path"] == "X:\\QelDir\\HalvMenu\\Icon\\旧分类"' 'leftover:shared:旧分类'
+rm -rf "$icons_shared/$(gbk 旧分类)" "$icons_shared/$(gbk 网络游戏)/$(gbk 旧)" "$icons_local/Gone"
+
+# --help explains every command and exits 0; a command or an argument it does not know is a
+# usage error that names what it did not understand.
 help=0
 run "$admin" --help >"$work/help.gbk" || help=$?
 iconv -f GBK -t UTF-8 "$work/help.gbk" >"$work/help.txt"
-[ $help -eq 0 ] && grep -q 'VantoraAdmin check' "$work/help.txt" && grep -q 'VantoraAdmin sync' "$work/help.txt" ||
+[ $help -eq 0 ] && grep -q 'VantoraAdmin check' "$work/help.txt" && grep -q 'VantoraAdmin sync' "$work/help.txt" &&
+  grep -q 'VantoraAdmin stats \[--json\]' "$work/help.txt" ||
   { echo "--help answered $help:"; cat "$work/help.txt"; status=1; }
-usage=0
-run "$admin" chek >/dev/null 2>&1 || usage=$?
-[ $usage -eq 2 ] || { echo "an unknown command answered $usage, not 2"; status=1; }
+for args in chek 'check --jsn' 'stats --verbose' 'sync -n'; do
+  usage=0
+  # shellcheck disable=SC2086
+  run "$admin" $args >"$work/usage.out" 2>"$work/usage.err" || usage=$?
+  bad=${args##* }
+  [ $usage -eq 2 ] && grep -qF -- "$bad" "$work/usage.err" && grep -q 'VantoraAdmin check' "$work/usage.out" ||
+    { echo "'$args' answered $usage, not 2 naming $bad:"; cat "$work/usage.err"; status=1; }
+done
 
-[ $status -eq 0 ] && echo "check: a healthy café ok; each fault its line and status 1; JSON as the console"
+[ $status -eq 0 ] && echo "check: a healthy café ok; each fault its line and status 1; JSON as the console; stats in the sort's order"
 exit $status

@@ -109,6 +109,11 @@ TEST_F(IconExtraction, FilesWithoutAUsableGroupGetTheShellsFileTypeIcon) {
     else
       write_program(c.name, c.resources);
     shell_.type_paths.clear();
+    platform().files->delete_file(path("out.ico").c_str());
+    // The route is told without the shell being asked or a file written.
+    EXPECT_EQ(IconExtractionRoute(path(c.name).c_str()), IconRoute::kShellIcon);
+    EXPECT_TRUE(shell_.type_paths.empty());
+    EXPECT_EQ(read("out.ico"), "(missing)");
     EXPECT_TRUE(extract(c.name));
     EXPECT_EQ(read("out.ico"), shell_icon(0x11));
     ASSERT_EQ(shell_.type_paths.size(), 1u);
@@ -116,6 +121,33 @@ TEST_F(IconExtraction, FilesWithoutAUsableGroupGetTheShellsFileTypeIcon) {
   }
   EXPECT_TRUE(ui_.boxes().empty());
   EXPECT_EQ(shell_.destroyed.size(), 6u) << "each saved icon is released";
+}
+
+// The programs whose own icon the extraction writes are told apart from those that get the
+// shell's, and an icon file is copied; nothing is written while the route is told.
+TEST_F(IconExtraction, RouteIsTheExtractionsOwnDecision) {
+  write_program("game.exe", test::IconGroupResources(1, kFourImages));
+  auto named = test::IconGroupResources(1, {{32, 4, 7}});
+  named[0].name = ResourceName::named("GAMEICON");
+  write_program("GAME.DLL", named);
+  write("GAME.ICO", "icon bytes");
+  struct {
+    const char* name;
+    IconRoute route;
+  } cases[] = {
+      {"game.exe", IconRoute::kOwnIcon},
+      {"GAME.DLL", IconRoute::kOwnIcon},
+      {"GAME.ICO", IconRoute::kCopy},
+      {"missing.exe", IconRoute::kShellIcon},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IconExtractionRoute(path(c.name).c_str()), c.route) << c.name;
+    EXPECT_EQ(read("out.ico"), "(missing)") << c.name;
+  }
+  EXPECT_EQ(IconExtractionRoute(test::wine_program("notepad.exe").c_str()), IconRoute::kOwnIcon);
+  EXPECT_EQ(IconExtractionRoute(nullptr), IconRoute::kShellIcon);
+  EXPECT_TRUE(shell_.type_paths.empty());
+  EXPECT_TRUE(ui_.boxes().empty());
 }
 
 using CountingResources = test::WatchedResources;

@@ -495,6 +495,49 @@ TEST_F(Probes, ProductValuesComeFromTheOwnViewElseFromThe64BitView) {
   }
 }
 
+// What each view holds of a probe's value, for the administrator's report: the view in use and
+// the other one, where the key has two.
+TEST_F(Probes, EachViewsValueIsReadBesideTheOneInUse) {
+  struct Case {
+    const char* name;
+    bool win64;
+    Place place;
+    bool used_read;
+    std::string_view used;
+    bool other_read;
+    std::string_view other;
+  } cases[] = {
+      {"both views", true, Place::kBoth, true, "D:\\Own", true, "D:\\Wide"},
+      {"the own view only", true, Place::kOwn, true, "D:\\Own", false, ""},
+      {"the 64-bit view only: it is the one in use", true, Place::kWow64, true, "D:\\Wide", false,
+       ""},
+      {"32-bit Windows: one view", false, Place::kOwn, true, "D:\\Own", false, ""},
+      {"no value at all", true, Place::kNeither, false, "", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeRegistry reg;
+    if (c.win64) reg.wow64();
+    ScopedPlatform ports(Platform{.registry = &reg, .device = &device_});
+    place_product_values(reg, c.place);
+    const ProbeViewValues v = ReadProbeViews(InstallRootSource());
+    EXPECT_EQ(v.used_read, c.used_read);
+    EXPECT_EQ(v.used, c.used);
+    EXPECT_EQ(v.other_read, c.other_read);
+    EXPECT_EQ(v.other, c.other);
+    if (c.other_read) {
+      EXPECT_EQ(v.other_view, RegistryView::k64Bit);
+    }
+    EXPECT_EQ(reg.open_keys(), 0);
+  }
+  // The driver's key under SYSTEM is one key for both views.
+  FakeRegistry reg;
+  reg.wow64().set_dword(kHalvdisk, "ClientFlag", 1);
+  reg.set_dword(kHalvdisk, "ClientFlag", 2);
+  ScopedPlatform ports(Platform{.registry = &reg, .device = &device_});
+  EXPECT_FALSE(ReadProbeViews(ClientFlagSource()).other_read);
+}
+
 TEST_F(Probes, EachValueMissingInTheOwnViewIsLookedForInThe64BitView) {
   place_product_values(registry_, Place::kWow64);
   registry_.set_string(kQel, "AppPath", "D:\\Own");  // the own view has the key, one value

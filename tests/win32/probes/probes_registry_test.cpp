@@ -256,6 +256,15 @@ TEST_F(RegistryViews, ProductValuesOfEitherViewAreFoundTheOwnViewFirst) {
     EXPECT_EQ(drive.view(), c.drive);
     EXPECT_EQ(GetServerAddress(server), 0);
     EXPECT_EQ(server.view(), c.server);
+    // The administrator's report reads the view in use and the other one.
+    const ProbeViewValues views = ReadProbeViews(ServerAddressSource());
+    EXPECT_TRUE(views.used_read);
+    EXPECT_EQ(views.used, c.server);
+    EXPECT_EQ(views.other_read, c.place == kBoth);
+    if (c.place == kBoth) {
+      EXPECT_EQ(views.other, "10.0.0.64");
+      EXPECT_EQ(views.other_view, RegistryView::k64Bit);
+    }
   }
 }
 
