@@ -42,8 +42,6 @@
 #include "stats/stat_socket.h"
 #include "xml/BXML.h"
 #include "xml/BXMLFacade.h"
-#include "xml/BXMLNode.h"
-#include "xml/BXMLNodes.h"
 #include "xml/dom/dom.h"
 
 namespace vx::admin {
@@ -64,7 +62,7 @@ struct Machine {
   bool server_found = false;
   std::string server;
   bool views_readable = false;
-  std::string views_file;  // the view file, when it parses
+  ViewTable views;  // the view file, read once for every view's lookup
 };
 
 // "错误 2: <the system's text>".
@@ -230,18 +228,18 @@ struct Parse {
   long line = 0;
 };
 
-Parse parse_in_facade(const std::string& path) {
+// What a read of `path` into `xml` gave: `valid` when it parsed; otherwise why not.
+Parse parse_result(BXML& xml, const std::string& path, bool valid) {
   Parse p;
   p.present = is_file(path);
-  BXMLFacade& xml = BXMLFacade::Instance();
-  if (!xml.Initialize()) {
+  if (!xml.GetDocPtr()) {
     p.reason = "XML 文档无法创建 (MSXML 3.0)";
     return p;
   }
-  p.valid = xml.Open(path.c_str(), BXML::kOpenRefuseDtd) == 1;
+  p.valid = valid;
   if (!p.valid && p.present) {
     std::string reason;
-    if (xml.GetXMLObject().try_get_error_info(&reason) == 0) p.reason = reason;
+    if (xml.try_get_error_info(&reason) == 0) p.reason = reason;
     if (dom::DocPtr doc = xml.GetDocPtr()) {
       try {
         p.line = dom::parse_error_line(doc);
@@ -257,6 +255,12 @@ Parse parse_in_facade(const std::string& path) {
       p.line = FirstMarkupFaultLine(bytes);
   }
   return p;
+}
+
+Parse parse_in_facade(const std::string& path) {
+  BXMLFacade& xml = BXMLFacade::Instance();
+  const bool valid = xml.Initialize() && xml.Open(path.c_str(), BXML::kOpenRefuseDtd) == 1;
+  return parse_result(xml.GetXMLObject(), path, valid);
 }
 
 std::vector<Fact> parse_facts(const std::string& path, const Parse& p) {
@@ -349,9 +353,9 @@ void check_menu(Report& r, Machine& m) {
       r.Add("menu_folder", Level::kOk, format("菜单目录 %s", folder.c_str()), {},
             {Text("path", folder), Bool("present", true)});
       const std::string views = MenuFile(folder, kViewConfigFile);
-      const Parse p = parse_in_facade(views);
+      const bool read = m.views.ReadFile(views);
+      const Parse p = parse_result(m.views.document(), views, read);
       m.views_readable = p.valid;
-      if (p.valid) m.views_file = views;
       if (p.valid) {
         r.Add("view_file", Level::kOk, format("视图文件 %s 有效", views.c_str()), {},
               parse_facts(views, p));
@@ -383,29 +387,15 @@ void check_menu(Report& r, Machine& m) {
 
 // ---- the views and their folders ----
 
-void check_views(Report& r, const Machine& m) {
+void check_views(Report& r, Machine& m) {
   r.Section("views", "视图与游戏目录");
   if (!m.views_readable) {
     r.Add("views", Level::kProblem, "视图文件无法读取, 视图无法检查", "先解决视图文件的问题");
     return;
   }
   std::vector<std::string> names;
-  {
-    // The facade holds the file read last (a dispatcher file, a configuration): the view file
-    // is read again for its names.
-    BXMLFacade& xml = BXMLFacade::Instance();
-    BXMLNodes nodes;
-    if (xml.Open(m.views_file.c_str(), BXML::kOpenRefuseDtd) == 1 &&
-        xml.SelectNodes(kViewInfoPath, &nodes)) {
-      const long n = nodes.GetNodeCounts();
-      for (long i = 0; i < n; ++i) {
-        BXMLNode node;
-        std::string name;
-        if (nodes.GetItem(i, &node) && node.GetAttributeVal("ViewName", name))
-          names.push_back(name);
-      }
-    }
-  }
+  for (std::size_t k = 0; k < m.views.views().size(); ++k)
+    if (m.views.named(k)) names.push_back(m.views.views()[k].ViewName);
   if (names.empty()) {
     r.Add("views", Level::kWarning, "视图文件中没有视图 (VantoraConfig/VantoraAttr/ViewInfo)",
           "在视图文件中添加视图", {Number("count", 0)});
@@ -424,7 +414,7 @@ void check_views(Report& r, const Machine& m) {
       continue;
     }
     VIEWINFO info;
-    if (!LoadViewInfo(name.c_str(), info, 0)) {
+    if (!m.views.Find(name.c_str(), info)) {
       r.Add(id, Level::kWarning, format("视图 %s 查不到 (名称含控件不认的字符?)", name.c_str()),
             "改正视图名", {Text("name", name), Bool("found", false)});
       continue;
@@ -455,7 +445,7 @@ void check_views(Report& r, const Machine& m) {
     }
     // What the next tab click would do, without doing it. The plan lists the program folder;
     // it is listed here only when the plan stops before its listings.
-    const SyncPlan plan = PlanCategorySync(name.c_str(), 0);
+    const SyncPlan plan = PlanCategorySync(name.c_str(), 0, &m.views);
     std::size_t programs = plan.programs;
     if (!plan.runnable) {
       std::vector<std::string> listed;

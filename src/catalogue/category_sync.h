@@ -13,6 +13,8 @@
 
 namespace vx {
 
+class ViewTable;
+
 // The caption of the synchronisation's own message.
 extern const char kCatalogueCaption[];
 
@@ -52,8 +54,9 @@ struct SyncPlan {
 // The plan of the next SyncCategoryIcons for the category: the same lookups, listings and
 // comparisons, with nothing created, copied, removed or extracted (the icon folders are not
 // made either). Each removal and extraction is counted as if it succeeds. A view lookup that
-// finds no network drive shows its message on `owner`; the plan shows none of its own.
-SyncPlan PlanCategorySync(const char* category, WindowHandle owner);
+// finds no network drive shows its message on `owner`; the plan shows none of its own. With
+// `views`, the view is looked up there instead of in a new read of the view file.
+SyncPlan PlanCategorySync(const char* category, WindowHandle owner, ViewTable* views = nullptr);
 
 // Where the first pass stands: icons made (or tried) of those it has to make.
 struct SyncProgress {
@@ -72,6 +75,9 @@ struct SyncHooks {
   std::function<bool()> cancelled;
   // Whether each icon made is looked at (one listing of it) to tell made from failed.
   bool check_icons = false;
+  // The views read once by a caller that synchronises many categories: the view is looked up
+  // there instead of in a new read of the view file.
+  ViewTable* views = nullptr;
 };
 
 // What one synchronisation did.
