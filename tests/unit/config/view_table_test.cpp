@@ -124,8 +124,8 @@ TEST_F(ViewTableTest, ListsTheLookupsElementsInDocumentOrder) {
   ASSERT_TRUE(views.ReadFile(config()));
   std::vector<std::string> paths;
   for (const VIEWINFO& v : views.views()) paths.push_back(v.ViewAssociatePath);
-  EXPECT_EQ(paths, (std::vector<std::string>{"D:/Games/RPG", "second", "blank", "backslash", "",
-                                             "", "", "no GBK", "empty", "nameless", "", "deep"}));
+  EXPECT_EQ(paths, (std::vector<std::string>{"D:/Games/RPG", "second", "blank", "backslash", "", "",
+                                             "", "no GBK", "empty", "nameless", "", "deep"}));
   EXPECT_FALSE(views.named(9)) << "the element without a ViewName";
   EXPECT_TRUE(views.named(8)) << "an empty ViewName is a name";
 }
@@ -156,9 +156,10 @@ TEST_F(ViewTableTest, AFileThatDoesNotReadGivesAnEmptyTable) {
   } cases[] = {
       {"no file", nullptr},
       {"not XML", "<VantoraConfig><VantoraAttr>"},
-      {"a DTD", "<!DOCTYPE VantoraConfig [<!ENTITY p \"x\">]><VantoraConfig><VantoraAttr>"
-                "<ViewInfo ViewName=\"RPG\" ViewAssociatePath=\"&p;\"/></VantoraAttr>"
-                "</VantoraConfig>"},
+      {"a DTD",
+       "<!DOCTYPE VantoraConfig [<!ENTITY p \"x\">]><VantoraConfig><VantoraAttr>"
+       "<ViewInfo ViewName=\"RPG\" ViewAssociatePath=\"&p;\"/></VantoraAttr>"
+       "</VantoraConfig>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

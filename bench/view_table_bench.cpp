@@ -1,0 +1,179 @@
+// The views of a long view file as the administrator's program reads them: one read of the file
+// into a view table and a lookup of every view, and the plan of every view's synchronisation
+// with that table (the portable part of check's views; check and sync themselves are Win32
+// programs), against parsing the same file alone (the floor), at 500 and 4,000 views. Linear:
+// the growth from 500 to 4,000 views near 8 and near the floor's.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench_times.h"
+#include "catalogue/category_sync.h"
+#include "config/view_info.h"
+#include "doubles/fake_modules.h"
+#include "doubles/fake_registry.h"
+#include "doubles/fake_ui.h"
+#include "paths/path_helper.h"
+#include "platform/com.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "support/temp_folder.h"
+#include "support/test_drive.h"
+#include "xml/BXML.h"
+
+namespace {
+
+constexpr int kSizes[] = {500, 4000};
+
+// The café: a view file of n views for each size, each view bound to a program folder of its
+// own with one program. Made once, on the first benchmark that needs it, and removed when the
+// program ends, by exit or by a signal.
+struct Cafe {
+  // First: it lets go of the folder only after the drive has removed it.
+  vx::test::RemovedOnSignal on_signal;
+  vx::test::TestDrive drive;
+  vx::test::FakeRegistry registry;
+  vx::test::FakeModules modules;
+  vx::test::FakeUi ui;
+  std::string root;
+  std::optional<vx::ScopedPlatform> ports;
+
+  std::string views(int n) const {
+    return root + "QelDir\\HalvMenu\\Views" + std::to_string(n) + ".xml";
+  }
+  static std::string name(int n, int k) {
+    // Some names with GBK characters, as a café's are.
+    return (k % 5 ? "View" : "\xD3\xCE\xCF\xB7") + std::to_string(n) + "_" + std::to_string(k);
+  }
+};
+
+Cafe* the_cafe = nullptr;
+
+void remove_cafe() {
+  delete the_cafe;
+  the_cafe = nullptr;
+}
+
+void write(const std::string& path, const std::string& bytes) {
+  if (vx::platform().files->write_file(path.c_str(), bytes) != 0)
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+}
+
+Cafe& cafe() {
+  if (the_cafe) return *the_cafe;
+  auto* c = the_cafe = new Cafe;
+  std::atexit(remove_cafe);
+  c->root = c->drive.root();
+  if (!c->drive.ready()) {
+    std::fprintf(stderr, "no test drive: %s\n", c->drive.error().c_str());
+    std::exit(1);
+  }
+  if (!c->on_signal.arm(c->drive.folder().host())) {
+    std::fprintf(stderr, "cannot remove %s on a signal\n", c->drive.folder().host().c_str());
+    std::exit(1);
+  }
+  c->registry.set_string("SOFTWARE\\Halvik\\Qel", "RegDrive", std::string(1, c->drive.letter()));
+  c->modules.set_own_module_path(c->root + "Menu\\gamemenu\\VantoraOcx.ocx");
+  vx::Platform p = vx::platform();
+  p.registry = &c->registry;
+  p.modules = &c->modules;
+  p.ui = &c->ui;
+  c->ports.emplace(p);
+  const vx::CPathHelper& paths = vx::CPathHelper::Instance();
+  paths.CreateFolderChain(c->root + "QelDir\\HalvMenu");
+  for (int n : kSizes) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<VantoraConfig><VantoraAttr>";
+    for (int k = 0; k < n; ++k) {
+      const std::string folder = c->root + "Games\\" + std::to_string(n) + "\\" + std::to_string(k);
+      paths.CreateFolderChain(folder);
+      write(folder + "\\Game.exe", "program");
+      xml += "\r\n<ViewInfo ViewName=\"" + Cafe::name(n, k) +
+             "\" ViewAssociateCheck=\"1\" ViewAssociatePath=\"" + folder + "\" ViewSortIndex=\"" +
+             std::to_string(k) + "\" ViewSort=\"0\" ViewIconIndex=\"1\"/>";
+    }
+    write(c->views(n), xml + "\r\n</VantoraAttr></VantoraConfig>");
+  }
+  return *c;
+}
+
+// The thread's COM, for the XML library, through the whole run.
+struct Com {
+  Com() : up(vx::platform().com->initialize_apartment() >= 0) {}
+  ~Com() {
+    if (up) vx::platform().com->uninitialize();
+  }
+  bool up;
+};
+
+void BM_ParseAlone(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string path = cafe().views(n);
+  for (auto _ : state) {
+    BXML doc;
+    if (!doc.Initialize() || !doc.Open(path.c_str(), BXML::kOpenRefuseDtd))
+      state.SkipWithError("the view file does not parse");
+  }
+}
+BENCHMARK(BM_ParseAlone)->Arg(500)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+void BM_TableAndEveryLookup(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string path = cafe().views(n);
+  for (auto _ : state) {
+    vx::ViewTable views;
+    if (!views.ReadFile(path)) state.SkipWithError("the view file does not parse");
+    for (int k = 0; k < n; ++k) {
+      vx::VIEWINFO info;
+      if (!views.Find(Cafe::name(n, k).c_str(), info) || info.ViewSortIndex != k) {
+        state.SkipWithError("a view was not found");
+        break;
+      }
+    }
+  }
+}
+BENCHMARK(BM_TableAndEveryLookup)->Arg(500)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+void BM_TableAndEveryPlan(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string path = cafe().views(n);
+  for (auto _ : state) {
+    vx::ViewTable views;
+    if (!views.ReadFile(path)) state.SkipWithError("the view file does not parse");
+    for (int k = 0; k < n; ++k) {
+      const vx::SyncPlan plan = vx::PlanCategorySync(Cafe::name(n, k).c_str(), 0, &views);
+      if (!plan.runnable || plan.to_make != 1) {
+        state.SkipWithError("a view was not planned");
+        break;
+      }
+    }
+  }
+}
+BENCHMARK(BM_TableAndEveryPlan)->Arg(500)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Com com;
+  const vx::bench::BenchTimes t(&argc, argv);
+  const double parse500 = t("BM_ParseAlone/500"), parse4000 = t("BM_ParseAlone/4000");
+  // A run filtered to some of the benchmarks prints only the ratios it measured.
+  if (parse500 <= 0 || parse4000 <= 0) return 0;
+  const double floor_growth = parse4000 / parse500;
+  std::printf("parse of the view file alone (the floor), 4,000 views / 500 views: %.2f\n",
+              floor_growth);
+  for (const char* bench : {"BM_TableAndEveryLookup", "BM_TableAndEveryPlan"}) {
+    const double t500 = t(std::string(bench) + "/500"), t4000 = t(std::string(bench) + "/4000");
+    if (t500 <= 0 || t4000 <= 0) continue;
+    std::printf(
+        "%s, 4,000 views / 500 views: %.2f, against the floor's growth: %.2f "
+        "(linear: near 8 and near 1)\n",
+        bench, t4000 / t500, (t4000 / t500) / floor_growth);
+    std::printf("%s / the parse alone: %.2f at 500 views, %.2f at 4,000 views\n", bench,
+                t500 / parse500, t4000 / parse4000);
+  }
+  return 0;
+}
