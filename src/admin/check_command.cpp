@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "admin/boot_values.h"
 #include "admin/check_report.h"
 #include "admin/check_xml_line.h"
 #include "admin/commands.h"
@@ -117,7 +118,38 @@ void add_unreadable(Report& r, const char* id, const char* what, const char* mea
   facts.push_back(Number("error", rc));
   r.Add(id, Level::kProblem,
         format("读不到%s (%s): %s", what, where(s).c_str(), error_text(rc).c_str()),
-        format("在 HKLM\\%s 中设置 %s 为%s", s.key, s.value, meant), std::move(facts));
+        format("在 HKLM\\%s 中设置 %s 为%s, 类型 %s", s.key, s.value, meant, kBootValueType),
+        std::move(facts));
+}
+
+// Whether the control can use a boot value the probe read (`read`), with the facts of its type.
+BootValueVerdict judge(const ProbeValueSource& s, BootValue kind, const std::string& read,
+                       std::vector<Fact>& facts) {
+  const BootValueVerdict v = JudgeBootValue(kind, read, s.typed, s.type);
+  if (s.typed) facts.push_back(Text("type", RegistryTypeName(s.type)));
+  facts.push_back(Text("expected_type", kBootValueType));
+  facts.push_back(Bool("usable", v.level != Level::kProblem));
+  return v;
+}
+
+// The problem line of a boot value the control read but cannot use: where it came from, what
+// it holds, why it is no use, and what it should be.
+void add_unusable(Report& r, const char* id, const char* what, const char* meant,
+                  const ProbeValueSource& s, const std::string& read, const BootValueVerdict& v,
+                  std::vector<Fact> facts) {
+  r.Add(id, Level::kProblem,
+        format("%s不可用 (%s): 读出 \"%s\", %s", what, where(s).c_str(), Printable(read).c_str(),
+               v.fault.c_str()),
+        format("在 HKLM\\%s 中把 %s 设为%s, 类型 %s", s.key, s.value, meant, kBootValueType),
+        std::move(facts));
+}
+
+// A usable value stored as another type: its line becomes a warning saying so.
+void note_type(Line& line, const ProbeValueSource& s, const BootValueVerdict& v) {
+  if (v.level != Level::kWarning || line.level != Level::kOk) return;
+  line.level = Level::kWarning;
+  line.text += "; " + v.fault;
+  line.advice = format("在 HKLM\\%s 中把 %s 改存为 %s", s.key, s.value, kBootValueType);
 }
 
 bool is_folder(const std::string& path) {
@@ -137,6 +169,97 @@ std::string join(std::string base, const char* part) {
 
 // ---- the boot product's values ----
 
+void check_install_root(Report& r, Machine& m) {
+  const ProbeValueSource s = InstallRootSource();
+  std::vector<Fact> facts;
+  add_source(facts, s);
+  constexpr char kMeant[] = "菜单的安装目录 (如 D:\\Halv)";
+  PathBuffer root;
+  if (long rc = GetInstallRoot(root)) {
+    add_unreadable(r, "install_root", "安装目录", kMeant, s, rc, std::move(facts));
+    return;
+  }
+  const std::string path(root.view());
+  facts.push_back(Text("path", path));
+  const BootValueVerdict v = judge(s, BootValue::kInstallRoot, path, facts);
+  if (v.level == Level::kProblem) {
+    add_unusable(r, "install_root", "安装目录", kMeant, s, path, v, std::move(facts));
+    return;
+  }
+  m.install_root_found = true;
+  m.install_root = path;
+  const bool present = is_folder(m.install_root);
+  facts.push_back(Bool("present", present));
+  if (present) {
+    note_type(
+        r.Add("install_root", Level::kOk,
+              format("安装目录 %s (%s)", m.install_root.c_str(), where(s).c_str()), {}, facts),
+        s, v);
+  } else {
+    r.Add("install_root", Level::kProblem,
+          format("安装目录 %s (%s) 不存在", m.install_root.c_str(), where(s).c_str()),
+          "安装菜单到该目录, 或改正注册表中的安装目录", facts);
+  }
+}
+
+void check_net_drive(Report& r, Machine& m, bool tamr) {
+  const ProbeValueSource s = NetDriveSource();
+  std::vector<Fact> facts;
+  add_source(facts, s);
+  constexpr char kMeant[] = "网络盘的盘符 (一个字母, 如 X)";
+  PathBuffer root;
+  if (long rc = GetNetDriveRoot(root)) {
+    add_unreadable(r, "net_drive", "网络盘符", kMeant, s, rc, std::move(facts));
+    return;
+  }
+  // The Tamr set-up's root is fixed; the Qel set-up's begins with RegDrive's first byte.
+  BootValueVerdict v;
+  const std::string letter(root.view().substr(0, 1));
+  if (!tamr) v = judge(s, BootValue::kDriveLetter, letter, facts);
+  if (v.level == Level::kProblem) {
+    add_unusable(r, "net_drive", "网络盘符", kMeant, s, letter, v, std::move(facts));
+    return;
+  }
+  m.net_root = std::string(root.view());
+  facts.push_back(Text("root", m.net_root));
+  m.net_root_found = is_folder(m.net_root);
+  facts.push_back(Bool("present", m.net_root_found));
+  if (m.net_root_found) {
+    note_type(
+        r.Add("net_drive", Level::kOk,
+              format("网络盘根目录 %s (%s)", m.net_root.c_str(), where(s).c_str()), {}, facts),
+        s, v);
+  } else {
+    r.Add("net_drive", Level::kProblem,
+          format("网络盘根目录 %s 不可访问 (%s)", m.net_root.c_str(), where(s).c_str()),
+          "请检查网络盘是否启用, 盘符是否已连接", facts);
+  }
+}
+
+void check_server(Report& r, Machine& m) {
+  const ProbeValueSource s = ServerAddressSource();
+  std::vector<Fact> facts;
+  add_source(facts, s);
+  constexpr char kMeant[] = "服务器的 IPv4 地址 (如 192.168.0.1, 最多 15 个字符)";
+  ServerAddressBuffer address;
+  if (long rc = GetServerAddress(address)) {
+    add_unreadable(r, "server_address", "服务器地址", kMeant, s, rc, std::move(facts));
+    return;
+  }
+  const std::string text(address.view());
+  facts.push_back(Text("address", text));
+  const BootValueVerdict v = judge(s, BootValue::kServerAddress, text, facts);
+  if (v.level == Level::kProblem) {
+    add_unusable(r, "server_address", "服务器地址", kMeant, s, text, v, std::move(facts));
+    return;
+  }
+  m.server_found = true;
+  m.server = text;
+  note_type(r.Add("server_address", Level::kOk,
+                  format("服务器地址 %s (%s)", m.server.c_str(), where(s).c_str()), {}, facts),
+            s, v);
+}
+
 void check_boot(Report& r, Machine& m) {
   r.Section("boot", "启动产品与本机");
   const bool tamr = HasClientFlag();
@@ -152,69 +275,9 @@ void check_boot(Report& r, Machine& m) {
                tamr ? "按 ClientFlag 的客户机标记" : "按启动设备 \\\\.\\KQBZRCtl 的回答"),
         {}, {Bool("diskless", m.diskless), Text("decided_by", tamr ? "ClientFlag" : "device")});
 
-  {
-    const ProbeValueSource s = InstallRootSource();
-    std::vector<Fact> facts;
-    add_source(facts, s);
-    PathBuffer root;
-    if (long rc = GetInstallRoot(root)) {
-      add_unreadable(r, "install_root", "安装目录", "菜单的安装目录", s, rc, std::move(facts));
-    } else {
-      m.install_root_found = true;
-      m.install_root = std::string(root.view());
-      facts.push_back(Text("path", m.install_root));
-      const bool present = is_folder(m.install_root);
-      facts.push_back(Bool("present", present));
-      if (present) {
-        r.Add("install_root", Level::kOk,
-              format("安装目录 %s (%s)", m.install_root.c_str(), where(s).c_str()), {}, facts);
-      } else {
-        r.Add("install_root", Level::kProblem,
-              format("安装目录 %s (%s) 不存在", m.install_root.c_str(), where(s).c_str()),
-              "安装菜单到该目录, 或改正注册表中的安装目录", facts);
-      }
-    }
-  }
-
-  {
-    const ProbeValueSource s = NetDriveSource();
-    std::vector<Fact> facts;
-    add_source(facts, s);
-    PathBuffer root;
-    if (long rc = GetNetDriveRoot(root)) {
-      add_unreadable(r, "net_drive", "网络盘符", "网络盘的盘符", s, rc, std::move(facts));
-    } else {
-      m.net_root = std::string(root.view());
-      facts.push_back(Text("root", m.net_root));
-      m.net_root_found = is_folder(m.net_root);
-      facts.push_back(Bool("present", m.net_root_found));
-      if (m.net_root_found) {
-        r.Add("net_drive", Level::kOk,
-              format("网络盘根目录 %s (%s)", m.net_root.c_str(), where(s).c_str()), {}, facts);
-      } else {
-        r.Add("net_drive", Level::kProblem,
-              format("网络盘根目录 %s 不可访问 (%s)", m.net_root.c_str(), where(s).c_str()),
-              "请检查网络盘是否启用, 盘符是否已连接", facts);
-      }
-    }
-  }
-
-  {
-    const ProbeValueSource s = ServerAddressSource();
-    std::vector<Fact> facts;
-    add_source(facts, s);
-    ServerAddressBuffer address;
-    if (long rc = GetServerAddress(address)) {
-      add_unreadable(r, "server_address", "服务器地址", "服务器的 IPv4 地址 (最多 15 个字符)", s,
-                     rc, std::move(facts));
-    } else {
-      m.server_found = true;
-      m.server = std::string(address.view());
-      facts.push_back(Text("address", m.server));
-      r.Add("server_address", Level::kOk,
-            format("服务器地址 %s (%s)", m.server.c_str(), where(s).c_str()), {}, facts);
-    }
-  }
+  check_install_root(r, m);
+  check_net_drive(r, m, tamr);
+  check_server(r, m);
 }
 
 // ---- the menu folders and files ----

@@ -148,6 +148,21 @@ long FakeRegistry::query_value(RegKeyHandle key, const char* name, void* data,
   return 0;
 }
 
+long FakeRegistry::query_value_type(RegKeyHandle key, const char* name, std::uint32_t* type,
+                                    std::uint32_t* size) {
+  if (FakeRegistry* view = view_of(key)) return view->query_value_type(key, name, type, size);
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto h = handles_.find(key);
+  if (h == handles_.end()) return err::kInvalidHandle;
+  auto k = keys_.find(h->second);
+  if (k == keys_.end()) return err::kFileNotFound;
+  auto v = k->second.values.find(folded(name ? name : ""));
+  if (v == k->second.values.end()) return err::kFileNotFound;
+  *type = v->second.type;
+  *size = static_cast<std::uint32_t>(v->second.data.size());
+  return 0;
+}
+
 void FakeRegistry::close_key(RegKeyHandle key) {
   if (FakeRegistry* view = view_of(key)) {
     view->close_key(key);

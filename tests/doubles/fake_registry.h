@@ -19,10 +19,11 @@
 namespace vx::test {
 
 namespace regtype {
-constexpr std::uint32_t kString = 1;  // REG_SZ
-constexpr std::uint32_t kBinary = 3;  // REG_BINARY
-constexpr std::uint32_t kDword = 4;   // REG_DWORD
-constexpr std::uint32_t kQword = 11;  // REG_QWORD
+constexpr std::uint32_t kString = 1;        // REG_SZ
+constexpr std::uint32_t kExpandString = 2;  // REG_EXPAND_SZ
+constexpr std::uint32_t kBinary = 3;        // REG_BINARY
+constexpr std::uint32_t kDword = 4;         // REG_DWORD
+constexpr std::uint32_t kQword = 11;        // REG_QWORD
 }  // namespace regtype
 
 class FakeRegistry final : public RegistryPort {
@@ -57,6 +58,8 @@ class FakeRegistry final : public RegistryPort {
   long open_machine_key(const char* path, RegAccess access, RegKeyHandle* key) override;
   long open_wow64_key(const char* path, RegAccess access, RegKeyHandle* key) override;
   long query_value(RegKeyHandle key, const char* name, void* data, std::uint32_t* size) override;
+  long query_value_type(RegKeyHandle key, const char* name, std::uint32_t* type,
+                        std::uint32_t* size) override;
   void close_key(RegKeyHandle key) override;
 
  private:

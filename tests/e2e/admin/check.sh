@@ -174,6 +174,25 @@ check_run unregistered
 expect unregistered 1 'not f["registered"] and "regsvr32" in l["advice"]' control
 run regsvr32 /s 'D:\Halv\gamemenu\VantoraOcx.ocx' || fail "regsvr32 answered $?"
 
+# Boot values the control cannot use, each named with its key, view and the type it should
+# be; a usable value of another type is a warning. Each is put back.
+qel='HKLM\SOFTWARE\Halvik\Qel'
+run reg add "$qel" /v AppPath /t REG_SZ /d '' /f >/dev/null
+check_run empty-app-path
+expect empty-app-path 1 'not f["usable"] and f["path"] == "\\" and "AppPath" in l["text"] and "REG_SZ" in l["advice"]' install_root
+run reg add "$qel" /v AppPath /t REG_SZ /d 'D:\Halv' /f >/dev/null
+run reg add "$qel" /v ServerIp /t REG_DWORD /d 0x0100007F /f >/dev/null
+check_run number-server-ip
+expect number-server-ip 1 'f["type"] == "REG_DWORD" and not f["usable"] and "ServerIp" in l["text"] and "REG_SZ" in l["advice"]' server_address
+run reg add "$qel" /v ServerIp /t REG_SZ /d 127.0.0.1 /f >/dev/null
+run reg add "$qel" /v RegDrive /t REG_SZ /d 1 /f >/dev/null
+check_run digit-reg-drive
+expect digit-reg-drive 1 'not f["usable"] and "RegDrive" in l["text"] and "0x31" in l["text"]' net_drive
+run reg add "$qel" /v RegDrive /t REG_DWORD /d 0x58 /f >/dev/null
+check_run number-reg-drive
+expect number-reg-drive 0 'l["level"] == "warning" and f["usable"] and f["type"] == "REG_DWORD" and f["root"] == "X:\\QelDir\\"' net_drive
+run reg add "$qel" /v RegDrive /t REG_SZ /d X /f >/dev/null
+
 # The client's active configuration names other views than the view file: the views checked
 # are the view file's, whatever configuration was read last.
 client_config="$d/Halv/gamemenu/VantoraConfig.xml"
