@@ -7,22 +7,16 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench_cafe.h"
 #include "bench_times.h"
 #include "catalogue/category_sync.h"
 #include "config/view_info.h"
-#include "doubles/fake_modules.h"
-#include "doubles/fake_registry.h"
-#include "doubles/fake_ui.h"
 #include "paths/path_helper.h"
 #include "platform/com.h"
-#include "platform/files.h"
 #include "platform/platform.h"
-#include "support/temp_folder.h"
-#include "support/test_drive.h"
 #include "xml/BXML.h"
 
 namespace {
@@ -30,18 +24,8 @@ namespace {
 constexpr int kSizes[] = {500, 4000};
 
 // The café: a view file of n views for each size, each view bound to a program folder of its
-// own with one program. Made once, on the first benchmark that needs it, and removed when the
-// program ends, by exit or by a signal.
-struct Cafe {
-  // First: it lets go of the folder only after the drive has removed it.
-  vx::test::RemovedOnSignal on_signal;
-  vx::test::TestDrive drive;
-  vx::test::FakeRegistry registry;
-  vx::test::FakeModules modules;
-  vx::test::FakeUi ui;
-  std::string root;
-  std::optional<vx::ScopedPlatform> ports;
-
+// own with one program.
+struct Cafe : vx::bench::CafePorts {
   std::string views(int n) const {
     return root + "QelDir\\HalvMenu\\Views" + std::to_string(n) + ".xml";
   }
@@ -51,54 +35,24 @@ struct Cafe {
   }
 };
 
-Cafe* the_cafe = nullptr;
-
-void remove_cafe() {
-  delete the_cafe;
-  the_cafe = nullptr;
-}
-
-void write(const std::string& path, const std::string& bytes) {
-  if (vx::platform().files->write_file(path.c_str(), bytes) != 0)
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
-}
-
-Cafe& cafe() {
-  if (the_cafe) return *the_cafe;
-  auto* c = the_cafe = new Cafe;
-  std::atexit(remove_cafe);
-  c->root = c->drive.root();
-  if (!c->drive.ready()) {
-    std::fprintf(stderr, "no test drive: %s\n", c->drive.error().c_str());
-    std::exit(1);
-  }
-  if (!c->on_signal.arm(c->drive.folder().host())) {
-    std::fprintf(stderr, "cannot remove %s on a signal\n", c->drive.folder().host().c_str());
-    std::exit(1);
-  }
-  c->registry.set_string("SOFTWARE\\Halvik\\Qel", "RegDrive", std::string(1, c->drive.letter()));
-  c->modules.set_own_module_path(c->root + "Menu\\gamemenu\\VantoraOcx.ocx");
-  vx::Platform p = vx::platform();
-  p.registry = &c->registry;
-  p.modules = &c->modules;
-  p.ui = &c->ui;
-  c->ports.emplace(p);
+void fill_cafe(Cafe& c) {
   const vx::CPathHelper& paths = vx::CPathHelper::Instance();
-  paths.CreateFolderChain(c->root + "QelDir\\HalvMenu");
+  paths.CreateFolderChain(c.root + "QelDir\\HalvMenu");
   for (int n : kSizes) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<VantoraConfig><VantoraAttr>";
     for (int k = 0; k < n; ++k) {
-      const std::string folder = c->root + "Games\\" + std::to_string(n) + "\\" + std::to_string(k);
+      const std::string folder = c.root + "Games\\" + std::to_string(n) + "\\" + std::to_string(k);
       paths.CreateFolderChain(folder);
-      write(folder + "\\Game.exe", "program");
+      vx::bench::write_file(folder + "\\Game.exe", "program");
       xml += "\r\n<ViewInfo ViewName=\"" + Cafe::name(n, k) +
              "\" ViewAssociateCheck=\"1\" ViewAssociatePath=\"" + folder + "\" ViewSortIndex=\"" +
              std::to_string(k) + "\" ViewSort=\"0\" ViewIconIndex=\"1\"/>";
     }
-    write(c->views(n), xml + "\r\n</VantoraAttr></VantoraConfig>");
+    vx::bench::write_file(c.views(n), xml + "\r\n</VantoraAttr></VantoraConfig>");
   }
-  return *c;
 }
+
+Cafe& cafe() { return vx::bench::MakeCafeOnce<Cafe>(fill_cafe); }
 
 // The thread's COM, for the XML library, through the whole run.
 struct Com {
@@ -120,37 +74,37 @@ void BM_ParseAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseAlone)->Arg(500)->Arg(4000)->Unit(benchmark::kMillisecond);
 
-void BM_TableAndEveryLookup(benchmark::State& state) {
+// One read of the view file of n views into a table, then `per_view` for each view k: false
+// stops the run with its error.
+template <class PerView>
+void table_and_every_view(benchmark::State& state, const PerView& per_view) {
   const int n = static_cast<int>(state.range(0));
   const std::string path = cafe().views(n);
   for (auto _ : state) {
     vx::ViewTable views;
     if (!views.ReadFile(path)) state.SkipWithError("the view file does not parse");
     for (int k = 0; k < n; ++k) {
-      vx::VIEWINFO info;
-      if (!views.Find(Cafe::name(n, k).c_str(), info) || info.ViewSortIndex != k) {
-        state.SkipWithError("a view was not found");
+      if (!per_view(views, Cafe::name(n, k), k)) {
+        state.SkipWithError("a view was not found or not planned");
         break;
       }
     }
   }
 }
+
+void BM_TableAndEveryLookup(benchmark::State& state) {
+  table_and_every_view(state, [](vx::ViewTable& views, const std::string& name, int k) {
+    vx::VIEWINFO info;
+    return views.Find(name.c_str(), info) && info.ViewSortIndex == k;
+  });
+}
 BENCHMARK(BM_TableAndEveryLookup)->Arg(500)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 void BM_TableAndEveryPlan(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const std::string path = cafe().views(n);
-  for (auto _ : state) {
-    vx::ViewTable views;
-    if (!views.ReadFile(path)) state.SkipWithError("the view file does not parse");
-    for (int k = 0; k < n; ++k) {
-      const vx::SyncPlan plan = vx::PlanCategorySync(Cafe::name(n, k).c_str(), 0, &views);
-      if (!plan.runnable || plan.to_make != 1) {
-        state.SkipWithError("a view was not planned");
-        break;
-      }
-    }
-  }
+  table_and_every_view(state, [](vx::ViewTable& views, const std::string& name, int) {
+    const vx::SyncPlan plan = vx::PlanCategorySync(name.c_str(), 0, &views);
+    return plan.runnable && plan.to_make == 1;
+  });
 }
 BENCHMARK(BM_TableAndEveryPlan)->Arg(500)->Arg(4000)->Unit(benchmark::kMillisecond);
 

@@ -122,26 +122,24 @@ void add_unreadable(Report& r, const char* id, const char* what, const char* mea
         std::move(facts));
 }
 
-// Whether the control can use a boot value the probe read (`read`), with the facts of its type.
-BootValueVerdict judge(const ProbeValueSource& s, BootValue kind, const std::string& read,
-                       std::vector<Fact>& facts) {
-  const BootValueVerdict v = JudgeBootValue(kind, read, s.typed, s.type);
+// Judges a boot value the probe read (`read`), adding the facts of its type. A value the control
+// cannot use gets its problem line here, naming where it came from, what it holds, why it is no
+// use and what it should be; the answer is then false.
+bool usable(Report& r, const char* id, const char* what, const char* meant,
+            const ProbeValueSource& s, BootValue kind, const std::string& read,
+            std::vector<Fact>& facts, BootValueVerdict* verdict) {
+  *verdict = JudgeBootValue(kind, read, s.typed, s.type);
+  const BootValueVerdict& v = *verdict;
   if (s.typed) facts.push_back(Text("type", RegistryTypeName(s.type)));
   facts.push_back(Text("expected_type", kBootValueType));
   facts.push_back(Bool("usable", v.level != Level::kProblem));
-  return v;
-}
-
-// The problem line of a boot value the control read but cannot use: where it came from, what
-// it holds, why it is no use, and what it should be.
-void add_unusable(Report& r, const char* id, const char* what, const char* meant,
-                  const ProbeValueSource& s, const std::string& read, const BootValueVerdict& v,
-                  std::vector<Fact> facts) {
+  if (v.level != Level::kProblem) return true;
   r.Add(id, Level::kProblem,
         format("%s不可用 (%s): 读出 \"%s\", %s", what, where(s).c_str(), Printable(read).c_str(),
                v.fault.c_str()),
         format("在 HKLM\\%s 中把 %s 设为%s, 类型 %s", s.key, s.value, meant, kBootValueType),
-        std::move(facts));
+        facts);
+  return false;
 }
 
 // A usable value stored as another type: its line becomes a warning saying so.
@@ -181,11 +179,9 @@ void check_install_root(Report& r, Machine& m) {
   }
   const std::string path(root.view());
   facts.push_back(Text("path", path));
-  const BootValueVerdict v = judge(s, BootValue::kInstallRoot, path, facts);
-  if (v.level == Level::kProblem) {
-    add_unusable(r, "install_root", "安装目录", kMeant, s, path, v, std::move(facts));
+  BootValueVerdict v;
+  if (!usable(r, "install_root", "安装目录", kMeant, s, BootValue::kInstallRoot, path, facts, &v))
     return;
-  }
   m.install_root_found = true;
   m.install_root = path;
   const bool present = is_folder(m.install_root);
@@ -215,11 +211,9 @@ void check_net_drive(Report& r, Machine& m, bool tamr) {
   // The Tamr set-up's root is fixed; the Qel set-up's begins with RegDrive's first byte.
   BootValueVerdict v;
   const std::string letter(root.view().substr(0, 1));
-  if (!tamr) v = judge(s, BootValue::kDriveLetter, letter, facts);
-  if (v.level == Level::kProblem) {
-    add_unusable(r, "net_drive", "网络盘符", kMeant, s, letter, v, std::move(facts));
+  if (!tamr &&
+      !usable(r, "net_drive", "网络盘符", kMeant, s, BootValue::kDriveLetter, letter, facts, &v))
     return;
-  }
   m.net_root = std::string(root.view());
   facts.push_back(Text("root", m.net_root));
   m.net_root_found = is_folder(m.net_root);
@@ -248,11 +242,10 @@ void check_server(Report& r, Machine& m) {
   }
   const std::string text(address.view());
   facts.push_back(Text("address", text));
-  const BootValueVerdict v = judge(s, BootValue::kServerAddress, text, facts);
-  if (v.level == Level::kProblem) {
-    add_unusable(r, "server_address", "服务器地址", kMeant, s, text, v, std::move(facts));
+  BootValueVerdict v;
+  if (!usable(r, "server_address", "服务器地址", kMeant, s, BootValue::kServerAddress, text, facts,
+              &v))
     return;
-  }
   m.server_found = true;
   m.server = text;
   note_type(r.Add("server_address", Level::kOk,

@@ -19,11 +19,10 @@
 namespace vx::test {
 
 namespace regtype {
-constexpr std::uint32_t kString = 1;        // REG_SZ
-constexpr std::uint32_t kExpandString = 2;  // REG_EXPAND_SZ
-constexpr std::uint32_t kBinary = 3;        // REG_BINARY
-constexpr std::uint32_t kDword = 4;         // REG_DWORD
-constexpr std::uint32_t kQword = 11;        // REG_QWORD
+constexpr std::uint32_t kString = 1;  // REG_SZ
+constexpr std::uint32_t kBinary = 3;  // REG_BINARY
+constexpr std::uint32_t kDword = 4;   // REG_DWORD
+constexpr std::uint32_t kQword = 11;  // REG_QWORD
 }  // namespace regtype
 
 class FakeRegistry final : public RegistryPort {
@@ -81,6 +80,7 @@ class FakeRegistry final : public RegistryPort {
   std::unique_ptr<FakeRegistry> wow64_;  // handles from 0x40000000 on
 
   FakeRegistry* view_of(RegKeyHandle key);
+  long value_of(RegKeyHandle key, const char* name, Value* out);
 };
 
 }  // namespace vx::test
