@@ -2,7 +2,7 @@
 // into a view table and a lookup of every view, and the plan of every view's synchronisation
 // with that table (the portable part of check's views; check and sync themselves are Win32
 // programs), against parsing the same file alone (the floor), at 500 and 4,000 views. Linear:
-// the growth from 500 to 4,000 views near 8 and near the floor's.
+// the growth from 500 to 4,000 views near 8, no faster than the floor's.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -123,8 +123,8 @@ int main(int argc, char** argv) {
     const double t500 = t(std::string(bench) + "/500"), t4000 = t(std::string(bench) + "/4000");
     if (t500 <= 0 || t4000 <= 0) continue;
     std::printf(
-        "%s, 4,000 views / 500 views: %.2f, against the floor's growth: %.2f "
-        "(linear: near 8 and near 1)\n",
+        "%s, 4,000 views / 500 views: %.2f (linear: near 8), against the parse's "
+        "growth: %.2f\n",
         bench, t4000 / t500, (t4000 / t500) / floor_growth);
     std::printf("%s / the parse alone: %.2f at 500 views, %.2f at 4,000 views\n", bench,
                 t500 / parse500, t4000 / parse4000);
