@@ -11,42 +11,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench_cafe.h"
 #include "bench_times.h"
 #include "catalogue/category_sync.h"
 #include "catalogue/icon_extract.h"
 #include "catalogue/icon_file.h"
-#include "doubles/fake_modules.h"
-#include "doubles/fake_registry.h"
-#include "doubles/fake_ui.h"
 #include "paths/path_helper.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/resources.h"
-#include "support/temp_folder.h"
-#include "support/test_drive.h"
 #include "unit/catalogue/pe_builder.h"
 
 namespace {
 
 using vx::CPathHelper;
 
-// The café's folders live in the test drive's temporary folder: the café is made once, on the
-// first benchmark that needs it, so that no measured loop pays for it, and removed when the
-// program ends, by exit (the end of main included) or by a signal.
-struct Cafe {
-  // First: it lets go of the folder only after the drive has removed it.
-  vx::test::RemovedOnSignal on_signal;
-  vx::test::TestDrive drive;
-  vx::test::FakeRegistry registry;
-  vx::test::FakeModules modules;
-  vx::test::FakeUi ui;
-  std::string root;
-  std::optional<vx::ScopedPlatform> ports;
-
+// The café's folders live in the test drive's temporary folder.
+struct Cafe : vx::bench::CafePorts {
   std::string programs(int n) const { return root + "Games\\C" + std::to_string(n); }
   std::string shared(int n) const { return root + "QelDir\\HalvMenu\\Icon\\C" + std::to_string(n); }
   std::string local(int n) const { return root + "Menu\\gamemenu\\Icon\\C" + std::to_string(n); }
@@ -58,42 +42,12 @@ struct Cafe {
   std::string floor_icons(int n) const { return root + "Floor\\F" + std::to_string(n); }
 };
 
-void write(const std::string& path, const std::string& bytes) {
-  if (vx::platform().files->write_file(path.c_str(), bytes) != 0)
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
-}
-
-Cafe* the_cafe = nullptr;
-
-// Runs at exit. Registered right after the café's drive is made, it runs before the static
-// objects made before it go (the file port that maps the drive among them).
-void remove_cafe() {
-  delete the_cafe;
-  the_cafe = nullptr;
-}
+using vx::bench::write_file;
 
 // Categories C500 and C5000, each with n programs (a third of them shortcuts, some names with
 // GBK characters), their shared icons and local copies.
-Cafe& cafe() {
-  if (the_cafe) return *the_cafe;
-  auto* c = the_cafe = new Cafe;
-  std::atexit(remove_cafe);
-  c->root = c->drive.root();
-  if (!c->drive.ready()) {
-    std::fprintf(stderr, "no test drive: %s\n", c->drive.error().c_str());
-    std::exit(1);
-  }
-  if (!c->on_signal.arm(c->drive.folder().host())) {
-    std::fprintf(stderr, "cannot remove %s on a signal\n", c->drive.folder().host().c_str());
-    std::exit(1);
-  }
-  c->registry.set_string("SOFTWARE\\Halvik\\Qel", "RegDrive", std::string(1, c->drive.letter()));
-  c->modules.set_own_module_path(c->root + "Menu\\gamemenu\\VantoraOcx.ocx");
-  vx::Platform p = vx::platform();
-  p.registry = &c->registry;
-  p.modules = &c->modules;
-  p.ui = &c->ui;
-  c->ports.emplace(p);
+void fill_cafe(Cafe& cafe) {
+  Cafe* c = &cafe;
   const CPathHelper& paths = CPathHelper::Instance();
   std::string views;
   for (int n : {500, 5000}) {
@@ -102,9 +56,9 @@ Cafe& cafe() {
     paths.CreateFolderChain(c->local(n));
     for (int i = 0; i < n; ++i) {
       const std::string base = (i % 7 ? "Game" : "\xD3\xCE\xCF\xB7") + std::to_string(i);
-      write(vx::child_path(c->programs(n), base + (i % 3 ? ".exe" : ".lnk")), "program");
-      write(vx::child_path(c->shared(n), base + ".ico"), "icon");
-      write(vx::child_path(c->local(n), base + ".ico"), "icon");
+      write_file(vx::child_path(c->programs(n), base + (i % 3 ? ".exe" : ".lnk")), "program");
+      write_file(vx::child_path(c->shared(n), base + ".ico"), "icon");
+      write_file(vx::child_path(c->local(n), base + ".ico"), "icon");
     }
     views += "<ViewInfo ViewName=\"C" + std::to_string(n) +
              "\" ViewAssociateCheck=\"1\" ViewAssociatePath=\"" + c->programs(n) + "\"/>";
@@ -118,15 +72,16 @@ Cafe& cafe() {
     paths.CreateFolderChain(c->new_programs(n));
     paths.CreateFolderChain(c->floor_icons(n));
     for (int i = 0; i < n; ++i)
-      write(vx::child_path(c->new_programs(n), "Game" + std::to_string(i) + ".exe"), program);
+      write_file(vx::child_path(c->new_programs(n), "Game" + std::to_string(i) + ".exe"), program);
     views += "<ViewInfo ViewName=\"F" + std::to_string(n) +
              "\" ViewAssociateCheck=\"1\" ViewAssociatePath=\"" + c->new_programs(n) + "\"/>";
   }
-  write(c->root + "QelDir\\HalvMenu\\VantoraConfig.xml",
-        "<?xml version=\"1.0\" encoding=\"GBK\"?><VantoraConfig><VantoraAttr>" + views +
-            "</VantoraAttr></VantoraConfig>");
-  return *c;
+  write_file(c->root + "QelDir\\HalvMenu\\VantoraConfig.xml",
+             "<?xml version=\"1.0\" encoding=\"GBK\"?><VantoraConfig><VantoraAttr>" + views +
+                 "</VantoraAttr></VantoraConfig>");
 }
+
+Cafe& cafe() { return vx::bench::MakeCafeOnce<Cafe>(fill_cafe); }
 
 // Removes the icons of a folder (outside the measured time).
 void empty_icons(const std::string& folder) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "admin/check_icons.h"
+#include "admin/boot_values.h"
 #include "admin/check_report.h"
 #include "admin/check_xml_line.h"
 #include "admin/commands.h"
@@ -44,8 +45,6 @@
 #include "stats/stat_socket.h"
 #include "xml/BXML.h"
 #include "xml/BXMLFacade.h"
-#include "xml/BXMLNode.h"
-#include "xml/BXMLNodes.h"
 #include "xml/dom/dom.h"
 
 namespace vx::admin {
@@ -66,7 +65,7 @@ struct Machine {
   bool server_found = false;
   std::string server;
   bool views_readable = false;
-  std::string views_file;  // the view file, when it parses
+  ViewTable views;  // the view file, read once for every view's lookup
 };
 
 // "错误 2: <the system's text>".
@@ -121,7 +120,36 @@ void add_unreadable(Report& r, const char* id, const char* what, const char* mea
   facts.push_back(Number("error", rc));
   r.Add(id, Level::kProblem,
         format("读不到%s (%s): %s", what, where(s).c_str(), error_text(rc).c_str()),
-        format("在 HKLM\\%s 中设置 %s 为%s", s.key, s.value, meant), std::move(facts));
+        format("在 HKLM\\%s 中设置 %s 为%s, 类型 %s", s.key, s.value, meant, kBootValueType),
+        std::move(facts));
+}
+
+// Judges a boot value the probe read (`read`), adding the facts of its type. A value the control
+// cannot use gets its problem line here, naming where it came from, what it holds, why it is no
+// use and what it should be; the answer is then false.
+bool usable(Report& r, const char* id, const char* what, const char* meant,
+            const ProbeValueSource& s, BootValue kind, const std::string& read,
+            std::vector<Fact>& facts, BootValueVerdict* verdict) {
+  *verdict = JudgeBootValue(kind, read, s.typed, s.type);
+  const BootValueVerdict& v = *verdict;
+  if (s.typed) facts.push_back(Text("type", RegistryTypeName(s.type)));
+  facts.push_back(Text("expected_type", kBootValueType));
+  facts.push_back(Bool("usable", v.level != Level::kProblem));
+  if (v.level != Level::kProblem) return true;
+  r.Add(id, Level::kProblem,
+        format("%s不可用 (%s): 读出 \"%s\", %s", what, where(s).c_str(), Printable(read).c_str(),
+               v.fault.c_str()),
+        format("在 HKLM\\%s 中把 %s 设为%s, 类型 %s", s.key, s.value, meant, kBootValueType),
+        facts);
+  return false;
+}
+
+// A usable value stored as another type: its line becomes a warning saying so.
+void note_type(Line& line, const ProbeValueSource& s, const BootValueVerdict& v) {
+  if (v.level != Level::kWarning || line.level != Level::kOk) return;
+  line.level = Level::kWarning;
+  line.text += "; " + v.fault;
+  line.advice = format("在 HKLM\\%s 中把 %s 改存为 %s", s.key, s.value, kBootValueType);
 }
 
 bool is_folder(const std::string& path) {
@@ -141,6 +169,92 @@ std::string join(std::string base, const char* part) {
 
 // ---- the boot product's values ----
 
+void check_install_root(Report& r, Machine& m) {
+  const ProbeValueSource s = InstallRootSource();
+  std::vector<Fact> facts;
+  add_source(facts, s);
+  constexpr char kMeant[] = "菜单的安装目录 (如 D:\\Halv)";
+  PathBuffer root;
+  if (long rc = GetInstallRoot(root)) {
+    add_unreadable(r, "install_root", "安装目录", kMeant, s, rc, std::move(facts));
+    return;
+  }
+  const std::string path(root.view());
+  facts.push_back(Text("path", path));
+  BootValueVerdict v;
+  if (!usable(r, "install_root", "安装目录", kMeant, s, BootValue::kInstallRoot, path, facts, &v))
+    return;
+  m.install_root_found = true;
+  m.install_root = path;
+  const bool present = is_folder(m.install_root);
+  facts.push_back(Bool("present", present));
+  if (present) {
+    note_type(
+        r.Add("install_root", Level::kOk,
+              format("安装目录 %s (%s)", m.install_root.c_str(), where(s).c_str()), {}, facts),
+        s, v);
+  } else {
+    r.Add("install_root", Level::kProblem,
+          format("安装目录 %s (%s) 不存在", m.install_root.c_str(), where(s).c_str()),
+          "安装菜单到该目录, 或改正注册表中的安装目录", facts);
+  }
+}
+
+void check_net_drive(Report& r, Machine& m, bool tamr) {
+  const ProbeValueSource s = NetDriveSource();
+  std::vector<Fact> facts;
+  add_source(facts, s);
+  constexpr char kMeant[] = "网络盘的盘符 (一个字母, 如 X)";
+  PathBuffer root;
+  if (long rc = GetNetDriveRoot(root)) {
+    add_unreadable(r, "net_drive", "网络盘符", kMeant, s, rc, std::move(facts));
+    return;
+  }
+  // The Tamr set-up's root is fixed; the Qel set-up's begins with RegDrive's first byte.
+  BootValueVerdict v;
+  const std::string letter(root.view().substr(0, 1));
+  if (!tamr &&
+      !usable(r, "net_drive", "网络盘符", kMeant, s, BootValue::kDriveLetter, letter, facts, &v))
+    return;
+  m.net_root = std::string(root.view());
+  facts.push_back(Text("root", m.net_root));
+  m.net_root_found = is_folder(m.net_root);
+  facts.push_back(Bool("present", m.net_root_found));
+  if (m.net_root_found) {
+    note_type(
+        r.Add("net_drive", Level::kOk,
+              format("网络盘根目录 %s (%s)", m.net_root.c_str(), where(s).c_str()), {}, facts),
+        s, v);
+  } else {
+    r.Add("net_drive", Level::kProblem,
+          format("网络盘根目录 %s 不可访问 (%s)", m.net_root.c_str(), where(s).c_str()),
+          "请检查网络盘是否启用, 盘符是否已连接", facts);
+  }
+}
+
+void check_server(Report& r, Machine& m) {
+  const ProbeValueSource s = ServerAddressSource();
+  std::vector<Fact> facts;
+  add_source(facts, s);
+  constexpr char kMeant[] = "服务器的 IPv4 地址 (如 192.168.0.1, 最多 15 个字符)";
+  ServerAddressBuffer address;
+  if (long rc = GetServerAddress(address)) {
+    add_unreadable(r, "server_address", "服务器地址", kMeant, s, rc, std::move(facts));
+    return;
+  }
+  const std::string text(address.view());
+  facts.push_back(Text("address", text));
+  BootValueVerdict v;
+  if (!usable(r, "server_address", "服务器地址", kMeant, s, BootValue::kServerAddress, text, facts,
+              &v))
+    return;
+  m.server_found = true;
+  m.server = text;
+  note_type(r.Add("server_address", Level::kOk,
+                  format("服务器地址 %s (%s)", m.server.c_str(), where(s).c_str()), {}, facts),
+            s, v);
+}
+
 void check_boot(Report& r, Machine& m) {
   r.Section("boot", "启动产品与本机");
   const bool tamr = HasClientFlag();
@@ -156,69 +270,9 @@ void check_boot(Report& r, Machine& m) {
                tamr ? "按 ClientFlag 的客户机标记" : "按启动设备 \\\\.\\KQBZRCtl 的回答"),
         {}, {Bool("diskless", m.diskless), Text("decided_by", tamr ? "ClientFlag" : "device")});
 
-  {
-    const ProbeValueSource s = InstallRootSource();
-    std::vector<Fact> facts;
-    add_source(facts, s);
-    PathBuffer root;
-    if (long rc = GetInstallRoot(root)) {
-      add_unreadable(r, "install_root", "安装目录", "菜单的安装目录", s, rc, std::move(facts));
-    } else {
-      m.install_root_found = true;
-      m.install_root = std::string(root.view());
-      facts.push_back(Text("path", m.install_root));
-      const bool present = is_folder(m.install_root);
-      facts.push_back(Bool("present", present));
-      if (present) {
-        r.Add("install_root", Level::kOk,
-              format("安装目录 %s (%s)", m.install_root.c_str(), where(s).c_str()), {}, facts);
-      } else {
-        r.Add("install_root", Level::kProblem,
-              format("安装目录 %s (%s) 不存在", m.install_root.c_str(), where(s).c_str()),
-              "安装菜单到该目录, 或改正注册表中的安装目录", facts);
-      }
-    }
-  }
-
-  {
-    const ProbeValueSource s = NetDriveSource();
-    std::vector<Fact> facts;
-    add_source(facts, s);
-    PathBuffer root;
-    if (long rc = GetNetDriveRoot(root)) {
-      add_unreadable(r, "net_drive", "网络盘符", "网络盘的盘符", s, rc, std::move(facts));
-    } else {
-      m.net_root = std::string(root.view());
-      facts.push_back(Text("root", m.net_root));
-      m.net_root_found = is_folder(m.net_root);
-      facts.push_back(Bool("present", m.net_root_found));
-      if (m.net_root_found) {
-        r.Add("net_drive", Level::kOk,
-              format("网络盘根目录 %s (%s)", m.net_root.c_str(), where(s).c_str()), {}, facts);
-      } else {
-        r.Add("net_drive", Level::kProblem,
-              format("网络盘根目录 %s 不可访问 (%s)", m.net_root.c_str(), where(s).c_str()),
-              "请检查网络盘是否启用, 盘符是否已连接", facts);
-      }
-    }
-  }
-
-  {
-    const ProbeValueSource s = ServerAddressSource();
-    std::vector<Fact> facts;
-    add_source(facts, s);
-    ServerAddressBuffer address;
-    if (long rc = GetServerAddress(address)) {
-      add_unreadable(r, "server_address", "服务器地址", "服务器的 IPv4 地址 (最多 15 个字符)", s,
-                     rc, std::move(facts));
-    } else {
-      m.server_found = true;
-      m.server = std::string(address.view());
-      facts.push_back(Text("address", m.server));
-      r.Add("server_address", Level::kOk,
-            format("服务器地址 %s (%s)", m.server.c_str(), where(s).c_str()), {}, facts);
-    }
-  }
+  check_install_root(r, m);
+  check_net_drive(r, m, tamr);
+  check_server(r, m);
 }
 
 // ---- the menu folders and files ----
@@ -232,18 +286,18 @@ struct Parse {
   long line = 0;
 };
 
-Parse parse_in_facade(const std::string& path) {
+// What a read of `path` into `xml` gave: `valid` when it parsed; otherwise why not.
+Parse parse_result(BXML& xml, const std::string& path, bool valid) {
   Parse p;
   p.present = is_file(path);
-  BXMLFacade& xml = BXMLFacade::Instance();
-  if (!xml.Initialize()) {
+  if (!xml.GetDocPtr()) {
     p.reason = "XML 文档无法创建 (MSXML 3.0)";
     return p;
   }
-  p.valid = xml.Open(path.c_str(), BXML::kOpenRefuseDtd) == 1;
+  p.valid = valid;
   if (!p.valid && p.present) {
     std::string reason;
-    if (xml.GetXMLObject().try_get_error_info(&reason) == 0) p.reason = reason;
+    if (xml.try_get_error_info(&reason) == 0) p.reason = reason;
     if (dom::DocPtr doc = xml.GetDocPtr()) {
       try {
         p.line = dom::parse_error_line(doc);
@@ -259,6 +313,12 @@ Parse parse_in_facade(const std::string& path) {
       p.line = FirstMarkupFaultLine(bytes);
   }
   return p;
+}
+
+Parse parse_in_facade(const std::string& path) {
+  BXMLFacade& xml = BXMLFacade::Instance();
+  const bool valid = xml.Initialize() && xml.Open(path.c_str(), BXML::kOpenRefuseDtd) == 1;
+  return parse_result(xml.GetXMLObject(), path, valid);
 }
 
 std::vector<Fact> parse_facts(const std::string& path, const Parse& p) {
@@ -351,9 +411,9 @@ void check_menu(Report& r, Machine& m) {
       r.Add("menu_folder", Level::kOk, format("菜单目录 %s", folder.c_str()), {},
             {Text("path", folder), Bool("present", true)});
       const std::string views = MenuFile(folder, kViewConfigFile);
-      const Parse p = parse_in_facade(views);
+      const bool read = m.views.ReadFile(views);
+      const Parse p = parse_result(m.views.document(), views, read);
       m.views_readable = p.valid;
-      if (p.valid) m.views_file = views;
       if (p.valid) {
         r.Add("view_file", Level::kOk, format("视图文件 %s 有效", views.c_str()), {},
               parse_facts(views, p));
@@ -385,29 +445,15 @@ void check_menu(Report& r, Machine& m) {
 
 // ---- the views and their folders ----
 
-void check_views(Report& r, const Machine& m) {
+void check_views(Report& r, Machine& m) {
   r.Section("views", "视图与游戏目录");
   if (!m.views_readable) {
     r.Add("views", Level::kProblem, "视图文件无法读取, 视图无法检查", "先解决视图文件的问题");
     return;
   }
   std::vector<std::string> names;
-  {
-    // The facade holds the file read last (a dispatcher file, a configuration): the view file
-    // is read again for its names.
-    BXMLFacade& xml = BXMLFacade::Instance();
-    BXMLNodes nodes;
-    if (xml.Open(m.views_file.c_str(), BXML::kOpenRefuseDtd) == 1 &&
-        xml.SelectNodes(kViewInfoPath, &nodes)) {
-      const long n = nodes.GetNodeCounts();
-      for (long i = 0; i < n; ++i) {
-        BXMLNode node;
-        std::string name;
-        if (nodes.GetItem(i, &node) && node.GetAttributeVal("ViewName", name))
-          names.push_back(name);
-      }
-    }
-  }
+  for (std::size_t k = 0; k < m.views.views().size(); ++k)
+    if (m.views.named(k)) names.push_back(m.views.views()[k].ViewName);
   if (names.empty()) {
     r.Add("views", Level::kWarning, "视图文件中没有视图 (VantoraConfig/VantoraAttr/ViewInfo)",
           "在视图文件中添加视图", {Number("count", 0)});
@@ -426,7 +472,7 @@ void check_views(Report& r, const Machine& m) {
       continue;
     }
     VIEWINFO info;
-    if (!LoadViewInfo(name.c_str(), info, 0)) {
+    if (!m.views.Find(name.c_str(), info)) {
       r.Add(id, Level::kWarning, format("视图 %s 查不到 (名称含控件不认的字符?)", name.c_str()),
             "改正视图名", {Text("name", name), Bool("found", false)});
       continue;
@@ -457,7 +503,7 @@ void check_views(Report& r, const Machine& m) {
     }
     // What the next tab click would do, without doing it. The plan lists the program folder;
     // it is listed here only when the plan stops before its listings.
-    const SyncPlan plan = PlanCategorySync(name.c_str(), 0);
+    const SyncPlan plan = PlanCategorySync(name.c_str(), 0, &m.views);
     std::size_t programs = plan.programs;
     if (!plan.runnable) {
       std::vector<std::string> listed;

@@ -17,9 +17,6 @@
 #include "platform/clock.h"
 #include "platform/com.h"
 #include "platform/platform.h"
-#include "xml/BXMLFacade.h"
-#include "xml/BXMLNode.h"
-#include "xml/BXMLNodes.h"
 
 namespace vx::admin {
 
@@ -27,38 +24,33 @@ namespace {
 
 constexpr WindowHandle kNoWindow = 0;
 
+// Reads the view file into `views`, once for every lookup of the run. False when it cannot be
+// read (a missing network drive has shown its own message).
+bool read_views(ViewTable& views) {
+  std::string folder;
+  if (!MenuFolder(kNoWindow, &folder)) return false;
+  const std::string file = MenuFile(folder, kViewConfigFile);
+  if (views.ReadFile(file)) return true;
+  Err("无法读取视图配置文件 %s（文件不存在或不是有效的 XML）。请用 VantoraAdmin check "
+      "查看原因。\n",
+      file.c_str());
+  return false;
+}
+
 // The view names of the view file, in document order, as the lookup of a view finds them.
-// False when the file cannot be read (a missing network drive has shown its own message).
 struct ViewName {
   std::string name;
   bool bound = false;  // ViewAssociateCheck read as a number is 1, as the view lookup reads it
 };
 
-bool read_view_names(std::vector<ViewName>* names) {
-  std::string folder;
-  if (!MenuFolder(kNoWindow, &folder)) return false;
-  const std::string file = MenuFile(folder, kViewConfigFile);
-  BXMLFacade& xml = BXMLFacade::Instance();
-  if (!xml.Initialize() || !xml.Open(file.c_str(), BXML::kOpenRefuseDtd)) {
-    Err("无法读取视图配置文件 %s（文件不存在或不是有效的 XML）。请用 VantoraAdmin check "
-        "查看原因。\n",
-        file.c_str());
-    return false;
+std::vector<ViewName> view_names(const ViewTable& views) {
+  std::vector<ViewName> names;
+  for (std::size_t k = 0; k < views.views().size(); ++k) {
+    const VIEWINFO& view = views.views()[k];
+    if (views.named(k) && !view.ViewName.empty())
+      names.push_back(ViewName{view.ViewName, view.ViewAssociateCheck == 1});
   }
-  BXMLNodes views;
-  if (!xml.SelectNodes(kViewInfoPath, &views)) return true;
-  const long count = views.GetItemCounts();
-  for (long k = 0; k < count; ++k) {
-    BXMLNode view;
-    ViewName entry;
-    if (!views.GetItem(k, &view) || !view.GetAttributeVal("ViewName", entry.name) ||
-        entry.name.empty())
-      continue;
-    int check = 0;
-    entry.bound = view.GetAttributeVal("ViewAssociateCheck", check) && check == 1;
-    names->push_back(std::move(entry));
-  }
-  return true;
+  return names;
 }
 
 struct Job {
@@ -133,8 +125,9 @@ int RunSync(const Options& options) {
   // category whose icon folders another name already stands for is synchronised once.
   std::vector<Job> jobs;
   std::set<std::string> folders;
+  ViewTable views;
   auto add = [&](const std::string& name, bool named, bool bound) {
-    Job job{name, PlanCategorySync(name.c_str(), kNoWindow)};
+    Job job{name, PlanCategorySync(name.c_str(), kNoWindow, &views)};
     if (!job.plan.runnable) {
       if (!named && bound) {
         // Bound to a folder, yet the click makes no icons for it either: say so.
@@ -154,16 +147,17 @@ int RunSync(const Options& options) {
     if (folders.insert(CategoryFolderName(name)).second) jobs.push_back(std::move(job));
   };
   if (options.categories.empty()) {
-    std::vector<ViewName> names;
-    if (!read_view_names(&names)) {
+    if (!read_views(views)) {
       if (com) platform().com->uninitialize();
       StopDone();
       return kExitProblem;
     }
-    for (const ViewName& view : names) add(view.name, false, view.bound);
+    for (const ViewName& view : view_names(views)) add(view.name, false, view.bound);
     // A bound view it cannot synchronise has been named above: there is one.
     if (jobs.empty() && !problem) Out("视图配置文件中没有绑定程序文件夹的视图，无需同步。\n");
   } else {
+    // Without the view file no named category is found: each is named below.
+    read_views(views);
     for (const std::string& name : options.categories) add(name, true, false);
   }
 
@@ -197,6 +191,7 @@ int RunSync(const Options& options) {
     SyncHooks hooks;
     hooks.check_icons = true;
     hooks.keep_icons_of_missing_folder = true;
+    hooks.views = &views;
     hooks.cancelled = [] { return StopRequested(); };
     hooks.progress = [&](const SyncProgress& p) {
       icons_done = done_before + p.done;

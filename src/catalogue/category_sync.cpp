@@ -136,12 +136,14 @@ ProgramFolderState program_folder_state(const SyncInputs& in) {
 
 // Steps up to the listings, the same for the click and its plan: false where the click returns
 // before listing anything. The missing network drive's own message is the click's alone.
-bool prepare(const char* lpCategory, WindowHandle owner, bool show_messages, SyncInputs& in) {
+bool prepare(const char* lpCategory, WindowHandle owner, bool show_messages, ViewTable* views,
+             SyncInputs& in) {
   if (!lpCategory) return false;
   const std::string category = CategoryFolderName(lpCategory);
   if (category.empty()) return false;
   VIEWINFO info;
-  if (!LoadViewInfo(lpCategory, info, owner) || info.ViewAssociateCheck != 1) return false;
+  const bool found = views ? views->Find(lpCategory, info) : LoadViewInfo(lpCategory, info, owner);
+  if (!found || info.ViewAssociateCheck != 1) return false;
 
   const CPathHelper& paths = CPathHelper::Instance();
   in.program_folder = info.ViewAssociatePath;
@@ -219,10 +221,10 @@ std::string CategoryFolderName(std::string_view name) { return relative_path_ins
 
 bool IsCategoryNameAllowed(std::string_view name) { return !CategoryFolderName(name).empty(); }
 
-SyncPlan PlanCategorySync(const char* category, WindowHandle owner) {
+SyncPlan PlanCategorySync(const char* category, WindowHandle owner, ViewTable* views) {
   SyncPlan plan;
   SyncInputs in;
-  if (!prepare(category, owner, false, in)) return plan;
+  if (!prepare(category, owner, false, views, in)) return plan;
   plan.runnable = true;
   plan.folder = in.program_folder;
   plan.folder_state = in.folder_state;
@@ -262,7 +264,7 @@ void SyncCategoryIcons(const char* lpCategory, WindowHandle owner) {
 SyncOutcome SyncCategoryIcons(const char* lpCategory, WindowHandle owner, const SyncHooks& hooks) {
   SyncOutcome outcome;
   SyncInputs in;
-  if (!prepare(lpCategory, owner, true, in)) return outcome;
+  if (!prepare(lpCategory, owner, true, hooks.views, in)) return outcome;
   if (!ensure_folder(in.shared_folder) || !ensure_folder(in.local_folder)) return outcome;
   outcome.ran = true;
   outcome.folder_state = in.folder_state;

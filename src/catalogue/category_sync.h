@@ -13,6 +13,8 @@
 
 namespace vx {
 
+class ViewTable;
+
 // The caption of the synchronisation's own message.
 extern const char kCatalogueCaption[];
 
@@ -64,8 +66,9 @@ struct SyncPlan {
 // The plan of the next SyncCategoryIcons for the category: the same lookups, listings and
 // comparisons, with nothing created, copied, removed or extracted (the icon folders are not
 // made either). Each removal and extraction is counted as if it succeeds. A view lookup that
-// finds no network drive shows its message on `owner`; the plan shows none of its own.
-SyncPlan PlanCategorySync(const char* category, WindowHandle owner);
+// finds no network drive shows its message on `owner`; the plan shows none of its own. With
+// `views`, the view is looked up there instead of in a new read of the view file.
+SyncPlan PlanCategorySync(const char* category, WindowHandle owner, ViewTable* views = nullptr);
 
 // Where the first pass stands: icons made (or tried) of those it has to make.
 struct SyncProgress {
@@ -88,6 +91,9 @@ struct SyncHooks {
   // cannot be listed does: an unattended run names the category instead of emptying it, where
   // the click empties both icon folders.
   bool keep_icons_of_missing_folder = false;
+  // The views read once by a caller that synchronises many categories: the view is looked up
+  // there instead of in a new read of the view file.
+  ViewTable* views = nullptr;
 };
 
 // What one synchronisation did.

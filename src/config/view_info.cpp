@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "xml/BXMLFacade.h"
 #include "xml/BXMLNode.h"
+#include "xml/BXMLNodes.h"
 #include "xml/dom/dom.h"
 
 namespace vx {
@@ -100,6 +101,13 @@ KeptViewFile& kept_view_file() {
   return kept;
 }
 
+// The lookup of a view's element in a parsed view file: the first ViewInfo, in document order,
+// on the views' element chain starting anywhere in the document, whose ViewName is the name as
+// a search value takes it (trailing blanks dropped, '\' read as '/').
+bool find_view_entry(BXML& doc, const char* lpViewName, BXMLNode* view) {
+  return doc.SelectSingleNode(kViewInfoPath, "ViewName", lpViewName, view) == 1;
+}
+
 }  // namespace
 
 bool LoadViewInfo(const char* lpViewName, VIEWINFO& info, WindowHandle owner) {
@@ -127,8 +135,97 @@ bool LoadViewInfo(const char* lpViewName, VIEWINFO& info, WindowHandle owner) {
     if (read) kept.keep(xml, path, std::move(bytes));
   }
   BXMLNode view;
-  if (!xml.SelectSingleNode(kViewInfoPath, "ViewName", lpViewName, &view)) return false;
+  if (!find_view_entry(xml.GetXMLObject(), lpViewName, &view)) return false;
   read_view(view).assign_to(info);
+  return true;
+}
+
+namespace {
+
+// The elements find_view_entry chooses from, in document order: its query without the test of
+// the name.
+std::string all_views_query() { return std::string("//") + kViewInfoPath; }
+
+// A name as find_view_entry's query takes it for the comparison.
+std::string lookup_key(const char* name) {
+  std::string key = name;
+  BXML::ExcludeSimble2(key);
+  BXML::ExcludeSimble1(key);
+  return key;
+}
+
+}  // namespace
+
+bool ViewTable::ReadFile(const std::string& path) {
+  clear();
+  if (!document_.Initialize()) return false;
+  // Read as LoadViewInfo reads the file: its bytes parsed, or, when they cannot be read, the
+  // file opened as the DOM opens it, for its reason.
+  std::string bytes;
+  const bool read = platform().files->read_file(path.c_str(), &bytes) == 0;
+  if (!(read ? document_.OpenBytes(path.c_str(), bytes, BXML::kOpenRefuseDtd)
+             : document_.Open(path.c_str(), BXML::kOpenRefuseDtd)))
+    return false;
+  index();
+  return true;
+}
+
+void ViewTable::clear() {
+  views_.clear();
+  present_.clear();
+  first_.clear();
+  keys_.clear();
+}
+
+void ViewTable::index() {
+  BXMLNodes nodes;
+  if (!document_.SelectNodes(all_views_query().c_str(), &nodes)) return;
+  const long count = nodes.GetNodeCounts();
+  views_.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
+  for (long k = 0; k < count; ++k) {
+    BXMLNode node;
+    if (!nodes.GetItem(k, &node)) continue;
+    const ViewRead read = read_view(node);
+    const std::size_t at = views_.size();
+    views_.push_back(read.values);
+    present_.push_back(read.present);
+    if (!(read.present & kHasName)) continue;
+    std::string key = lookup_key(read.values.ViewName.c_str());
+    // The element answers its own name as the lookup compares it, on the document's own text:
+    // a name with trailing blanks or a backslash, or with a character the narrow text cannot
+    // hold, is found by no lookup. A test at the element itself takes constant time.
+    if (!first_.count(key) &&
+        node.FindAttribute("self::node()", "ViewName", read.values.ViewName.c_str(),
+                           static_cast<BXMLNode*>(nullptr)))
+      first_.emplace(key, at);
+    keys_.insert(std::move(key));
+  }
+}
+
+bool ViewTable::named(std::size_t k) const { return (present_[k] & kHasName) != 0; }
+
+bool ViewTable::Find(const char* lpViewName, VIEWINFO& info) {
+  if (!lpViewName || !*lpViewName) return false;
+  const std::string key = lookup_key(lpViewName);
+  std::size_t at = 0;
+  if (auto it = first_.find(key); it != first_.end()) {
+    at = it->second;
+  } else if (keys_.count(key)) {
+    // The key of a name this table holds: the element that holds it as found is in first_.
+    return false;
+  } else {
+    // A name the document does not hold as read (a category named on a command line): the
+    // document's text may still compare equal to it, as a character the narrow text cannot
+    // hold reads; the lookup itself answers.
+    BXMLNode view;
+    if (!find_view_entry(document_, lpViewName, &view)) return false;
+    read_view(view).assign_to(info);
+    return true;
+  }
+  ViewRead read;
+  read.values = views_[at];
+  read.present = present_[at];
+  read.assign_to(info);
   return true;
 }
 

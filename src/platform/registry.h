@@ -43,6 +43,13 @@ class RegistryPort {
   // Reads a value of any type. *size is the capacity on entry and the bytes stored on return;
   // a value larger than the capacity fails with kMoreData. 0 or a system error code.
   virtual long query_value(RegKeyHandle key, const char* name, void* data, std::uint32_t* size) = 0;
+  // The type of a value as the registry numbers it (1 REG_SZ, 4 REG_DWORD, ...) and its size in
+  // bytes, without its data: what an administrator is told about a value. 0 or a system error
+  // code; a port that cannot tell answers kNotSupported.
+  virtual long query_value_type(RegKeyHandle /*key*/, const char* /*name*/, std::uint32_t* /*type*/,
+                                std::uint32_t* /*size*/) {
+    return err::kNotSupported;
+  }
   virtual void close_key(RegKeyHandle key) = 0;
   // The view a key opened by open_machine_key belongs to: what an administrator is told about
   // where a value came from (a key of open_wow64_key is the 64-bit view's). A port without views
@@ -70,6 +77,9 @@ class RegistryKey {
   }
   long query(const char* name, void* data, std::uint32_t* size) const {
     return port_->query_value(key_, name, data, size);
+  }
+  long query_type(const char* name, std::uint32_t* type, std::uint32_t* size) const {
+    return port_->query_value_type(key_, name, type, size);
   }
   // The view of the open key.
   RegistryView view() const { return key_ ? port_->key_view(key_) : RegistryView::kOnly; }

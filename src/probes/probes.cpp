@@ -64,6 +64,7 @@ long read_view_value(RegView view, const char* key_path, const char* value, void
   if (source) {
     source->key_opened = true;
     source->view = view == RegView::kWow64 ? RegistryView::k64Bit : key.view();
+    source->typed = key.query_type(value, &source->type, &source->size) == 0;
   }
   return key.query(value, data, size);
 }
@@ -84,6 +85,9 @@ long read_machine_value(const char* key_path, const char* value, void* data, std
   if (source) {
     source->key_opened = true;
     source->view = wow64.view;
+    source->typed = wow64.typed;
+    source->type = wow64.type;
+    source->size = wow64.size;
   }
   *size = size64;
   return rc64;

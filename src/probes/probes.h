@@ -32,12 +32,16 @@ long GetServerAddress(ServerAddressBuffer& buffer);
 
 // Where a probe reads its value, for a report of the machine's set-up: the key under
 // HKEY_LOCAL_MACHINE and the value name the probe picks now (by HasClientFlag, as it does), and
-// the registry view the key was opened in when it opens with the probe's rights.
+// the registry view the key was opened in when it opens with the probe's rights, and the type
+// and size of the value there when the registry tells them.
 struct ProbeValueSource {
   const char* key = "";
   const char* value = "";
   bool key_opened = false;
   RegistryView view = RegistryView::kOnly;
+  bool typed = false;      // the value is there and its type is known
+  std::uint32_t type = 0;  // as the registry numbers it: 1 REG_SZ, 4 REG_DWORD, ...
+  std::uint32_t size = 0;  // in bytes
 };
 ProbeValueSource ClientFlagSource();     // "ClientFlag" of the halvdisk key
 ProbeValueSource InstallRootSource();    // "AppPath" of the Tamr or the Qel key

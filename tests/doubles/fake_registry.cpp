@@ -120,11 +120,9 @@ FakeRegistry* FakeRegistry::view_of(RegKeyHandle key) {
   return handles_.count(key) == 0 && wow64_ ? wow64_.get() : nullptr;
 }
 
-// As RegQueryValueExA: no buffer asks for the size; a value larger than the buffer fails with
-// kMoreData and reports the size it needs, writing nothing.
-long FakeRegistry::query_value(RegKeyHandle key, const char* name, void* data,
-                               std::uint32_t* size) {
-  if (FakeRegistry* view = view_of(key)) return view->query_value(key, name, data, size);
+// A copy of a value of an open key; 0, or the error of a handle, key or value not there.
+long FakeRegistry::value_of(RegKeyHandle key, const char* name, Value* out) {
+  if (FakeRegistry* view = view_of(key)) return view->value_of(key, name, out);
   std::lock_guard<std::mutex> lock(mutex_);
   auto h = handles_.find(key);
   if (h == handles_.end()) return err::kInvalidHandle;
@@ -132,7 +130,17 @@ long FakeRegistry::query_value(RegKeyHandle key, const char* name, void* data,
   if (k == keys_.end()) return err::kFileNotFound;  // deleted while open
   auto v = k->second.values.find(folded(name ? name : ""));
   if (v == k->second.values.end()) return err::kFileNotFound;
-  const std::vector<unsigned char>& bytes = v->second.data;
+  *out = v->second;
+  return 0;
+}
+
+// As RegQueryValueExA: no buffer asks for the size; a value larger than the buffer fails with
+// kMoreData and reports the size it needs, writing nothing.
+long FakeRegistry::query_value(RegKeyHandle key, const char* name, void* data,
+                               std::uint32_t* size) {
+  Value value;
+  if (long rc = value_of(key, name, &value)) return rc;
+  const std::vector<unsigned char>& bytes = value.data;
   const std::uint32_t needed = static_cast<std::uint32_t>(bytes.size());
   if (!size) return data ? err::kInvalidParameter : 0;
   if (!data) {
@@ -145,6 +153,15 @@ long FakeRegistry::query_value(RegKeyHandle key, const char* name, void* data,
   }
   if (needed) std::memcpy(data, bytes.data(), needed);
   *size = needed;
+  return 0;
+}
+
+long FakeRegistry::query_value_type(RegKeyHandle key, const char* name, std::uint32_t* type,
+                                    std::uint32_t* size) {
+  Value value;
+  if (long rc = value_of(key, name, &value)) return rc;
+  *type = value.type;
+  *size = static_cast<std::uint32_t>(value.data.size());
   return 0;
 }
 

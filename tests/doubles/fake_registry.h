@@ -57,6 +57,8 @@ class FakeRegistry final : public RegistryPort {
   long open_machine_key(const char* path, RegAccess access, RegKeyHandle* key) override;
   long open_wow64_key(const char* path, RegAccess access, RegKeyHandle* key) override;
   long query_value(RegKeyHandle key, const char* name, void* data, std::uint32_t* size) override;
+  long query_value_type(RegKeyHandle key, const char* name, std::uint32_t* type,
+                        std::uint32_t* size) override;
   void close_key(RegKeyHandle key) override;
 
  private:
@@ -78,6 +80,7 @@ class FakeRegistry final : public RegistryPort {
   std::unique_ptr<FakeRegistry> wow64_;  // handles from 0x40000000 on
 
   FakeRegistry* view_of(RegKeyHandle key);
+  long value_of(RegKeyHandle key, const char* name, Value* out);
 };
 
 }  // namespace vx::test

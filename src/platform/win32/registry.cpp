@@ -9,6 +9,8 @@ class Registry final : public RegistryPort {
   long open_machine_key(const char* path, RegAccess access, RegKeyHandle* key) override;
   long open_wow64_key(const char* path, RegAccess access, RegKeyHandle* key) override;
   long query_value(RegKeyHandle key, const char* name, void* data, std::uint32_t* size) override;
+  long query_value_type(RegKeyHandle key, const char* name, std::uint32_t* type,
+                        std::uint32_t* size) override;
   void close_key(RegKeyHandle key) override;
   RegistryView key_view(RegKeyHandle key) override;
 };
@@ -55,6 +57,15 @@ long Registry::query_value(RegKeyHandle key, const char* name, void* data, std::
   DWORD n = *size;
   LONG rc = RegQueryValueExA(reinterpret_cast<HKEY>(key), name, nullptr, nullptr,
                              static_cast<BYTE*>(data), &n);
+  *size = n;
+  return rc;
+}
+
+long Registry::query_value_type(RegKeyHandle key, const char* name, std::uint32_t* type,
+                                std::uint32_t* size) {
+  DWORD t = 0, n = 0;
+  LONG rc = RegQueryValueExA(reinterpret_cast<HKEY>(key), name, nullptr, &t, nullptr, &n);
+  *type = t;
   *size = n;
   return rc;
 }

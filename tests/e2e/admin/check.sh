@@ -263,6 +263,24 @@ if [ "$prefix_kind" = win64 ]; then
   expect other-view 0 'l["level"] == "warning" and f["used"] == "127.0.0.1" and f["other"] == "10.9.9.9" and f["used_view"] == "32-bit" and f["other_view"] == "64-bit" and "10.9.9.9" in l["text"] and "127.0.0.1" in l["text"]' server_address:other_view
   run reg delete 'HKLM\SOFTWARE\Halvik\Qel' /v ServerIp /reg:64 /f >/dev/null || fail "reg answered $?"
 fi
+# Boot values the control cannot use, each named with its key, view and the type it should
+# be; a usable value of another type is a warning. Each is put back.
+qel='HKLM\SOFTWARE\Halvik\Qel'
+run reg add "$qel" /v AppPath /t REG_SZ /d '' /f >/dev/null
+check_run empty-app-path
+expect empty-app-path 1 'not f["usable"] and f["path"] == "\\" and "AppPath" in l["text"] and "REG_SZ" in l["advice"]' install_root
+run reg add "$qel" /v AppPath /t REG_SZ /d 'D:\Halv' /f >/dev/null
+run reg add "$qel" /v ServerIp /t REG_DWORD /d 0x0100007F /f >/dev/null
+check_run number-server-ip
+expect number-server-ip 1 'f["type"] == "REG_DWORD" and not f["usable"] and "ServerIp" in l["text"] and "REG_SZ" in l["advice"]' server_address
+run reg add "$qel" /v ServerIp /t REG_SZ /d 127.0.0.1 /f >/dev/null
+run reg add "$qel" /v RegDrive /t REG_SZ /d 1 /f >/dev/null
+check_run digit-reg-drive
+expect digit-reg-drive 1 'not f["usable"] and "RegDrive" in l["text"] and "0x31" in l["text"]' net_drive
+run reg add "$qel" /v RegDrive /t REG_DWORD /d 0x58 /f >/dev/null
+check_run number-reg-drive
+expect number-reg-drive 0 'l["level"] == "warning" and f["usable"] and f["type"] == "REG_DWORD" and f["root"] == "X:\\QelDir\\"' net_drive
+run reg add "$qel" /v RegDrive /t REG_SZ /d X /f >/dev/null
 
 # The client's active configuration names other views than the view file: the views checked
 # are the view file's, whatever configuration was read last.

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "catalogue/category_sync.h"
+#include "config/view_info.h"
 #include "doubles/faulty_output_files.h"
 #include "platform/errors.h"
 #include "unit/catalogue/catalogue_fixture.h"
@@ -163,6 +164,40 @@ TEST_F(CategorySyncPlanTest, ThePlansCountsAreWhatTheClickThenDoes) {
     EXPECT_EQ(std::make_tuple(plan.to_make, plan.to_remove, plan.to_copy, plan.to_remove_local),
               std::make_tuple(c.make, c.remove, c.copy, c.remove_local));
   }
+}
+
+// The administrator's program plans and synchronises every view of a long view file with the
+// views read once: the file is read once for the whole run, and each category is looked up as
+// the click looks it up.
+TEST_F(CategorySyncPlanTest, ViewsReadOnceServeEveryPlanAndSynchronisation) {
+  constexpr int kViews = 40;  // more than the click keeps
+  std::vector<View> list;
+  for (int k = 0; k < kViews; ++k) {
+    const std::string category = "C" + std::to_string(k);
+    list.push_back({category, k % 4 == 3 ? "0" : "1", root() + "Games/" + category});
+    ASSERT_EQ(real().create_directory((root() + "Games\\" + category).c_str()), 0);
+    add_program("P.exe", 1, root() + "Games\\" + category);
+  }
+  views(list);
+  const std::string file = root() + "QelDir\\HalvMenu\\VantoraConfig.xml";
+  files_.clear_calls();
+  ViewTable table;
+  ASSERT_TRUE(table.ReadFile(file));
+  SyncHooks hooks;
+  hooks.views = &table;
+  for (int k = 0; k < kViews; ++k) {
+    const std::string category = "C" + std::to_string(k);
+    SCOPED_TRACE(category);
+    const bool bound = k % 4 != 3;
+    const SyncPlan plan = PlanCategorySync(category.c_str(), kOwner, &table);
+    EXPECT_EQ(plan.runnable, bound);
+    EXPECT_EQ(plan.to_make, bound ? 1u : 0u);
+    EXPECT_EQ(SyncCategoryIcons(category.c_str(), kOwner, hooks).made, bound ? 1u : 0u);
+    EXPECT_EQ(names(shared(category)), bound ? Names{"P.ico"} : Names{});
+  }
+  std::size_t reads = 0;
+  for (const std::string& path : files_.paths(FileOp::kRead)) reads += path == file;
+  EXPECT_EQ(reads, 1u);
 }
 
 TEST_F(CategorySyncPlanTest, APlanOnAFreshCafeMakesNoFolderAndNamesTheProgramFolder) {

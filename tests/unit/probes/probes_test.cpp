@@ -565,6 +565,34 @@ TEST_F(Probes, EachValueMissingInTheOwnViewIsLookedForInThe64BitView) {
   EXPECT_EQ(opened, expected);
 }
 
+// The report also tells the type and size of the value the probe reads, from the view that
+// answers it.
+TEST_F(Probes, EachSourceTellsTheTypeAndSizeOfItsValueInTheViewThatAnswers) {
+  registry_.set_string(kQel, "AppPath", "D:\\Own");
+  registry_.wow64().set_dword(kQel, "ServerIp", 0x0100007F);
+  registry_.wow64().set_string(kQel, "RegDrive", "W");
+  struct Case {
+    const char* name;
+    ProbeValueSource source;
+    bool typed;
+    std::uint32_t type, size;
+    RegistryView view;
+  } cases[] = {
+      {"own view", InstallRootSource(), true, test::regtype::kString, 7, RegistryView::kOnly},
+      {"64-bit view", ServerAddressSource(), true, test::regtype::kDword, 4, RegistryView::k64Bit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.source.typed, c.typed);
+    EXPECT_EQ(c.source.type, c.type);
+    EXPECT_EQ(c.source.size, c.size);
+    EXPECT_EQ(c.source.view, c.view);
+  }
+  registry_.wow64().remove_value(kQel, "RegDrive");
+  EXPECT_FALSE(NetDriveSource().typed) << "no value in either view";
+  EXPECT_EQ(registry_.open_keys(), 0);
+}
+
 // The report names the key and value each probe reads, picked by the flag as the probe picks
 // them, and the view of the key that answers: a value missing in the own view's key is the
 // 64-bit view's where that view has the key; the driver's key is the own view's, value or not.
