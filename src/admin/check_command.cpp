@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "admin/check_icons.h"
 #include "admin/boot_values.h"
+#include "admin/check_icons.h"
 #include "admin/check_report.h"
 #include "admin/check_xml_line.h"
 #include "admin/commands.h"
