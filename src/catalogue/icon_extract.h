@@ -41,8 +41,9 @@ IconRoute IconExtractionRoute(const char* source, WindowHandle owner = 0);
 // The image to keep of the icon group `group` of a module, in a one-image set: the last image
 // of width 32 and colour depth 8, 16 or 24, else image `chosen`. The choice reads each image's
 // header in place and only the kept image is copied. None when the module, the group or an
-// image is missing or damaged, the group has no image, or there is no memory for the copy.
-// `chosen` becomes the index in the group of the image kept.
+// image is missing or damaged, the group has no image, or there is no memory for the copy;
+// memory running out while the module is loaded or searched throws std::bad_alloc. `chosen`
+// becomes the index in the group of the image kept.
 std::unique_ptr<IconSet> ReadIconGroup(const char* module_path, const ResourceName& group,
                                        std::uint32_t* chosen, WindowHandle owner = 0);
 

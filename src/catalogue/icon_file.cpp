@@ -85,12 +85,6 @@ bool IsPreferredIconImage(const IconSetImage& image) {
   return image.width == 32 && (d == 8 || d == 16 || d == 24);
 }
 
-std::uint32_t ChooseIconImage(const IconSet& set, std::uint32_t chosen) {
-  for (std::uint32_t i = 0; i < set.images.size(); ++i)
-    if (IsPreferredIconImage(set.images[i])) chosen = i;
-  return chosen;
-}
-
 void IconFileHeader(std::uint16_t count, unsigned char out[kIconFileHeaderSize]) {
   store_le16(out, 0);
   store_le16(out + 2, 1);
@@ -109,35 +103,6 @@ void IconDirEntry(const IconSetImage& image, std::uint32_t offset,
              image.png ? static_cast<std::uint16_t>(image.colour_depth) : load_le16(h + 14));
   store_le32(out + 8, image.byte_count);
   store_le32(out + 12, offset);
-}
-
-std::string IconImageData(const IconSetImage& image) {
-  std::string data(*image.bytes, 0, image.byte_count);
-  if (!image.png) store_le32(&data[kImageSizeField], 0);
-  return data;
-}
-
-std::vector<std::string> IconFilePieces(const IconSet& set) {
-  std::vector<std::string> pieces;
-  pieces.reserve(set.images.size() * 2);
-  std::uint32_t offset =
-      static_cast<std::uint32_t>(kIconFileHeaderSize + kIconDirEntrySize * set.images.size());
-  for (const IconSetImage& image : set.images) {
-    unsigned char entry[kIconDirEntrySize];
-    IconDirEntry(image, offset, entry);
-    pieces.emplace_back(reinterpret_cast<const char*>(entry), sizeof(entry));
-    offset += image.byte_count;
-  }
-  for (const IconSetImage& image : set.images) pieces.push_back(IconImageData(image));
-  return pieces;
-}
-
-std::string IconFileBytes(const IconSet& set) {
-  std::string file(kIconFileHeaderSize, '\0');
-  IconFileHeader(static_cast<std::uint16_t>(set.image_count),
-                 reinterpret_cast<unsigned char*>(&file[0]));
-  for (const std::string& piece : IconFilePieces(set)) file += piece;
-  return file;
 }
 
 std::string IconFileFromPixels(const IconPixels& pixels) {

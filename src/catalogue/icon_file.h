@@ -60,22 +60,15 @@ bool ReadIconImageFields(std::string_view resource, IconSetImage* image);
 // Fills an image from its resource, its bytes copied; false as ReadIconImageFields.
 bool FillIconSetImage(std::string_view resource, IconSetImage* image);
 
-// The image to keep: the last one of width 32 and colour depth 8, 16 or 24, else `chosen`.
+// Whether an image is one to keep before the group's first: width 32 and colour depth 8, 16 or
+// 24 (the last such image of a group is kept).
 bool IsPreferredIconImage(const IconSetImage& image);
-std::uint32_t ChooseIconImage(const IconSet& set, std::uint32_t chosen);
 
 // The three 16-bit header fields: 0, 1 (icon), the image count.
 void IconFileHeader(std::uint16_t count, unsigned char out[kIconFileHeaderSize]);
 // A directory entry for an image whose data starts at `offset` in the file.
 void IconDirEntry(const IconSetImage& image, std::uint32_t offset,
                   unsigned char out[kIconDirEntrySize]);
-// The image's bytes as written: the header's image-size field is 0.
-std::string IconImageData(const IconSetImage& image);
-// What follows the header, in the pieces the writer writes one by one: a directory entry for
-// each image, then each image's data.
-std::vector<std::string> IconFilePieces(const IconSet& set);
-// The whole file for a set: the header, then the pieces.
-std::string IconFileBytes(const IconSet& set);
 
 // A standard one-image icon file of 32-bit pixels and a mask. Pixels without any alpha take
 // it from the mask, so that an icon of fewer colours keeps its transparent parts. Empty when

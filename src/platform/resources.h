@@ -30,12 +30,14 @@ struct ResourceName {
 class ResourcePort {
  public:
   virtual ~ResourcePort() = default;
-  // Loads a program file as a data file; 0 when it is missing or no program image.
+  // Loads a program file as a data file; 0 when it is missing or no program image. Memory
+  // running out is no answer about the file: std::bad_alloc is thrown.
   virtual ResourceModule load_data_file(const char* path) = 0;
   virtual void unload(ResourceModule module) = 0;
   // Calls `visit` with each name of a resource type, in the module's order, until it answers
   // false. True when every name was visited; false when `visit` stopped the enumeration, or
-  // the module has no such resource, or the enumeration failed.
+  // the module has no such resource, or the enumeration failed. What `visit` or the making of
+  // a name throws ends the enumeration and is thrown on to the caller.
   virtual bool enum_names(ResourceModule module, ResourceType type,
                           const std::function<bool(const ResourceName&)>& visit) = 0;
   // The bytes of one resource, valid while the module stays loaded; false when it is missing

@@ -15,6 +15,11 @@ std::string convert(const char* to, const char* from, std::string_view in, std::
                     const std::string& replacement) {
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+  // Closed however the conversion ends, memory running out for the output included.
+  struct Closer {
+    iconv_t cd;
+    ~Closer() { iconv_close(cd); }
+  } closer{cd};
   std::string out;
   out.resize(in.size() * 4 + 8);
   char* src = const_cast<char*>(in.data());
@@ -38,7 +43,6 @@ std::string convert(const char* to, const char* from, std::string_view in, std::
       used += replacement.size();
     }
   }
-  iconv_close(cd);
   out.resize(used);
   return out;
 }

@@ -71,11 +71,14 @@ HICON as_icon(IconHandle icon) { return reinterpret_cast<HICON>(icon); }
 
 struct Enumeration {
   const std::function<bool(const ResourceName&)>* visit;
+  std::exception_ptr thrown;  // what stopped the enumeration, thrown again once it is over
 };
 
 BOOL CALLBACK visit_name(HMODULE, LPCSTR, LPSTR name, LONG_PTR param) {
   auto* enumeration = reinterpret_cast<Enumeration*>(param);
-  // Nothing thrown may cross the system's enumeration: a failure stops it.
+  // Nothing thrown may cross the system's enumeration: it stops it and is thrown again once
+  // the enumeration is over, so that memory running out is never taken for a module without
+  // icons.
   try {
     ResourceName n =
         IS_INTRESOURCE(name)
@@ -83,6 +86,7 @@ BOOL CALLBACK visit_name(HMODULE, LPCSTR, LPSTR name, LONG_PTR param) {
             : ResourceName::named(name);
     return (*enumeration->visit)(n) ? TRUE : FALSE;
   } catch (...) {
+    enumeration->thrown = std::current_exception();
     return FALSE;
   }
 }
@@ -174,8 +178,8 @@ ResourceModule Resources::load_data_file(const char* path) {
   const auto handle = reinterpret_cast<ResourceModule>(module);
   std::uintptr_t begin = 0;
   const std::size_t size = module_extent(module, file, &begin);
-  // A module whose extent cannot be kept (no memory for it) is let go again: no resource of
-  // it could be handed out.
+  // A module whose extent cannot be kept (no memory for it) is let go again, and the failure
+  // goes on to the caller: the file may well be a program with icons.
   try {
     std::lock_guard<std::mutex> lock(mutex_);
     Extent& extent = extents_[handle];
@@ -184,7 +188,7 @@ ResourceModule Resources::load_data_file(const char* path) {
     ++extent.loads;
   } catch (...) {
     FreeLibrary(module);
-    return 0;
+    throw;
   }
   return handle;
 }
@@ -200,9 +204,11 @@ void Resources::unload(ResourceModule module) {
 
 bool Resources::enum_names(ResourceModule module, ResourceType type,
                            const std::function<bool(const ResourceName&)>& visit) {
-  Enumeration enumeration{&visit};
-  return EnumResourceNamesA(as_module(module), MAKEINTRESOURCEA(static_cast<WORD>(type)),
-                            visit_name, reinterpret_cast<LONG_PTR>(&enumeration)) != FALSE;
+  Enumeration enumeration{&visit, nullptr};
+  const BOOL all = EnumResourceNamesA(as_module(module), MAKEINTRESOURCEA(static_cast<WORD>(type)),
+                                      visit_name, reinterpret_cast<LONG_PTR>(&enumeration));
+  if (enumeration.thrown) std::rethrow_exception(enumeration.thrown);
+  return all != FALSE;
 }
 
 bool Resources::inside(ResourceModule module, const void* data, std::size_t size) {

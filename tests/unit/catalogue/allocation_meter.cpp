@@ -14,8 +14,14 @@ std::atomic<std::size_t> g_live{0};
 std::atomic<std::size_t> g_peak{0};
 std::atomic<std::size_t> g_limit{0};
 std::atomic<std::size_t> g_fail_at_least{0};
+std::atomic<std::size_t> g_count{0};
+std::atomic<std::size_t> g_fail_number{0};
 
 void* allocate(std::size_t size) {
+  const std::size_t number = g_count.fetch_add(1) + 1;
+  std::size_t failing = g_fail_number.load();
+  if (failing && number == failing && g_fail_number.compare_exchange_strong(failing, 0))
+    return nullptr;
   std::size_t fail = g_fail_at_least.load();
   if (fail && size >= fail && g_fail_at_least.compare_exchange_strong(fail, 0)) return nullptr;
   const std::size_t limit = g_limit.load();
@@ -56,6 +62,10 @@ std::size_t AllocationMeter::peak() { return g_peak.load(); }
 void AllocationMeter::reset_peak() { g_peak.store(g_live.load()); }
 void AllocationMeter::set_limit(std::size_t bytes) { g_limit.store(bytes); }
 void AllocationMeter::fail_next_of_at_least(std::size_t bytes) { g_fail_at_least.store(bytes); }
+std::size_t AllocationMeter::count() { return g_count.load(); }
+void AllocationMeter::fail_allocation(std::size_t n) {
+  g_fail_number.store(n ? g_count.load() + n : 0);
+}
 
 }  // namespace vx::test
 

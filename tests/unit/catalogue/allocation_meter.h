@@ -17,6 +17,10 @@ struct AllocationMeter {
   static void set_limit(std::size_t bytes);
   // The next allocation of at least `bytes` throws, once (0: none).
   static void fail_next_of_at_least(std::size_t bytes);
+  // The allocations made so far.
+  static std::size_t count();
+  // Allocation number `n` from now (1: the next one) throws, once (0: none).
+  static void fail_allocation(std::size_t n);
 };
 
 // A limit for the life of a scope, `above` bytes past what is live now.

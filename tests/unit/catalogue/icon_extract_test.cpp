@@ -57,15 +57,47 @@ TEST_F(IconExtraction, WineProgramGivesItsThirtyTwoPixelEightBitImage) {
   EXPECT_TRUE(ui_.boxes().empty());
 }
 
-TEST_F(IconExtraction, GroupOfFourImagesGivesTheThirtyTwoPixelEightBitOne) {
-  write_program("game.exe", test::IconGroupResources(1, kFourImages));
-  ASSERT_TRUE(extract("game.exe"));
-  std::string image = test::IconImageResource(32, 8, 3);
+// The file made of one image of a program built by IconGroupResources: the header, the one
+// directory entry and the image, its image-size field 0.
+std::string one_image_file(const GroupImage& g) {
+  std::string image = test::IconImageResource(g.size, g.bits, static_cast<unsigned char>(g.id));
+  std::string file(22, '\0');
+  store_le16(&file[2], 1);
+  store_le16(&file[4], 1);
+  file[6] = file[7] = static_cast<char>(g.size & 0xFF);
+  file[8] = static_cast<char>(g.bits < 8 ? 1 << g.bits : 0);
+  store_le16(&file[10], 1);
+  store_le16(&file[12], g.bits);
+  store_le32(&file[14], static_cast<std::uint32_t>(image.size()));
+  store_le32(&file[18], 22);
   store_le32(&image[20], 0);
-  const std::string file = read("out.ico");
-  ASSERT_EQ(file.size(), 22 + image.size());
-  EXPECT_EQ(file.substr(22), image);
+  return file + image;
+}
+
+// The image kept of a program's group: the last one 32 pixels wide of 8, 16 or 24 bits, else
+// the first; it is written alone.
+TEST_F(IconExtraction, LastThirtyTwoPixelImageOfEightSixteenOrTwentyFourBitsElseTheFirstIsKept) {
+  struct {
+    const char* what;
+    std::vector<GroupImage> images;
+    std::size_t kept;
+  } cases[] = {
+      {"16x16 4, 32x32 4, 32x32 8, 48x48 8", kFourImages, 2},
+      {"32-pixel images all 4- or 32-bit", {{16, 4, 1}, {32, 4, 2}, {32, 32, 3}, {48, 8, 4}}, 0},
+      {"two 32x32 8-bit", {{32, 8, 1}, {16, 8, 2}, {32, 8, 3}}, 2},
+      {"16-bit counts", {{32, 8, 1}, {32, 16, 2}}, 1},
+      {"24-bit counts", {{32, 4, 1}, {32, 24, 2}}, 1},
+      {"1-bit does not", {{32, 1, 1}, {48, 8, 2}}, 0},
+      {"other widths do not", {{16, 8, 1}, {48, 8, 2}, {64, 16, 3}}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_program("game.exe", test::IconGroupResources(1, c.images));
+    ASSERT_TRUE(extract("game.exe"));
+    EXPECT_EQ(read("out.ico"), one_image_file(c.images[c.kept]));
+  }
   EXPECT_TRUE(shell_.type_paths.empty()) << "no fallback";
+  EXPECT_TRUE(ui_.boxes().empty());
 }
 
 TEST_F(IconExtraction, NamedGroupAndUpperCaseExtensionAreRead) {

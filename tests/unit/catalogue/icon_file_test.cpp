@@ -1,10 +1,11 @@
 // The icon file layout and the image rules: group directories, the fields of an image, the
-// choice of the image to keep, the bytes of a written file, and files made from pixels.
+// bytes of a written file, and files made from pixels.
 #include "catalogue/icon_file.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/bytes.h"
+#include "unit/catalogue/icon_extraction_fixture.h"
 #include "unit/catalogue/pe_builder.h"
 
 namespace vx {
@@ -69,7 +70,6 @@ TEST(IconImage, PngImageTakesItsFieldsFromThePngHeaderAndIsWrittenUnchanged) {
   EXPECT_EQ(image.width, 256u);
   EXPECT_EQ(image.height, 256u);
   EXPECT_EQ(image.colour_depth, 32u);
-  EXPECT_EQ(IconImageData(image), png);  // the PNG header's height is not zeroed
 
   unsigned char entry[16];
   IconDirEntry(image, 22, entry);
@@ -79,28 +79,19 @@ TEST(IconImage, PngImageTakesItsFieldsFromThePngHeaderAndIsWrittenUnchanged) {
   EXPECT_FALSE(FillIconSetImage(png.substr(0, 25), &image));
 }
 
-TEST(IconChoice, LastThirtyTwoPixelImageOfEightSixteenOrTwentyFourBitsWins) {
-  struct {
-    const char* what;
-    std::vector<std::pair<std::uint32_t, std::uint16_t>> images;
-    std::uint32_t chosen;
-  } cases[] = {
-      {"16x16 4, 32x32 4, 32x32 8, 48x48 8", {{16, 4}, {32, 4}, {32, 8}, {48, 8}}, 2},
-      {"32-pixel images all 4- or 32-bit", {{16, 8}, {32, 4}, {32, 32}, {48, 8}}, 0},
-      {"two 32x32 8-bit", {{32, 8}, {16, 8}, {32, 8}}, 2},
-      {"16-bit counts", {{32, 8}, {32, 16}}, 1},
-      {"24-bit counts", {{32, 24}, {32, 4}}, 0},
-      {"1-bit does not", {{48, 8}, {32, 1}}, 0},
-      {"other widths do not", {{16, 8}, {48, 8}, {64, 16}}, 0},
-      {"no images", {}, 0},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ChooseIconImage(set_of(c.images), 0), c.chosen) << c.what;
-  EXPECT_EQ(ChooseIconImage(set_of({{16, 4}}), 5), 5u) << "the caller's value stays";
-}
+// The writer's file, read back: the writer writes a set's own bytes, with the image-size
+// field of each bitmap set to 0 while it is written.
+class IconFileWriter : public test::IconExtractionTest {
+ protected:
+  std::string written(const IconSet& set) {
+    WriteIconFile(set, path("out.ico").c_str());
+    return read("out.ico");
+  }
+};
 
-TEST(IconFileWriter, OneImageFileIsHeaderEntryAndImage) {
+TEST_F(IconFileWriter, OneImageFileIsHeaderEntryAndImage) {
   IconSet set = set_of({{32, 8}});
-  const std::string file = IconFileBytes(set);
+  const std::string file = written(set);
   const std::string& image = *set.images[0].bytes;
   ASSERT_EQ(file.size(), 6 + 16 + image.size());
   EXPECT_EQ(load_le16(file.data()), 0);
@@ -120,21 +111,37 @@ TEST(IconFileWriter, OneImageFileIsHeaderEntryAndImage) {
   EXPECT_EQ(load_le32(file.data() + 22 + 20), 0u);
   EXPECT_EQ(file.substr(22, 20), image.substr(0, 20));
   EXPECT_EQ(file.substr(22 + 24), image.substr(24));
-  EXPECT_NE(load_le32(set.images[0].bytes->data() + 20), 0u) << "the set keeps its bytes";
+  EXPECT_EQ(*set.images[0].bytes, test::IconImageResource(32, 8)) << "the set keeps its bytes";
 }
 
-TEST(IconFileWriter, OffsetsAccumulateOverEarlierImages) {
+TEST_F(IconFileWriter, OffsetsAccumulateOverEarlierImages) {
   IconSet set = set_of({{16, 4}, {32, 8}, {48, 32}});
-  const std::string file = IconFileBytes(set);
+  const std::string file = written(set);
   std::uint32_t offset = 6 + 16 * 3;
   for (std::size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(load_le32(file.data() + 6 + 16 * i + 12), offset) << i;
+    SCOPED_TRACE(i);
+    EXPECT_EQ(load_le32(file.data() + 6 + 16 * i + 12), offset);
+    std::string image = *set.images[i].bytes;
+    store_le32(&image[20], 0);
+    EXPECT_EQ(file.substr(offset, image.size()), image);
     offset += set.images[i].byte_count;
   }
   EXPECT_EQ(file.size(), offset);
 }
 
-TEST(IconFileWriter, ColourCountByteFollowsTheDepth) {
+TEST_F(IconFileWriter, PngImageIsWrittenUnchanged) {
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\1\0\0\0\1\0\x08\x06\0\0\0", 29);
+  png += std::string(40, 'x');
+  IconSet set;
+  set.images.emplace_back();
+  ASSERT_TRUE(FillIconSetImage(png, &set.images[0]));
+  set.image_count = 1;
+  const std::string file = written(set);
+  ASSERT_EQ(file.size(), 22 + png.size());
+  EXPECT_EQ(file.substr(22), png) << "the PNG header's height is not zeroed";
+}
+
+TEST(IconDirectoryEntry, ColourCountByteFollowsTheDepth) {
   struct {
     std::uint16_t bits;
     unsigned char count;

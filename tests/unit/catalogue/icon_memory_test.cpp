@@ -130,6 +130,49 @@ TEST_F(IconMemory, NoMemoryForTheChosenImageMakesNoIconAndReportsFailure) {
   EXPECT_EQ(read("out.ico").substr(22), as_written(image));
 }
 
+// Memory running out at any one allocation of an extraction, in the port as in the extraction
+// itself: the program's own icon, or no file and false. The shell's icon never stands for the
+// program, and the program is unloaded again.
+TEST_F(IconMemory, MemoryRunningOutAnywhereGivesTheOwnIconOrNoneNeverTheShells) {
+  auto numbered = test::IconGroupResources(1, {{16, 4, 1}, {32, 8, 2}});
+  auto named = numbered;
+  named[0].name = ResourceName::named("A_GROUP_NAME_TOO_LONG_TO_FIT_A_SHORT_STRING");
+  const struct {
+    const char* what;
+    std::vector<test::PeResource> resources;
+  } cases[] = {{"numbered group", numbered}, {"named group", named}};
+  const std::string source = path("game.exe"), target = path("out.ico");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_program("game.exe", c.resources);
+    test::WatchedResources resources;
+    Platform p = ports();
+    p.resources = &resources;
+    ScopedPlatform scope(p);
+    const std::size_t start = AllocationMeter::count();
+    ASSERT_TRUE(ExtractIconToFile(source.c_str(), target.c_str()));
+    const std::size_t allocations = AllocationMeter::count() - start;
+    const std::string own = read("out.ico");
+    ASSERT_EQ(own.size(), 22 + test::IconImageResource(32, 8).size());
+    auto what_is = [&](const std::string& file) -> std::string {
+      if (file == own) return "the program's icon";
+      if (file == shell_icon(0x11)) return "the shell's icon";
+      return file == "(missing)" ? file : std::to_string(file.size()) + " other bytes";
+    };
+    for (std::size_t n = 1; n <= allocations; ++n) {
+      SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(allocations));
+      platform().files->delete_file(target.c_str());
+      shell_.type_paths.clear();
+      AllocationMeter::fail_allocation(n);
+      const bool made = ExtractIconToFile(source.c_str(), target.c_str());
+      AllocationMeter::fail_allocation(0);
+      EXPECT_EQ(what_is(read("out.ico")), made ? "the program's icon" : "(missing)");
+      EXPECT_TRUE(shell_.type_paths.empty()) << "the shell's icon stood for the program";
+      EXPECT_EQ(resources.unloads, resources.loads);
+    }
+  }
+}
+
 // Nor does a shell's icon whose file cannot be put together: it is released, nothing is
 // written, and the extraction answers false.
 TEST_F(IconMemory, NoMemoryForTheShellsIconWritesNothingAndReportsFailure) {
