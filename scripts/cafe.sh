@@ -157,14 +157,11 @@ lock_port() {
   ) </dev/null >/dev/null 2>&1 &
   local holder=$!
   state_add lock "$holder"
-  local said=
-  for _ in $(seq 3000); do
+  local n
+  for n in $(seq 3000); do
     [ -f "$dir/.port-locked" ] && { rm -f "$dir/.port-locked"; return 0; }
     kill -0 "$holder" 2>/dev/null || break
-    if [ -z "$said" ]; then
-      echo "cafe: waiting for UDP port 5321 ($port_lock is held by another café or test)" >&2
-      said=1
-    fi
+    [ "$n" -eq 20 ] && echo "cafe: waiting for UDP port 5321 ($port_lock is held by another café or test)" >&2
     sleep 0.1
   done
   fail "UDP port 5321 stayed taken ($port_lock): stop the other café or test first"
