@@ -8,13 +8,11 @@
 // read by the native resource reader.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench_times.h"
@@ -127,9 +125,6 @@ Cafe& cafe() {
   write(c->root + "QelDir\\HalvMenu\\VantoraConfig.xml",
         "<?xml version=\"1.0\" encoding=\"GBK\"?><VantoraConfig><VantoraAttr>" + views +
             "</VantoraAttr></VantoraConfig>");
-  // A view file written moments ago is read on every click until it is 2 seconds old; the
-  // clicks measured here are those of a file that has settled.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
   return *c;
 }
 
@@ -185,7 +180,8 @@ void BM_FirstClick(benchmark::State& state) {
 BENCHMARK(BM_FirstClick)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The floor of a first click: the program folder listed, then each program loaded once as a
-// data file, its first icon group and the group's images read, the chosen image written.
+// data file, its first icon group and the headers of the group's images read in place, the
+// chosen image copied and written.
 void BM_LoadEachProgramOnce(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Cafe& c = cafe();
@@ -205,21 +201,23 @@ void BM_LoadEachProgramOnce(benchmark::State& state) {
                               return false;
                             });
       std::string_view group;
-      std::vector<std::uint16_t> ids;
+      std::size_t count = 0;
       if (!resources->find(module.get(), vx::ResourceType::kGroupIcon, first, &group) ||
-          !vx::ParseIconGroup(group, &ids))
+          !vx::IconGroupCount(group, &count) || count == 0)
         continue;
-      vx::IconSet set;
-      set.images.resize(ids.size());
-      for (std::size_t i = 0; i < ids.size(); ++i) {
+      std::string_view chosen;
+      for (std::size_t i = 0; i < count; ++i) {
         std::string_view image;
-        resources->find(module.get(), vx::ResourceType::kIcon, vx::ResourceName::number(ids[i]),
-                        &image);
-        vx::FillIconSetImage(image, &set.images[i]);
+        vx::IconSetImage fields;
+        resources->find(module.get(), vx::ResourceType::kIcon,
+                        vx::ResourceName::number(vx::IconGroupImageId(group, i)), &image);
+        vx::ReadIconImageFields(image, &fields);
+        if (i == 0 || vx::IsPreferredIconImage(fields)) chosen = image;
       }
       vx::IconSet one;
       one.image_count = 1;
-      one.images.push_back(set.images[vx::ChooseIconImage(set, 0)]);
+      one.images.emplace_back();
+      vx::FillIconSetImage(chosen, &one.images[0]);
       const std::string base = p.substr(p.rfind('\\') + 1, p.size() - p.rfind('\\') - 5);
       vx::WriteIconFile(one, vx::child_path(c.floor_icons(n), base + ".ico").c_str());
     }

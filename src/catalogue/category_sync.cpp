@@ -10,6 +10,7 @@
 #include "config/shortcut.h"
 #include "config/view_info.h"
 #include "paths/path_helper.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/path_buffer.h"
 #include "platform/platform.h"
@@ -39,6 +40,8 @@ struct Listing {
   std::vector<bool> empty;
   // The base names, for O(1) membership, each with whether its entry holds bytes.
   std::unordered_map<std::string_view, bool> names;
+  // The listing's error, 0 when the folder was listed.
+  long error = 0;
 
   void index(std::string_view folder) {
     const std::size_t prefix = child_path(folder, "").size();
@@ -54,6 +57,9 @@ struct Listing {
       names.emplace(base, k >= empty.size() || !empty[k]);
     }
   }
+  // A folder that is there, or may be, and could not be listed: what it holds is unknown, so
+  // it is not taken for an empty folder.
+  bool failed() const { return error != 0 && !err::is_not_found(error); }
   bool has(std::string_view base) const { return names.count(base) != 0; }
   // An icon of that base name that holds bytes.
   bool has_icon(std::string_view base) const {
@@ -63,12 +69,12 @@ struct Listing {
 };
 
 void list_programs(Listing& l, const std::string& folder) {
-  CPathHelper::Instance().ListProgramFiles(l.paths, folder);
+  CPathHelper::Instance().ListProgramFiles(l.paths, folder, &l.error);
   l.index(folder);
 }
 
 void list_icons(Listing& l, const std::string& folder) {
-  CPathHelper::Instance().ListIconFiles(l.paths, folder, &l.empty);
+  CPathHelper::Instance().ListIconFiles(l.paths, folder, &l.empty, &l.error);
   l.index(folder);
 }
 
@@ -102,7 +108,31 @@ struct SyncInputs {
   std::string shared_folder;
   std::string local_folder;
   Listing programs, shared, local;
+  ProgramFolderState folder_state = ProgramFolderState::kListed;
+
+  // Passes 2 and 4 remove icons only on the word of a program folder that was listed, or that
+  // is not there (when the caller lets a missing folder empty the icon folders).
+  bool may_remove(bool keep_icons_of_missing_folder) const {
+    return folder_state == ProgramFolderState::kListed ||
+           (folder_state == ProgramFolderState::kMissing && !keep_icons_of_missing_folder);
+  }
+  // Passes 1 and 4 need to know which icons the shared folder has, pass 3 which the local one
+  // has.
+  bool may_make() const { return !shared.failed(); }
+  bool may_copy() const { return !local.failed(); }
 };
+
+// How the program folder was found: a listing that failed as "not found" is a missing folder,
+// unless the folder is there (a drive root without entries gives "not found" too).
+ProgramFolderState program_folder_state(const SyncInputs& in) {
+  const long error = in.programs.error;
+  if (error == 0) return ProgramFolderState::kListed;
+  if (!err::is_not_found(error)) return ProgramFolderState::kUnreadable;
+  if (in.program_folder.empty()) return ProgramFolderState::kMissing;
+  const std::uint32_t a = platform().files->attributes(in.program_folder.c_str());
+  return a != fattr::kInvalid && (a & fattr::kDirectory) ? ProgramFolderState::kListed
+                                                         : ProgramFolderState::kMissing;
+}
 
 // Steps up to the listings, the same for the click and its plan: false where the click returns
 // before listing anything. The missing network drive's own message is the click's alone.
@@ -134,10 +164,11 @@ bool prepare(const char* lpCategory, WindowHandle owner, bool show_messages, Syn
   // A category whose icon folders do not fit a path has none: nothing is listed or made.
   if (!fits(in.shared_folder) || !fits(in.local_folder)) return false;
 
-  // A folder that cannot be listed gives an empty list.
+  // A folder that cannot be listed gives an empty list, and its error.
   list_programs(in.programs, in.program_folder);
   list_icons(in.shared, in.shared_folder);
   list_icons(in.local, in.local_folder);
+  in.folder_state = program_folder_state(in);
   return true;
 }
 
@@ -194,28 +225,31 @@ SyncPlan PlanCategorySync(const char* category, WindowHandle owner) {
   if (!prepare(category, owner, false, in)) return plan;
   plan.runnable = true;
   plan.folder = in.program_folder;
+  plan.folder_state = in.folder_state;
+  plan.folder_error = in.programs.error;
   plan.programs = in.programs.paths.size();
+  const bool removes = in.may_remove(false);
 
   // The shared folder's base names as passes 1 and 2 will leave it, for pass 4.
   std::unordered_set<std::string_view> shared_after;
   std::string path;
-  for (std::size_t k = 0; k < in.programs.paths.size(); ++k) {
+  for (std::size_t k = 0; in.may_make() && k < in.programs.paths.size(); ++k) {
     if (!needs_icon(in, k, &path)) continue;
     ++plan.to_make;
     shared_after.insert(in.programs.bases[k]);
   }
   std::vector<bool> removed(in.shared.paths.size(), false);
   for (std::size_t k = 0; k < in.shared.paths.size(); ++k) {
-    removed[k] = is_orphan(in, k);
+    removed[k] = removes && is_orphan(in, k);
     if (removed[k])
       ++plan.to_remove;
     else
       shared_after.insert(in.shared.bases[k]);
   }
-  for (std::size_t k = 0; k < in.shared.paths.size(); ++k)
+  for (std::size_t k = 0; in.may_copy() && k < in.shared.paths.size(); ++k)
     if (!removed[k] && needs_copy(in, k, &path)) ++plan.to_copy;
   auto shared_has = [&](std::string_view base) { return shared_after.count(base) != 0; };
-  for (std::size_t k = 0; k < in.local.paths.size(); ++k)
+  for (std::size_t k = 0; removes && in.may_make() && k < in.local.paths.size(); ++k)
     if (is_local_extra(in, k, shared_has)) ++plan.to_remove_local;
   return plan;
 }
@@ -230,7 +264,10 @@ SyncOutcome SyncCategoryIcons(const char* lpCategory, WindowHandle owner, const 
   if (!prepare(lpCategory, owner, true, in)) return outcome;
   if (!ensure_folder(in.shared_folder) || !ensure_folder(in.local_folder)) return outcome;
   outcome.ran = true;
+  outcome.folder_state = in.folder_state;
+  outcome.folder_error = in.programs.error;
   outcome.programs = in.programs.paths.size();
+  const bool removes = in.may_remove(hooks.keep_icons_of_missing_folder);
   auto stop = [&] {
     if (hooks.cancelled && hooks.cancelled()) outcome.cancelled = true;
     return outcome.cancelled;
@@ -243,7 +280,7 @@ SyncOutcome SyncCategoryIcons(const char* lpCategory, WindowHandle owner, const 
   std::vector<std::size_t> to_make;
   std::vector<std::string> targets;
   std::string target;
-  for (std::size_t k = 0; k < in.programs.paths.size(); ++k) {
+  for (std::size_t k = 0; in.may_make() && k < in.programs.paths.size(); ++k) {
     if (!needs_icon(in, k, &target)) continue;
     to_make.push_back(k);
     targets.push_back(target);
@@ -265,7 +302,7 @@ SyncOutcome SyncCategoryIcons(const char* lpCategory, WindowHandle owner, const 
 
   // Pass 2.
   std::vector<bool> removed(in.shared.paths.size(), false);
-  for (std::size_t k = 0; k < in.shared.paths.size(); ++k) {
+  for (std::size_t k = 0; removes && k < in.shared.paths.size(); ++k) {
     if (!is_orphan(in, k)) continue;
     if (stop()) return outcome;
     removed[k] = files->delete_file(in.shared.paths[k].c_str()) == 0;
@@ -276,22 +313,25 @@ SyncOutcome SyncCategoryIcons(const char* lpCategory, WindowHandle owner, const 
       outcome.failed_files.push_back(in.shared.paths[k]);
   }
 
-  // Pass 3.
+  // Pass 3. A copy that breaks off leaves no part of an icon behind.
   std::string copy;
-  for (std::size_t k = 0; k < in.shared.paths.size(); ++k) {
+  for (std::size_t k = 0; in.may_copy() && k < in.shared.paths.size(); ++k) {
     if (removed[k] || !needs_copy(in, k, &copy)) continue;
     if (stop()) return outcome;
-    if (files->copy_file(in.shared.paths[k].c_str(), copy.c_str(), false) == 0)
+    if (CopyFileWhole(in.shared.paths[k].c_str(), copy.c_str()) == 0)
       ++outcome.copied;
     else
       outcome.failed_files.push_back(copy);
   }
 
-  // Pass 4. The shared folder is listed again only when passes 1 and 2 may have changed it.
+  // Pass 4. The shared folder is listed again only when passes 1 and 2 may have changed it; a
+  // shared folder that cannot be listed then tells no local icon to go.
+  if (!removes || !in.may_make()) return outcome;
   const Listing* shared_now = &in.shared;
   Listing refilled;
   if (shared_changed) {
     list_icons(refilled, in.shared_folder);
+    if (refilled.failed()) return outcome;
     shared_now = &refilled;
   }
   auto shared_has = [&](std::string_view base) { return shared_now->has(base); };

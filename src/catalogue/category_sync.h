@@ -38,10 +38,21 @@ bool IsCategoryNameAllowed(std::string_view name);
 // cannot be made. Messages are owned by `owner`.
 void SyncCategoryIcons(const char* lpCategory, WindowHandle owner);
 
+// How the program folder of a category was found by its listing. A folder that is there but
+// cannot be listed (access denied, a network name gone, a device not ready, a listing broken
+// off) is no empty folder: the passes then remove no icon of the category.
+enum class ProgramFolderState {
+  kListed,      // listed, possibly empty
+  kMissing,     // not there (nor its drive), or no folder path
+  kUnreadable,  // there, or maybe there, and could not be listed
+};
+
 // What the tab click's passes would do for a category now, without doing anything.
 struct SyncPlan {
-  bool runnable = false;            // name allowed, view found and bound to a folder
-  std::string folder;               // the bound program folder
+  bool runnable = false;  // name allowed, view found and bound to a folder
+  std::string folder;     // the bound program folder
+  ProgramFolderState folder_state = ProgramFolderState::kListed;
+  long folder_error = 0;            // the listing's error, 0 when listed
   std::size_t programs = 0;         // programs (.exe/.lnk) in it
   std::size_t to_make = 0;          // pass 1: icons to make in the shared folder
   std::size_t to_remove = 0;        // pass 2: shared icons of programs that are gone
@@ -72,12 +83,18 @@ struct SyncHooks {
   std::function<bool()> cancelled;
   // Whether each icon made is looked at (one listing of it) to tell made from failed.
   bool check_icons = false;
+  // Whether a program folder that is missing also keeps every icon of the category, as one that
+  // cannot be listed does: an unattended run names the category instead of emptying it, where
+  // the click empties both icon folders.
+  bool keep_icons_of_missing_folder = false;
 };
 
 // What one synchronisation did.
 struct SyncOutcome {
   bool ran = false;        // the passes started: the plan was runnable, both icon folders exist
   bool cancelled = false;  // stopped by the hook before the passes' end
+  ProgramFolderState folder_state = ProgramFolderState::kListed;
+  long folder_error = 0;  // the program folder listing's error, 0 when listed
   std::size_t programs = 0;
   std::size_t made = 0;           // icons made in the shared folder (tried, without check_icons)
   std::size_t removed = 0;        // shared icons removed

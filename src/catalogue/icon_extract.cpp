@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "paths/path_helper.h"
+#include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/gbk.h"
 #include "platform/platform.h"
@@ -29,6 +30,38 @@ std::string lower_extension(std::string_view path) {
   return LowercaseAscii(ext);
 }
 
+// The directory entries of a set, one write each; false at the first that fails.
+bool write_entries(OutputFile& file, const IconSet& set) {
+  std::uint32_t offset =
+      static_cast<std::uint32_t>(kIconFileHeaderSize + kIconDirEntrySize * set.images.size());
+  for (const IconSetImage& image : set.images) {
+    unsigned char entry[kIconDirEntrySize];
+    IconDirEntry(image, offset, entry);
+    if (!file.write_all(entry, sizeof(entry))) return false;
+    offset += image.byte_count;
+  }
+  return true;
+}
+
+// The images of a set, one write each, from their own bytes: a bitmap's image-size field is 0
+// while it is written, then restored. False at the first that fails.
+bool write_images(OutputFile& file, const IconSet& set) {
+  for (const IconSetImage& image : set.images) {
+    std::string& bytes = *image.bytes;
+    bool written;
+    if (image.png) {
+      written = file.write_all(bytes.data(), image.byte_count);
+    } else {
+      const std::uint32_t size_field = load_le32(&bytes[kImageSizeField]);
+      store_le32(&bytes[kImageSizeField], 0);
+      written = file.write_all(bytes.data(), image.byte_count);
+      store_le32(&bytes[kImageSizeField], size_field);
+    }
+    if (!written) return false;
+  }
+  return true;
+}
+
 void show(WindowHandle owner, const char* text, const char* caption) {
   platform().ui->message_box(owner, text, caption, mb::kOk);
 }
@@ -37,40 +70,60 @@ void show(WindowHandle owner, const char* text, const char* caption) {
 // left as it is, it would pass for a made icon and be copied to every client.
 void remove_broken(const char* path) { platform().files->delete_file(path); }
 
-// The icon group `group` of a loaded module, every image copied (ReadIconGroup's work on a
-// module its caller holds).
-std::unique_ptr<IconSet> read_group(ResourceModule module, const char* module_path,
-                                    const ResourceName& group, std::uint32_t* chosen,
-                                    WindowHandle owner) {
+// How reading a group went: its chosen image copied, nothing usable in it (the shell's icon is
+// saved instead), or no memory for the copy (the program gets no icon at all).
+enum class GroupRead { kRead, kUnusable, kNoMemory };
+
+// The chosen image of the icon group `group` of a loaded module, in a one-image set
+// (ReadIconGroup's work on a module its caller holds). The choice is made on each image's
+// header where the module holds it; only the chosen image is copied, once, so a group that
+// names one image many times costs no more memory than one naming it once.
+GroupRead read_group(ResourceModule module, const char* module_path, const ResourceName& group,
+                     std::uint32_t* chosen, WindowHandle owner, std::unique_ptr<IconSet>* out) {
   ResourcePort* resources = platform().resources;
   std::string_view directory;
-  std::vector<std::uint16_t> ids;
+  std::size_t count = 0;
   // A group without images has nothing to give: the caller falls back as for a missing one.
   if (!resources->find(module, ResourceType::kGroupIcon, group, &directory) ||
-      !ParseIconGroup(directory, &ids) || ids.empty())
-    return nullptr;
+      !IconGroupCount(directory, &count) || count == 0)
+    return GroupRead::kUnusable;
 
-  std::unique_ptr<IconSet> set;
-  try {
-    set = std::make_unique<IconSet>();
-    set->images.resize(ids.size());
-  } catch (const std::bad_alloc&) {
-    show(owner, "内存分配出错!", module_path);
-    return nullptr;
-  }
-  set->module_path.assign(module_path);
-  set->image_count = static_cast<std::uint32_t>(ids.size());
-  for (std::size_t i = 0; i < ids.size(); ++i) {
+  std::uint32_t pick = *chosen;
+  std::string_view picked;
+  bool preferred = false;
+  for (std::size_t i = 0; i < count; ++i) {
     std::string_view image;
-    if (!resources->find(module, ResourceType::kIcon, ResourceName::number(ids[i]), &image))
-      return nullptr;
-    if (!FillIconSetImage(image, &set->images[i])) {
+    IconSetImage fields;
+    if (!resources->find(module, ResourceType::kIcon,
+                         ResourceName::number(IconGroupImageId(directory, i)), &image))
+      return GroupRead::kUnusable;
+    if (!ReadIconImageFields(image, &fields)) {
       show(owner, "转换成图标内部格式时出错!", module_path);
-      return nullptr;
+      return GroupRead::kUnusable;
+    }
+    if (IsPreferredIconImage(fields)) {
+      pick = static_cast<std::uint32_t>(i);
+      picked = image;
+      preferred = true;
+    } else if (!preferred && i == *chosen) {
+      picked = image;
     }
   }
-  *chosen = ChooseIconImage(*set, *chosen);
-  return set;
+  if (!preferred && *chosen >= count) return GroupRead::kUnusable;
+
+  try {
+    auto set = std::make_unique<IconSet>();
+    set->images.emplace_back();
+    FillIconSetImage(picked, &set->images[0]);
+    set->module_path.assign(module_path);
+    set->image_count = 1;
+    *out = std::move(set);
+  } catch (const std::bad_alloc&) {
+    show(owner, "内存分配出错!", module_path);
+    return GroupRead::kNoMemory;
+  }
+  *chosen = pick;
+  return GroupRead::kRead;
 }
 
 // Whether icon groups of a file with this extension are read at all: for any other the shell's
@@ -79,39 +132,36 @@ bool reads_groups(const std::string& ext) {
   return ext == ".exe" || ext == ".dll" || ext == ".icl";
 }
 
-// Called once per icon group of the loaded module (only of a file whose groups are read) until
-// it stops the enumeration; the first usable group decides. The group is read from the module
-// the enumeration runs on: a program is loaded once per extraction.
+// Called for the first icon group of the loaded module (only of a file whose groups are read);
+// it always stops the enumeration. The group is read from the module the enumeration runs on:
+// a program is loaded once per extraction.
 bool visit_group(ResourceModule module, const ResourceName& group) {
   IconExtractionState& state = g_IconExtraction;
   std::uint32_t chosen = 0;
-  std::unique_ptr<IconSet> read =
-      read_group(module, state.source.c_str(), group, &chosen, state.owner);
-  // Nothing is written for this module: the fallback runs.
-  if (!read) return false;
-  IconSet one;
-  try {
-    one.module_path = read->module_path;
-    one.image_count = 1;
-    one.images.push_back(read->images[chosen]);  // the image bytes stay shared
-  } catch (const std::bad_alloc&) {
-    return true;  // try the next group
+  std::unique_ptr<IconSet> one;
+  switch (read_group(module, state.source.c_str(), group, &chosen, state.owner, &one)) {
+    case GroupRead::kRead:
+      WriteIconFile(*one, state.target.c_str(), state.owner);
+      state.icon_written = true;
+      break;
+    case GroupRead::kNoMemory:
+      state.out_of_memory = true;
+      break;
+    case GroupRead::kUnusable:
+      break;  // nothing is written for this module: the fallback runs
   }
-  WriteIconFile(one, state.target.c_str(), state.owner);
-  state.icon_written = true;
   return false;
 }
 
-}  // namespace
-
-bool ExtractIconToFile(const char* source, const char* target, WindowHandle owner) {
-  if (!source || !target) return false;
+// ExtractIconToFile's work, on paths that are given.
+bool extract_icon(const char* source, const char* target, WindowHandle owner) {
   IconExtractionState& state = g_IconExtraction;
   state.source = source;
   state.target = target;
   state.owner = owner;
   const std::string ext = lower_extension(state.source);
-  if (ext == ".ico") return platform().files->copy_file(source, target, false) == 0;
+  // An icon file is copied; a copy that breaks off leaves no part of an icon behind.
+  if (ext == ".ico") return CopyFileWhole(source, target) == 0;
 
   // A file of another extension would stop at its first group with nothing written, or have
   // none, or not load: the shell's icon either way, so it is not loaded at all.
@@ -120,11 +170,19 @@ bool ExtractIconToFile(const char* source, const char* target, WindowHandle owne
     ResourceModuleOwner module(resources, resources->load_data_file(source));
     if (module) {
       state.icon_written = false;
+      state.out_of_memory = false;
       const ResourceModule loaded = module.get();
-      if (resources->enum_names(
-              loaded, ResourceType::kGroupIcon,
-              [loaded](const ResourceName& group) { return visit_group(loaded, group); }))
-        return false;  // every group was passed over
+      resources->enum_names(loaded, ResourceType::kGroupIcon, [loaded](const ResourceName& group) {
+        // Nothing thrown may cross the enumeration; a program whose group could not be read
+        // for want of memory has no icon yet, and the shell's would stand for it for good.
+        try {
+          return visit_group(loaded, group);
+        } catch (const std::bad_alloc&) {
+          g_IconExtraction.out_of_memory = true;
+          return false;
+        }
+      });
+      if (state.out_of_memory) return false;
       if (state.icon_written) return true;
     }
   }
@@ -134,12 +192,27 @@ bool ExtractIconToFile(const char* source, const char* target, WindowHandle owne
   return true;
 }
 
+}  // namespace
+
+bool ExtractIconToFile(const char* source, const char* target, WindowHandle owner) {
+  if (!source || !target) return false;
+  // An icon that could not be made for want of memory is not made: nothing is written that a
+  // later extraction would take for it.
+  try {
+    return extract_icon(source, target, owner);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 std::unique_ptr<IconSet> ReadIconGroup(const char* module_path, const ResourceName& group,
                                        std::uint32_t* chosen, WindowHandle owner) {
   ResourcePort* resources = platform().resources;
   ResourceModuleOwner module(resources, resources->load_data_file(module_path));
   if (!module) return nullptr;
-  return read_group(module.get(), module_path, group, chosen, owner);
+  std::unique_ptr<IconSet> set;
+  read_group(module.get(), module_path, group, chosen, owner, &set);
+  return set;
 }
 
 bool WriteIconFileHeader(OutputFile& file, std::uint16_t count) {
@@ -162,14 +235,8 @@ void WriteIconFile(const IconSet& set, const char* path, WindowHandle owner) {
     if (!WriteIconFileHeader(file, static_cast<std::uint16_t>(set.image_count))) {
       show(owner, "写图标文件头时出错!", path);
     } else {
-      // The first piece that cannot be written ends the file, without a message.
-      whole = true;
-      for (const std::string& piece : IconFilePieces(set)) {
-        if (!file.write_all(piece.data(), piece.size())) {
-          whole = false;
-          break;
-        }
-      }
+      // The first entry or image that cannot be written ends the file, without a message.
+      whole = write_entries(file, set) && write_images(file, set);
     }
   }
   if (!whole) remove_broken(path);

@@ -21,19 +21,22 @@ struct IconExtractionState {
   std::string source;
   std::string target;
   bool icon_written = false;
-  WindowHandle owner = 0;  // of the messages shown while extracting
+  bool out_of_memory = false;  // the chosen image could not be copied: no icon is made
+  WindowHandle owner = 0;      // of the messages shown while extracting
 };
 extern IconExtractionState g_IconExtraction;
 
 // Makes the icon file `target` for the program `source`. False when an argument is missing,
-// when copying an icon file fails, or when no group of the module could be used; true
-// otherwise (the shell's icon was saved when the module gave none). Messages are owned by
-// `owner` (0: no window).
+// when copying an icon file fails, or when memory ran out on the way (nothing is written then:
+// the shell's icon in place of the program's own would never be made again); true otherwise (the
+// shell's icon was saved when the module gave none). Messages are owned by `owner` (0: no window).
 bool ExtractIconToFile(const char* source, const char* target, WindowHandle owner = 0);
 
-// The icon group `group` of a module, every image copied; none when the module, the group or
-// an image is missing or damaged, or the group has no image. `chosen` becomes the index of the
-// image to keep where the group has a preferred one, and keeps its value otherwise.
+// The image to keep of the icon group `group` of a module, in a one-image set: the last image
+// of width 32 and colour depth 8, 16 or 24, else image `chosen`. The choice reads each image's
+// header in place and only the kept image is copied. None when the module, the group or an
+// image is missing or damaged, the group has no image, or there is no memory for the copy.
+// `chosen` becomes the index in the group of the image kept.
 std::unique_ptr<IconSet> ReadIconGroup(const char* module_path, const ResourceName& group,
                                        std::uint32_t* chosen, WindowHandle owner = 0);
 

@@ -6,14 +6,22 @@
 
 namespace vx {
 
+bool IconGroupCount(std::string_view group, std::size_t* count) {
+  if (group.size() < kIconFileHeaderSize) return false;
+  *count = load_le16(group.data() + 4);
+  return *count * kIconGroupEntrySize <= group.size() - kIconFileHeaderSize;
+}
+
+std::uint16_t IconGroupImageId(std::string_view group, std::size_t index) {
+  return load_le16(group.data() + kIconFileHeaderSize + index * kIconGroupEntrySize +
+                   kIconGroupEntrySize - 2);
+}
+
 bool ParseIconGroup(std::string_view group, std::vector<std::uint16_t>* image_ids) {
   image_ids->clear();
-  if (group.size() < kIconFileHeaderSize) return false;
-  const std::size_t count = load_le16(group.data() + 4);
-  if (count * kIconGroupEntrySize > group.size() - kIconFileHeaderSize) return false;
-  for (std::size_t i = 0; i < count; ++i)
-    image_ids->push_back(load_le16(group.data() + kIconFileHeaderSize + i * kIconGroupEntrySize +
-                                   kIconGroupEntrySize - 2));
+  std::size_t count;
+  if (!IconGroupCount(group, &count)) return false;
+  for (std::size_t i = 0; i < count; ++i) image_ids->push_back(IconGroupImageId(group, i));
   return true;
 }
 
@@ -41,12 +49,10 @@ std::uint32_t png_channels(unsigned char colour_type) {
   }
 }
 
-bool fill_png(std::string_view resource, IconSetImage* image) {
+bool png_fields(std::string_view resource, IconSetImage* image) {
   if (resource.size() < kPngHeaderEnd) return false;
+  const auto* h = reinterpret_cast<const unsigned char*>(resource.data());
   image->png = true;
-  image->bytes = std::make_shared<const std::string>(resource);
-  image->byte_count = static_cast<std::uint32_t>(resource.size());
-  const unsigned char* h = image->header();
   image->width = load_be32(h + 16);
   image->height = load_be32(h + 20);
   image->colour_depth = h[24] * png_channels(h[25]);
@@ -55,15 +61,22 @@ bool fill_png(std::string_view resource, IconSetImage* image) {
 
 }  // namespace
 
-bool FillIconSetImage(std::string_view resource, IconSetImage* image) {
-  if (resource.substr(0, kPngSignature.size()) == kPngSignature) return fill_png(resource, image);
-  if (resource.size() < kBitmapInfoHeaderSize) return false;
-  image->bytes = std::make_shared<const std::string>(resource);
+bool ReadIconImageFields(std::string_view resource, IconSetImage* image) {
+  image->bytes.reset();
   image->byte_count = static_cast<std::uint32_t>(resource.size());
-  const unsigned char* h = image->header();
+  if (resource.substr(0, kPngSignature.size()) == kPngSignature) return png_fields(resource, image);
+  if (resource.size() < kBitmapInfoHeaderSize) return false;
+  const char* h = resource.data();
+  image->png = false;
   image->width = load_le32(h + 4);
   image->height = static_cast<std::uint32_t>(static_cast<std::int32_t>(load_le32(h + 8)) / 2);
   image->colour_depth = static_cast<std::uint32_t>(load_le16(h + 12)) * load_le16(h + 14);
+  return true;
+}
+
+bool FillIconSetImage(std::string_view resource, IconSetImage* image) {
+  if (!ReadIconImageFields(resource, image)) return false;
+  image->bytes = std::make_shared<std::string>(resource);
   return true;
 }
 

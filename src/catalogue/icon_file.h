@@ -24,9 +24,11 @@ constexpr std::size_t kImageSizeField = 20;  // the header's image-size field
 // copy of the icon image resource (header, colour table, colour bitmap, mask bitmap).
 struct IconSetImage {
   std::uint32_t width = 0;
-  std::uint32_t height = 0;                  // half the header's height: it covers colour and mask
-  std::uint32_t colour_depth = 0;            // planes x bits per pixel
-  std::shared_ptr<const std::string> bytes;  // shared by the sets built from one read
+  std::uint32_t height = 0;        // half the header's height: it covers colour and mask
+  std::uint32_t colour_depth = 0;  // planes x bits per pixel
+  // Shared by the sets built from one read. The writer sets the header's image-size field to 0
+  // while it writes the bytes and restores it after, so the image is never copied for writing.
+  std::shared_ptr<std::string> bytes;
   std::uint32_t byte_count = 0;
   // A PNG image (as program icons of 256 pixels are stored) has no bitmap info header: its
   // fields come from the PNG header and its bytes are written unchanged.
@@ -43,12 +45,19 @@ struct IconSet {
   std::vector<IconSetImage> images;
 };
 
-// The image identifiers of a group directory (reserved, type, count, then count entries of
-// 14 bytes ending in the image's identifier); false when the count does not fit the bytes.
+// The image count of a group directory (reserved, type, count, then count entries of 14 bytes
+// ending in the image's identifier); false when the count does not fit the bytes.
+bool IconGroupCount(std::string_view group, std::size_t* count);
+// The identifier of entry `index` of a group directory whose count fits its bytes.
+std::uint16_t IconGroupImageId(std::string_view group, std::size_t index);
+// The image identifiers of a group directory; false when the count does not fit the bytes.
 bool ParseIconGroup(std::string_view group, std::vector<std::uint16_t>* image_ids);
 
-// Fills an image from a copy of its resource; false when the bytes are too few to hold the
-// bitmap info header (or, for a PNG image, its image header).
+// The fields of an image read from its resource in place: width, height, colour depth, byte
+// count and whether it is a PNG image; its bytes are left empty. False when the bytes are too
+// few to hold the bitmap info header (or, for a PNG image, its image header).
+bool ReadIconImageFields(std::string_view resource, IconSetImage* image);
+// Fills an image from its resource, its bytes copied; false as ReadIconImageFields.
 bool FillIconSetImage(std::string_view resource, IconSetImage* image);
 
 // The image to keep: the last one of width 32 and colour depth 8, 16 or 24, else `chosen`.

@@ -37,12 +37,16 @@ bool create_folder(FilePort* files, const std::string& path) {
 }
 
 bool list_folder(std::vector<std::string>& list, std::string_view folder,
-                 bool (*accept)(const std::string&), std::vector<bool>* empty = nullptr) {
+                 bool (*accept)(const std::string&), std::vector<bool>* empty, long* error) {
+  long ignored = 0;
+  long& result = error ? *error : ignored;
+  result = err::kPathNotFound;
   if (folder.empty()) return false;
   list.clear();
   if (empty) empty->clear();
   std::vector<DirEntry> entries;
-  if (platform().files->find(child_path(folder, "*.*").c_str(), &entries) != 0) return false;
+  result = platform().files->find(child_path(folder, "*.*").c_str(), &entries);
+  if (result != 0) return false;
   for (const DirEntry& e : entries) {
     if (e.name == "." || e.name == "..") continue;
     if (e.attributes & fattr::kDirectory) continue;
@@ -93,13 +97,28 @@ bool CPathHelper::CreateFolderChain(std::string_view folder) const {
   return create_folder(files, path);
 }
 
-bool CPathHelper::ListProgramFiles(std::vector<std::string>& list, std::string_view folder) const {
-  return list_folder(list, folder, &is_program);
+bool CPathHelper::ListProgramFiles(std::vector<std::string>& list, std::string_view folder,
+                                   long* error) const {
+  return list_folder(list, folder, &is_program, nullptr, error);
 }
 
 bool CPathHelper::ListIconFiles(std::vector<std::string>& list, std::string_view folder,
-                                std::vector<bool>* empty) const {
-  return list_folder(list, folder, &is_icon, empty);
+                                std::vector<bool>* empty, long* error) const {
+  return list_folder(list, folder, &is_icon, empty, error);
+}
+
+long CopyFileWhole(const char* from, const char* to) {
+  FilePort* files = platform().files;
+  // What is at the target now: nothing, an empty file, or one that holds bytes (or cannot be
+  // told, which is kept as such a file would be).
+  std::vector<DirEntry> found;
+  const long seen = files->find(to, &found);
+  const bool nothing_to_keep =
+      err::is_not_found(seen) || (seen == 0 && found.size() == 1 && found[0].size == 0 &&
+                                  !(found[0].attributes & fattr::kDirectory));
+  const long rc = files->copy_file(from, to, false);
+  if (rc != 0 && nothing_to_keep) files->delete_file(to);
+  return rc;
 }
 
 std::string GetModuleFolder() {
@@ -136,24 +155,79 @@ bool is_device_name(std::string_view name) {
          base[3] >= '1' && base[3] <= '9';
 }
 
-std::string relative_path_inside(std::string_view path) {
-  // ':' and '/' are never trail bytes; '\' can be, so separators are found character by
-  // character.
-  if (path.empty() || path.find(':') != npos) return {};
-  std::string inside;
+namespace {
+
+// Calls take(level) for each level of the path, the empty ones included, in order: '\' and '/'
+// separate, but a '\' that is the trail byte of a double-byte character does not (':' and '/'
+// are never trail bytes). Stops with false at the first level take refuses.
+template <class Take>
+bool for_each_level(std::string_view path, Take take) {
   std::size_t start = 0;
   for (std::size_t i = 0; i <= path.size();) {
     if (i == path.size() || path[i] == '\\' || path[i] == '/') {
-      const std::string_view name = windows_name(path.substr(start, i - start));
-      if (name.empty() || is_device_name(name)) return {};
-      if (!inside.empty()) inside.push_back('\\');
-      inside.append(name);
+      if (!take(path.substr(start, i - start))) return false;
       start = ++i;
       continue;
     }
     i += gbk::char_length(path, i);
   }
-  return inside;
+  return true;
+}
+
+// A character no file name can hold: the wildcards, the quote, the redirections and the
+// control characters. '|' can be a trail byte, so the text is read character by character.
+bool holds_forbidden_character(std::string_view path) {
+  for (std::size_t i = 0, n = 0; i < path.size(); i += n) {
+    n = gbk::char_length(path, i);
+    if (n == 1 && (static_cast<unsigned char>(path[i]) < 0x20 ||
+                   std::string_view("*?<>|\"").find(path[i]) != npos))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string relative_path_inside(std::string_view path) {
+  if (path.empty() || path.find(':') != npos) return {};
+  std::string inside;
+  const bool named = for_each_level(path, [&](std::string_view level) {
+    const std::string_view name = windows_name(level);
+    if (name.empty() || is_device_name(name)) return false;
+    if (!inside.empty()) inside.push_back('\\');
+    inside.append(name);
+    return true;
+  });
+  return named ? inside : std::string();
+}
+
+std::string resolved_path_inside(std::string_view path) {
+  if (path.empty() || path.find(':') != npos || holds_forbidden_character(path)) return {};
+  std::vector<std::string_view> levels;
+  std::string_view last;
+  const bool inside = for_each_level(path, [&](std::string_view level) {
+    last = level;
+    if (level.empty() || level == ".") return true;
+    if (level == "..") {
+      // One level up, as long as that stays in the folder.
+      if (levels.empty()) return false;
+      levels.pop_back();
+      return true;
+    }
+    const std::string_view name = windows_name(level);
+    // "...", ". ." and the like: neither a name nor a step Windows takes the same way always.
+    if (name.empty() || is_device_name(name)) return false;
+    levels.push_back(name);
+    return true;
+  });
+  // The last level names the file: a final separator, "." or ".." would name a folder.
+  if (!inside || last.empty() || last == "." || last == "..") return {};
+  std::string resolved;
+  for (std::string_view name : levels) {
+    if (!resolved.empty()) resolved.push_back('\\');
+    resolved.append(name);
+  }
+  return resolved;
 }
 
 std::string child_path(std::string_view folder, std::string_view name) {

@@ -29,12 +29,16 @@ class CPathHelper {
 
   // The programs (".exe", ".lnk", in any letter case) and the icons (".ico" in lower case) of
   // a folder, as full paths in the file system's order, names as found. False (list unchanged)
-  // for an empty folder path; false (list empty) when the folder cannot be enumerated. `empty`,
-  // when given, receives for each icon of the list whether its file holds 0 bytes, from the
-  // same enumeration.
-  bool ListProgramFiles(std::vector<std::string>& list, std::string_view folder) const;
+  // for an empty folder path; false (list empty) when the folder cannot be enumerated, or its
+  // enumeration broke off. `empty`, when given, receives for each icon of the list whether its
+  // file holds 0 bytes, from the same enumeration. `error`, when given, receives 0 for a folder
+  // listed, the enumeration's error otherwise (kPathNotFound for an empty folder path); an
+  // error for which err::is_not_found holds may be a folder that is not there, or a drive root
+  // without entries.
+  bool ListProgramFiles(std::vector<std::string>& list, std::string_view folder,
+                        long* error = nullptr) const;
   bool ListIconFiles(std::vector<std::string>& list, std::string_view folder,
-                     std::vector<bool>* empty = nullptr) const;
+                     std::vector<bool>* empty = nullptr, long* error = nullptr) const;
 
   CPathHelper(const CPathHelper&) = delete;
   CPathHelper& operator=(const CPathHelper&) = delete;
@@ -42,6 +46,11 @@ class CPathHelper {
  private:
   CPathHelper() = default;
 };
+
+// Copies the file `from` over `to`; 0 or the copy's error. A copy that fails removes what it
+// left at `to` when nothing was there before or only a file of 0 bytes: a copy broken off part
+// way would pass for a whole file. A file that held bytes before is never removed.
+long CopyFileWhole(const char* from, const char* to);
 
 // The folder of the module file that holds this code, ending in a backslash.
 std::string GetModuleFolder();
@@ -67,6 +76,17 @@ bool is_device_name(std::string_view name);
 // file), or one with a name that is empty once trimmed (a leading, doubled or final separator,
 // ".", "..", ". .") or a device name.
 std::string relative_path_inside(std::string_view path);
+
+// A path relative to a folder, resolved as Windows resolves it once it is appended to the
+// folder, and kept only while it names a file inside that folder: '\' and '/' both separate,
+// empty and "." levels are dropped (leading and doubled separators among them), ".." takes
+// back the level before it, every name is taken as windows_name gives it, and the result is
+// written with '\' ("./sub//a/../Night.xml" gives "sub\Night.xml"). Empty for a path that
+// leaves the folder or that names no file in it: one whose ".." climbs out, one holding ':'
+// (a drive, or a stream of a file), a wildcard, '"', '<', '>', '|' or a control character, a
+// name that is empty once trimmed ("...", ". ."), a device name, or a last level that is not a
+// name (a final separator, ".", ".."). Applied to its own result it gives that result.
+std::string resolved_path_inside(std::string_view path);
 
 // A file inside a folder: the folder, a backslash unless it ends with one, the name.
 std::string child_path(std::string_view folder, std::string_view name);

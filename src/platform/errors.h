@@ -7,6 +7,8 @@ namespace vx::err {
 constexpr long kSuccess = 0;
 constexpr long kFileNotFound = 2;
 constexpr long kPathNotFound = 3;
+constexpr long kInvalidDrive = 15;
+constexpr long kNotReady = 21;
 constexpr long kAccessDenied = 5;
 constexpr long kInvalidHandle = 6;
 constexpr long kWriteFault = 29;
@@ -19,8 +21,17 @@ constexpr long kAlreadyExists = 183;
 constexpr long kMoreData = 234;
 constexpr long kNoMoreFiles = 18;
 constexpr long kBadNetPath = 53;
+constexpr long kNetNameDeleted = 64;
+constexpr long kBadNetName = 67;
 constexpr long kInvalidName = 123;
 constexpr long kModNotFound = 126;
 constexpr long kProcNotFound = 127;
+
+// Whether an error says that the file or folder asked for is not there (nor the folder or the
+// drive it would be in), as opposed to one that is there, or may be, and could not be reached:
+// access denied, a network name gone, a device not ready.
+constexpr bool is_not_found(long error) {
+  return error == kFileNotFound || error == kPathNotFound || error == kInvalidDrive;
+}
 
 }  // namespace vx::err

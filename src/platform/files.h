@@ -58,7 +58,8 @@ class FilePort {
   virtual long create_directory(const char* path) = 0;
   // Enumerates a pattern ("folder\*.*") in the file system's order, "." and ".." included
   // where the file system gives them; 0 or the error code of the first step (kFileNotFound
-  // when nothing matches).
+  // when nothing matches), or of a later step that broke the enumeration off, with the entries
+  // read before it left in `entries`.
   virtual long find(const char* pattern, std::vector<DirEntry>* entries) = 0;
   // Copies a file; 0 or a system error code.
   virtual long copy_file(const char* from, const char* to, bool fail_if_exists) = 0;

@@ -152,8 +152,14 @@ long FaultyFiles::find(const char* pattern, std::vector<DirEntry>* entries) {
 }
 
 long FaultyFiles::copy_file(const char* from, const char* to, bool fail_if_exists) {
-  if (Failure f = match(FileOp::kCopy, from, to); f.fails)
+  if (Failure f = match(FileOp::kCopy, from, to); f.fails) {
+    // A copy that broke off part way: the destination was made, or replaced, and holds the
+    // first bytes of the source.
+    std::string contents;
+    if (f.keep > 0 && real_->read_file(from, &contents) == 0)
+      real_->write_file(to, contents.substr(0, f.keep));
     return record(FileOp::kCopy, from, f.error, true, to);
+  }
   return record(FileOp::kCopy, from, real_->copy_file(from, to, fail_if_exists), false, to);
 }
 

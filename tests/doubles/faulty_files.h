@@ -64,8 +64,10 @@ class FaultyFiles final : public FilePort {
     // are left in the output beside the error.
     Fault& keep_entries(std::size_t count);
     // A failing write that broke off part way: its first `count` bytes reach the file (a new
-    // file is then made, and the call tells so). A failing sized read that broke off part way:
-    // its first `count` bytes arrived (the block sink saw them) before the error.
+    // file is then made, and the call tells so). A failing copy that broke off part way: the
+    // destination is made or replaced with the first `count` bytes of the source. A failing
+    // sized read that broke off part way: its first `count` bytes arrived (the block sink saw
+    // them) before the error.
     Fault& keep_bytes(std::size_t count);
 
    private:

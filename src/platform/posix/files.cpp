@@ -189,7 +189,10 @@ long Files::find(const char* pattern, std::vector<DirEntry>* entries) {
   if (!to_host(folder.c_str(), &host) || !is_dir(host)) return err::kPathNotFound;
   DIR* d = ::opendir(host.c_str());
   if (!d) return from_errno(errno);
-  while (dirent* e = ::readdir(d)) {
+  for (;;) {
+    errno = 0;
+    dirent* e = ::readdir(d);
+    if (!e) break;
     if (!matches(mask.c_str(), e->d_name)) continue;
     DirEntry entry;
     entry.name = e->d_name;
@@ -201,7 +204,10 @@ long Files::find(const char* pattern, std::vector<DirEntry>* entries) {
     }
     entries->push_back(std::move(entry));
   }
+  // The end of the entries, or a read that broke the enumeration off.
+  const int broke = errno;
   ::closedir(d);
+  if (broke != 0) return from_errno(broke);
   if (entries->empty()) return err::kFileNotFound;
   std::sort(entries->begin(), entries->end(), ntfs_less);
   return 0;

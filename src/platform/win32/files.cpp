@@ -48,7 +48,9 @@ long Files::find(const char* pattern, std::vector<DirEntry>* entries) {
     e.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     entries->push_back(std::move(e));
   } while (FindNextFileA(h.get(), &data));
-  return 0;
+  // The end of the entries, or an enumeration that broke off (a network drive gone).
+  const DWORD last = GetLastError();
+  return last == ERROR_NO_MORE_FILES ? 0 : static_cast<long>(last);
 }
 
 long Files::copy_file(const char* from, const char* to, bool fail_if_exists) {

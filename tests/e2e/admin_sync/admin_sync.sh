@@ -6,11 +6,14 @@
 #     same         sync on a fresh café makes the icons that clicking each tab makes, file for
 #                  file and byte for byte, and the clicks after it change nothing
 #     named        only the named category; a named category that is no bound view: status 1
-#     interrupted  Ctrl+C after the first icon: status 3, only whole icons; the next sync
-#                  completes the café
+#     interrupted  the shipped program with the test build's Ctrl+C variable set completes;
+#                  the test build's Ctrl+C after the first icon: status 3, only whole icons;
+#                  the next sync completes the café
 #     failing      a program whose icon cannot be made is named, status 1; a program without
 #                  an icon of its own gets the shell's and is no failure; a view file that is
 #                  not valid XML, status 1
+#     gone         a bound program folder that is gone: the category is named, status 1, and
+#                  none of its icons is removed; with the folder back, sync is clean again
 set -euo pipefail
 build=$1
 here=$2
@@ -177,15 +180,27 @@ named)
   ! grep -q '没有绑定程序文件夹的视图' <<<"$out" || fail "said there is no bound view: $(said)"
   ;;
 interrupted)
-  cafe interrupted
   # Ctrl+C goes to the program's console once the first icon is made: GenerateConsoleCtrlEvent
-  # from inside the program, through the handler it installed. Wine gives the program a console
-  # when it runs on a terminal: `script` lends it one; its output still goes to files.
-  status=0
-  VX_SYNC_CTRL_C_AFTER=1 script -qec "$(printf '%q ' "$build/wine-run" \
-    'D:\Halv\gamemenu\VantoraAdmin.exe' sync) >$(printf '%q' "$work/out") 2>$(printf '%q' "$work/err")" \
-    /dev/null >/dev/null </dev/null || status=$?
-  read_output
+  # from inside the test build of the program, through the handler it installed. Wine gives the
+  # program a console when it runs on a terminal: `script` lends it one; its output still goes
+  # to files.
+  sync_on_console() {
+    status=0
+    VX_SYNC_CTRL_C_AFTER=1 script -qec "$(printf '%q ' "$build/wine-run" \
+      'D:\Halv\gamemenu\VantoraAdmin.exe' sync) >$(printf '%q' "$work/out") 2>$(printf '%q' "$work/err")" \
+      /dev/null >/dev/null </dev/null || status=$?
+    read_output
+  }
+  # The program as shipped reads no test variable: a scheduled sync that inherits one completes.
+  cafe inherited
+  sync_on_console
+  expect_status 0 "by the shipped program with the test variable set"
+  made=$(whole_icons "$(shared)") || fail "a partial icon: $(files "$(shared)")"
+  [ "$made" -eq 5 ] || fail "$made shared icons by the shipped program: $(said)"
+
+  cafe interrupted
+  cp "$build/bin/test-build/VantoraAdmin.exe" "$d/Halv/gamemenu/"
+  sync_on_console
   expect_status 3 "stopped by Ctrl+C"
   grep -q '^同步已中断：0/2 个分类，制作图标 1 个' <<<"$out" || fail "summary: $(said)"
   grep -q '已按 Ctrl+C 停止' <<<"$out" || fail "no stop line: $(said)"
@@ -220,6 +235,33 @@ failing)
   expect_status 1 "with a broken view file"
   grep -q '^无法读取视图配置文件 X:\\QelDir\\HalvMenu\\VantoraConfig.xml' <<<"$err" ||
     fail "no line for the view file: $(said)"
+  ;;
+gone)
+  cafe gone
+  sync
+  expect_status 0 "on a fresh café"
+  before_shared=$(files "$(shared)")
+  before_local=$(files "$(local_icons)")
+  [ "$(echo "$before_shared" | wc -l)" -eq 5 ] || fail "the first sync made: $before_shared"
+
+  mv "$x/Games/RPG" "$x/Games/RPG.away"
+  sync
+  expect_status 1 "with a program folder gone"
+  grep -q '^\[2/2\] 网络游戏/RPG: 程序文件夹 X:\\Games\\RPG 不存在，未删除该分类的图标' <<<"$out" ||
+    fail "the category is not named: $(said)"
+  grep -q '^同步结束：1/2 个分类，制作图标 0 个，删除 0 个，复制到本地 0 个，本地删除 0 个' <<<"$out" ||
+    fail "summary: $(said)"
+  [ "$(files "$(shared)")" = "$before_shared" ] ||
+    fail "shared icons changed:"$'\n'"$(diff <(echo "$before_shared") <(files "$(shared)"))"
+  [ "$(files "$(local_icons)")" = "$before_local" ] ||
+    fail "local icons changed:"$'\n'"$(diff <(echo "$before_local") <(files "$(local_icons)"))"
+
+  mv "$x/Games/RPG.away" "$x/Games/RPG"
+  sync
+  expect_status 0 "with the folder back"
+  grep -q '^同步结束：2/2 个分类，制作图标 0 个，删除 0 个，复制到本地 0 个，本地删除 0 个，失败 0 个' \
+    <<<"$out" || fail "summary with the folder back: $(said)"
+  [ "$(files "$(shared)")" = "$before_shared" ] || fail "shared icons changed with the folder back"
   ;;
 *)
   fail "no group $group"

@@ -57,6 +57,7 @@ TEST_F(CategorySyncPlanTest, ThePlansCountsAreWhatTheClickThenDoes) {
         setup;
     std::size_t make, remove, copy, remove_local;
     bool program_folder = true;
+    ProgramFolderState state = ProgramFolderState::kListed;
   };
   const std::string full = "full icon";
   const Case cases[] = {
@@ -109,7 +110,22 @@ TEST_F(CategorySyncPlanTest, ThePlansCountsAreWhatTheClickThenDoes) {
          write(in(l, "A.ico"), full);
          write(in(l, "B.ico"), full);
        },
-       0, 1, 0, 2, false},
+       0, 1, 0, 2, false, ProgramFolderState::kMissing},
+      {"a local icon of a program whose shared icon pass 1 makes stays",
+       [&](const std::string& p, const std::string&, const std::string& l) {
+         add_program("A.exe", 1, p);
+         write(in(l, "A.ico"), full);
+       },
+       1, 0, 0, 0},
+      {"the program folder cannot be listed: copies, and nothing removed",
+       [&](const std::string& p, const std::string& s, const std::string& l) {
+         add_program("A.exe", 1, p);
+         write(in(s, "A.ico"), full);
+         write(in(s, "Gone.ico"), full);
+         write(in(l, "Stray.ico"), full);
+         files_.fail(FileOp::kFind, in(p, "*.*"), err::kAccessDenied);
+       },
+       0, 0, 2, 0, true, ProgramFolderState::kUnreadable},
   };
   std::vector<View> list;
   for (std::size_t k = 0; k < std::size(cases); ++k) {
@@ -132,6 +148,7 @@ TEST_F(CategorySyncPlanTest, ThePlansCountsAreWhatTheClickThenDoes) {
     files_.clear_calls();
     const SyncPlan plan = PlanCategorySync(category.c_str(), kOwner);
     EXPECT_TRUE(plan.runnable);
+    EXPECT_EQ(plan.folder_state, c.state);
     EXPECT_EQ(output_.closes, closes) << "the plan wrote an icon";
     EXPECT_TRUE(files_.paths(FileOp::kCopy).empty());
     EXPECT_TRUE(files_.paths(FileOp::kDelete).empty());
@@ -255,6 +272,52 @@ TEST_F(CategorySyncPlanTest, FilesThatCouldNotBeCopiedOrRemovedAreNamed) {
   EXPECT_EQ(done.failed_files, (Names{in(shared(), "Gone.ico"), in(local(), "A.ico")}));
   EXPECT_EQ(done.copied, 1u) << "Gone.ico, still shared, is copied";
   EXPECT_EQ(done.removed, 0u);
+}
+
+// A run that nobody watches keeps every icon of a category whose program folder is missing,
+// and tells how the folder was found; the click would empty both icon folders.
+TEST_F(CategorySyncPlanTest, AnUnattendedSyncKeepsTheIconsOfAProgramFolderThatIsGone) {
+  add_program("A.exe", 1);
+  folders();
+  write(in(shared(), "A.ico"), icon(1));
+  write(in(shared(), "Old.ico"), icon(2));
+  write(in(local(), "Old.ico"), icon(2));
+  SyncHooks hooks;
+  hooks.keep_icons_of_missing_folder = true;
+  struct {
+    const char* what;
+    std::string folder;
+    long error;  // injected into its listing; 0: none
+    ProgramFolderState state;
+  } cases[] = {
+      {"not there", root() + "Games\\Gone", 0, ProgramFolderState::kMissing},
+      {"unreadable", programs(), err::kNetNameDeleted, ProgramFolderState::kUnreadable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    views({{"RPG", "1", c.folder}});
+    files_.clear_faults();
+    if (c.error) files_.fail(FileOp::kFind, in(c.folder, "*.*"), c.error);
+    const SyncOutcome done = SyncCategoryIcons("RPG", kOwner, hooks);
+    EXPECT_TRUE(done.ran);
+    EXPECT_EQ(done.folder_state, c.state);
+    if (c.error) {
+      EXPECT_EQ(done.folder_error, c.error);
+    } else {
+      EXPECT_TRUE(err::is_not_found(done.folder_error)) << done.folder_error;
+    }
+    EXPECT_EQ(done.removed + done.removed_local, 0u);
+    EXPECT_EQ(names(shared()), (Names{"A.ico", "Old.ico"}));
+    EXPECT_EQ(names(local()), (Names{"A.ico", "Old.ico"})) << "the copies are made";
+  }
+  // With the folder back, the run brings the category in line.
+  files_.clear_faults();
+  views({{"RPG", "1", programs()}});
+  const SyncOutcome back = SyncCategoryIcons("RPG", kOwner, hooks);
+  EXPECT_EQ(back.folder_state, ProgramFolderState::kListed);
+  EXPECT_EQ(back.removed, 1u);
+  EXPECT_EQ(back.removed_local, 1u);
+  EXPECT_EQ(names(shared()), Names{"A.ico"});
 }
 
 }  // namespace

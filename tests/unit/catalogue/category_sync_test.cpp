@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "doubles/faulty_output_files.h"
 #include "platform/errors.h"
 #include "platform/path_buffer.h"
@@ -131,6 +133,132 @@ TEST_F(CategorySyncTest, AProgramFolderOnAMissingDriveEmptiesBothIconFolders) {
   EXPECT_EQ(names(local()), Names{});
   sync();
   EXPECT_EQ(names(local()), (Names{"Chess.ico", "Race.ico"}));
+}
+
+// A program folder whose listing fails for any reason but "not there" is no empty folder: the
+// click removes no icon of the category. One that is not there, or is empty, empties both icon
+// folders.
+TEST_F(CategorySyncTest, OnlyAProgramFolderThatIsGoneOrEmptyEmptiesTheIconFolders) {
+  const std::string pattern = in(programs(), "*.*");
+  struct {
+    const char* what;
+    long error;                // of the program folder's listing; 0: none injected
+    std::size_t entries_left;  // what a listing that broke off still gave
+    std::function<void()> change;
+    bool icons_stay;
+  } cases[] = {
+      {"access denied", err::kAccessDenied, 0, {}, true},
+      {"the network path gone", err::kBadNetPath, 0, {}, true},
+      {"the network name deleted", err::kNetNameDeleted, 0, {}, true},
+      {"the network name not found", err::kBadNetName, 0, {}, true},
+      {"the device not ready", err::kNotReady, 0, {}, true},
+      {"a listing broken off after Chess.exe", err::kNetNameDeleted, 3, {}, true},
+      {"not found, with the folder there (a drive root without entries)",
+       err::kFileNotFound,
+       0,
+       {},
+       false},
+      {"the folder not there", 0, 0,
+       [&] {
+         views({{"RPG", "1", root() + "Games\\Gone"}});
+       },
+       false},
+      {"the folder emptied", 0, 0,
+       [&] {
+         for (const char* p : {"Chess.exe", "Race.exe"})
+           ASSERT_EQ(real().delete_file(in(programs(), p).c_str()), 0);
+       },
+       false},
+  };
+  // Each case starts from a category in line, listed again as it should be.
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    files_.clear_faults();
+    views({{"RPG", "1", programs()}});
+    add_program("Race.exe", 7);
+    add_program("Chess.exe", 8);
+    sync();
+    sync();
+    ASSERT_EQ(names(shared()), (Names{"Chess.ico", "Race.ico"}));
+    ASSERT_EQ(names(local()), (Names{"Chess.ico", "Race.ico"}));
+    if (c.error) files_.fail(FileOp::kFind, pattern, c.error).keep_entries(c.entries_left);
+    if (c.change) c.change();
+    files_.clear_calls();
+    sync();
+    const Names left = c.icons_stay ? Names{"Chess.ico", "Race.ico"} : Names{};
+    EXPECT_EQ(names(shared()), left);
+    EXPECT_EQ(names(local()), left);
+    if (c.icons_stay) {
+      EXPECT_TRUE(files_.paths(FileOp::kDelete).empty());
+    }
+  }
+}
+
+// An icon folder whose listing fails is no empty folder either: no icon is made over those it
+// may hold, no copy made over the local ones, and no local icon removed for want of its shared
+// counterpart.
+TEST_F(CategorySyncTest, AnIconFolderThatCannotBeListedIsNotTakenForAnEmptyOne) {
+  add_program("Race.exe", 7);
+  add_program("Chess.exe", 8);
+  sync();
+  sync();
+  ASSERT_EQ(real().delete_file(in(programs(), "Chess.exe").c_str()), 0);
+  add_program("Kart.exe", 9);
+  const Names both{"Chess.ico", "Race.ico"};
+
+  // The shared folder cannot be listed: nothing made, nothing removed.
+  files_.fail(FileOp::kFind, in(shared(), "*.*"), err::kAccessDenied).on_call(1);
+  files_.clear_calls();
+  sync();
+  EXPECT_EQ(names(shared()), both);
+  EXPECT_EQ(names(local()), both);
+  EXPECT_TRUE(files_.paths(FileOp::kDelete).empty());
+  EXPECT_TRUE(files_.paths(FileOp::kCopy).empty());
+
+  // Its listing again after Kart.ico was made and Chess.ico removed breaks off: the local
+  // Chess.ico stays until a click lists the shared folder whole.
+  files_.clear_faults();
+  files_.fail(FileOp::kFind, in(shared(), "*.*"), err::kNetNameDeleted).on_call(2);
+  sync();
+  EXPECT_EQ(names(shared()), (Names{"Kart.ico", "Race.ico"}));
+  EXPECT_EQ(names(local()), both);
+
+  // The local folder cannot be listed: nothing copied into it, nothing removed from it.
+  files_.clear_faults();
+  files_.fail(FileOp::kFind, in(local(), "*.*"), err::kNotReady).on_call(1);
+  files_.clear_calls();
+  sync();
+  EXPECT_TRUE(files_.paths(FileOp::kCopy).empty());
+  EXPECT_EQ(names(local()), both);
+
+  files_.clear_faults();
+  sync();
+  EXPECT_EQ(names(local()), (Names{"Kart.ico", "Race.ico"}));
+}
+
+// A copy that breaks off part way leaves no partial icon to pass for a whole one: the local
+// copy of pass 3, and the shared icon copied from a program's own icon file.
+TEST_F(CategorySyncTest, ACopyThatBrokeOffLeavesNoPartialIconAndTheNextClickMakesIt) {
+  add_program("Race.exe", 7);
+  sync();
+  files_.fail(FileOp::kCopy, in(local(), "Race.ico"), err::kWriteFault).on_call(1).keep_bytes(10);
+  sync();
+  EXPECT_EQ(names(local()), Names{});
+  sync();
+  EXPECT_EQ(read(in(local(), "Race.ico")), icon(7));
+
+  // A shortcut to an icon file: the icon file is copied into the shared folder.
+  const std::string own_icon = in(root() + "Games", "chess.ico");
+  write(own_icon, icon(8));
+  write(in(programs(), "Chess.lnk"), "link");
+  shell_.links[in(programs(), "Chess.lnk")] = own_icon;
+  files_.fail(FileOp::kCopy, in(shared(), "Chess.ico"), err::kBadNetPath).on_call(1).keep_bytes(6);
+  sync();
+  EXPECT_EQ(names(shared()), Names{"Race.ico"});
+  sync();
+  EXPECT_EQ(read(in(shared(), "Chess.ico")), icon(8));
+  sync();
+  EXPECT_EQ(read(in(local(), "Chess.ico")), icon(8));
 }
 
 TEST_F(CategorySyncTest, ANestedCategoryGetsNestedIconFoldersWhicheverSeparatorItsNameHas) {

@@ -5,14 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "doubles/fake_shell.h"
 #include "doubles/fake_ui.h"
 #include "doubles/faulty_output_files.h"
 #include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/pe_resources.h"
 #include "platform/platform.h"
-#include "support/temp_folder.h"
+#include "unit/catalogue/icon_extraction_fixture.h"
 #include "unit/catalogue/pe_builder.h"
 #include "unit/catalogue/wine_programs.h"
 
@@ -21,42 +20,7 @@ namespace {
 
 using test::GroupImage;
 
-class IconExtraction : public ::testing::Test {
- protected:
-  IconExtraction() : scope_(ports()) {}
-
-  Platform ports() {
-    Platform p;
-    p.ui = &ui_;
-    p.shell = &shell_;
-    p.output_files = &output_;
-    return p;
-  }
-  std::string path(const std::string& name) const { return folder_.path() + name; }
-  void write(const std::string& name, const std::string& bytes) {
-    ASSERT_EQ(platform().files->write_file(path(name).c_str(), bytes), 0);
-  }
-  void write_program(const std::string& name, const std::vector<test::PeResource>& resources) {
-    write(name, test::BuildPeImage(resources).bytes);
-  }
-  std::string read(const std::string& name) {
-    std::string bytes;
-    return platform().files->read_file(path(name).c_str(), &bytes) == 0 ? bytes : "(missing)";
-  }
-  bool extract(const std::string& source, const std::string& target = "out.ico") {
-    return ExtractIconToFile(path(source).c_str(), path(target).c_str(), 0x1234);
-  }
-  // The file the shell double's icon gives (FakeShell::solid of that value).
-  static std::string shell_icon(unsigned char value) {
-    return IconFileFromPixels(test::FakeShell::solid(value));
-  }
-
-  test::TempFolder folder_;
-  test::FakeUi ui_;
-  test::FakeShell shell_;
-  test::FaultyOutputFiles output_;
-  ScopedPlatform scope_;
-};
+using IconExtraction = test::IconExtractionTest;
 
 const std::vector<GroupImage> kFourImages = {{16, 4, 1}, {32, 4, 2}, {32, 8, 3}, {48, 8, 4}};
 
@@ -154,31 +118,7 @@ TEST_F(IconExtraction, FilesWithoutAUsableGroupGetTheShellsFileTypeIcon) {
   EXPECT_EQ(shell_.destroyed.size(), 6u) << "each saved icon is released";
 }
 
-// The target's program-resources port, counting the modules loaded and unloaded through it.
-class CountingResources final : public ResourcePort {
- public:
-  ResourceModule load_data_file(const char* path) override {
-    ResourceModule m = real_->load_data_file(path);
-    loads += m != 0;
-    return m;
-  }
-  void unload(ResourceModule module) override {
-    ++unloads;
-    real_->unload(module);
-  }
-  bool enum_names(ResourceModule module, ResourceType type,
-                  const std::function<bool(const ResourceName&)>& visit) override {
-    return real_->enum_names(module, type, visit);
-  }
-  bool find(ResourceModule module, ResourceType type, const ResourceName& name,
-            std::string_view* bytes) override {
-    return real_->find(module, type, name, bytes);
-  }
-  int loads = 0, unloads = 0;
-
- private:
-  ResourcePort* real_ = native_platform().resources;
-};
+using CountingResources = test::WatchedResources;
 
 // A program whose resource directory places or sizes a resource past the file's bytes gives
 // no icon from it, as if the resource were missing: the shell's icon, no message. Every module
@@ -203,7 +143,13 @@ TEST_F(IconExtraction, ResourcesReachingPastTheFileGiveTheShellIconAndEveryModul
        0x1000 + static_cast<std::uint32_t>(built.bytes.size()) - built.resource_offset - 8, 0},
       {"group past the file", group + 4, 0x10000, 0},
       {"file cut inside the image", image + 4, image_size, image_at + 100},
+      // The view of a data file runs on to its last page's end: only the size check, not the
+      // start's, stops this one.
+      {"image ending 16 bytes past the file", image + 4, image_size, image_at + image_size - 16},
   };
+  const std::size_t end_16 = image_at + image_size - 16;
+  ASSERT_NE(end_16 % 4096, 0u) << "the file is not whole pages";
+  ASSERT_LE(end_16 % 4096 + 16, 4096u) << "the image ends inside the file's last page";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string bytes = built.bytes;

@@ -106,6 +106,65 @@ TEST(PathText, RelativePathInsideIsWhatWindowsReadsOrNothingForAPathThatMayLeave
   }
 }
 
+TEST(PathText, ResolvedPathInsideIsTheFileWindowsOpensInTheFolderOrNothing) {
+  // 淺|: the '|' (7C) is the trail byte of a double-byte character there, and no redirection.
+  const std::string shallowBar = "\x81\x7C";
+  const struct {
+    std::string path;
+    std::string resolved;  // empty: refused
+  } cases[] = {
+      {"Night.xml", "Night.xml"},
+      {"./Night.xml", "Night.xml"},
+      {"a//b.xml", "a\\b.xml"},
+      {"sub\\..\\Night.xml", "Night.xml"},
+      {"\\Night.xml", "Night.xml"},
+      {"//\\./sub/./Night.xml", "sub\\Night.xml"},
+      {"a/b/../../c.xml", "c.xml"},
+      {"sub. /b.xml. ", "sub\\b.xml"},
+      {"..a/b..", "..a\\b"},
+      {kShallow + "\\" + kShallow, kShallow + "\\" + kShallow},
+      {kShallow + "\\..\\x.xml", "x.xml"},
+      {shallowBar + ".xml", shallowBar + ".xml"},
+      {"com10.xml", "com10.xml"},
+      // Out of the folder, or no file in it.
+      {"", ""},
+      {"..", ""},
+      {"../Night.xml", ""},
+      {"sub/../../Night.xml", ""},
+      {"a/b/../../../c.xml", ""},
+      {"..\\Windows\\win.ini", ""},
+      {"C:Night.xml", ""},
+      {"C:\\Night.xml", ""},
+      {"Night.xml:stream", ""},
+      {"sub/", ""},
+      {"sub/.", ""},
+      {"sub/..", ""},
+      {"/", ""},
+      {"...", ""},
+      {"sub/.../Night.xml", ""},
+      {"sub/. ./Night.xml", ""},
+      {"sub/.. /Night.xml", ""},
+      {"nul.xml", ""},
+      {"sub/COM1", ""},
+      {"AUX./Night.xml", ""},
+      {"*.xml", ""},
+      {"Night?.xml", ""},
+      {"a<b.xml", ""},
+      {"a>b.xml", ""},
+      {"a|b.xml", ""},
+      {"\"Night.xml\"", ""},
+      {"Night\x01.xml", ""},
+      {"Night\t.xml", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string resolved = resolved_path_inside(c.path);
+    EXPECT_EQ(resolved, c.resolved) << c.path;
+    if (!resolved.empty()) {
+      EXPECT_EQ(resolved_path_inside(resolved), resolved) << c.path;
+    }
+  }
+}
+
 TEST(PathText, BaseNameIsTheFileNameUpToItsLastDot) {
   struct {
     std::string path, base;
@@ -394,22 +453,30 @@ TEST_F(PathFolders, ListingsOfDoubleByteNames) {
 
 TEST_F(PathFolders, ListingFailures) {
   Paths list{"kept"};
-  EXPECT_FALSE(helper().ListProgramFiles(list, ""));
-  EXPECT_FALSE(helper().ListIconFiles(list, ""));
+  long error = 0;
+  EXPECT_FALSE(helper().ListProgramFiles(list, "", &error));
+  EXPECT_EQ(error, err::kPathNotFound);
+  error = 0;
+  EXPECT_FALSE(helper().ListIconFiles(list, "", nullptr, &error));
+  EXPECT_EQ(error, err::kPathNotFound);
   EXPECT_EQ(list, (Paths{"kept"})) << "an empty folder path leaves the list as it was";
 
-  EXPECT_FALSE(helper().ListIconFiles(list, on_drive("missing")));
+  EXPECT_FALSE(helper().ListIconFiles(list, on_drive("missing"), nullptr, &error));
   EXPECT_TRUE(list.empty()) << "a folder that cannot be enumerated empties the list";
+  EXPECT_TRUE(err::is_not_found(error)) << error;
 
   list = {"kept"};
   const char missing = test::missing_drive_letter();
-  EXPECT_FALSE(helper().ListProgramFiles(list, std::string(1, missing) + ":\\Games"));
+  EXPECT_FALSE(helper().ListProgramFiles(list, std::string(1, missing) + ":\\Games", &error));
   EXPECT_TRUE(list.empty());
+  EXPECT_TRUE(err::is_not_found(error)) << "a missing drive: " << error;
 
   make_folder(on_drive("empty"));
   list = {"kept"};
-  EXPECT_TRUE(helper().ListProgramFiles(list, on_drive("empty")));
+  error = -1;
+  EXPECT_TRUE(helper().ListProgramFiles(list, on_drive("empty"), &error));
   EXPECT_TRUE(list.empty());
+  EXPECT_EQ(error, 0);
 }
 
 TEST_F(PathFolders, AListingThatFailsAfterAGoodOneGivesFalseAndAnEmptyList) {
@@ -426,24 +493,69 @@ TEST_F(PathFolders, AListingThatFailsAfterAGoodOneGivesFalseAndAnEmptyList) {
       {"nothing matches (an empty drive root has no entries at all)", err::kFileNotFound, 0},
       {"broke off after three entries", err::kBadNetPath, 3},
   };
-  using List = std::function<bool(Paths&, std::string_view)>;
+  using List = std::function<bool(Paths&, std::string_view, long*)>;
   const CPathHelper& h = helper();
   const List listings[] = {
-      [&](Paths& l, std::string_view f) { return h.ListProgramFiles(l, f); },
-      [&](Paths& l, std::string_view f) { return h.ListIconFiles(l, f); },
+      [&](Paths& l, std::string_view f, long* e) { return h.ListProgramFiles(l, f, e); },
+      [&](Paths& l, std::string_view f, long* e) { return h.ListIconFiles(l, f, nullptr, e); },
   };
   for (const List& listing : listings) {
     for (const auto& c : cases) {
       files_.clear_faults();
       files_.fail(FileOp::kFind, folder + "\\*.*", c.error).on_call(2).keep_entries(c.entries_left);
       Paths list;
-      ASSERT_TRUE(listing(list, folder)) << c.what;
+      long error = -1;
+      ASSERT_TRUE(listing(list, folder, &error)) << c.what;
       ASSERT_EQ(list.size(), 2u) << c.what;
-      EXPECT_FALSE(listing(list, folder)) << c.what;
+      EXPECT_EQ(error, 0) << c.what;
+      EXPECT_FALSE(listing(list, folder, &error)) << c.what;
       EXPECT_TRUE(list.empty()) << c.what;
-      EXPECT_TRUE(listing(list, folder)) << c.what << ": only the second listing fails";
+      EXPECT_EQ(error, c.error) << c.what << ": the listing's own error";
+      EXPECT_TRUE(listing(list, folder, &error)) << c.what << ": only the second listing fails";
     }
   }
+}
+
+// A copy that breaks off part way leaves the first bytes of the source at the target; what was
+// there before decides whether that is removed.
+TEST_F(PathFolders, ACopyThatBreaksOffLeavesNoPartialFileWhereNothingWasToKeep) {
+  const std::string source = on_drive("source.ico");
+  const std::string target = on_drive("target.ico");
+  ASSERT_EQ(real_->write_file(source.c_str(), std::string(4096, 'n')), 0);
+  struct {
+    const char* what;
+    const char* before;  // nullptr: no target
+    long error;
+    std::size_t kept;   // bytes the broken copy wrote
+    const char* after;  // nullptr: no target
+  } cases[] = {
+      {"no target, broke off", nullptr, err::kWriteFault, 1000, nullptr},
+      {"an empty target, broke off", "", err::kBadNetPath, 1000, nullptr},
+      {"no target, failed before writing", nullptr, err::kAccessDenied, 0, nullptr},
+      {"a good older target is never removed", "old icon", err::kWriteFault, 0, "old icon"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    real_->delete_file(target.c_str());
+    if (c.before) {
+      ASSERT_EQ(real_->write_file(target.c_str(), c.before), 0);
+    }
+    files_.clear_faults();
+    files_.fail(FileOp::kCopy, target, c.error).keep_bytes(c.kept);
+    EXPECT_EQ(CopyFileWhole(source.c_str(), target.c_str()), c.error);
+    std::string now;
+    const bool there = real_->read_file(target.c_str(), &now) == 0;
+    EXPECT_EQ(there, c.after != nullptr);
+    if (c.after && there) {
+      EXPECT_EQ(now, c.after);
+    }
+  }
+  files_.clear_faults();
+  ASSERT_EQ(real_->write_file(target.c_str(), "old icon"), 0);
+  EXPECT_EQ(CopyFileWhole(source.c_str(), target.c_str()), 0);
+  std::string now;
+  ASSERT_EQ(real_->read_file(target.c_str(), &now), 0);
+  EXPECT_EQ(now, std::string(4096, 'n')) << "a copy that succeeds replaces the target";
 }
 
 TEST_F(PathFolders, JoinedPathsNameRealFolders) {

@@ -184,6 +184,19 @@ std::string IconGroupResource(const std::vector<GroupImage>& images) {
   return s;
 }
 
+std::string RepeatedIconGroupResource(std::size_t count, const GroupImage& usual,
+                                      const std::map<std::size_t, GroupImage>& except) {
+  auto entry = [](const GroupImage& image) { return IconGroupResource({image}).substr(6); };
+  std::string group = IconGroupResource({});
+  put16(group, 4, static_cast<std::uint16_t>(count));
+  const std::string usual_entry = entry(usual);
+  for (std::size_t i = 0; i < count; ++i) {
+    auto it = except.find(i);
+    group += it == except.end() ? usual_entry : entry(it->second);
+  }
+  return group;
+}
+
 std::vector<PeResource> IconGroupResources(std::uint16_t group_id,
                                            const std::vector<GroupImage>& images) {
   std::vector<PeResource> list;

@@ -3,7 +3,9 @@
 // loader takes as a data file; the offsets it reports let a test damage chosen fields.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,10 @@ struct GroupImage {
   std::uint16_t id;
 };
 std::string IconGroupResource(const std::vector<GroupImage>& images);
+// A group directory of `count` entries, each naming `usual` but where `except` (by entry
+// index) names another image.
+std::string RepeatedIconGroupResource(std::size_t count, const GroupImage& usual,
+                                      const std::map<std::size_t, GroupImage>& except = {});
 
 // The resources of a group with id `group_id` and its images (each made by IconImageResource).
 std::vector<PeResource> IconGroupResources(std::uint16_t group_id,

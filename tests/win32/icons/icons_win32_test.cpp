@@ -53,6 +53,17 @@ class WineIcons : public ::testing::Test {
     return IconFileFromPixels(pixels);
   }
 
+  // The icon file of a program as the native build makes it, read by our PE reader.
+  std::string by_our_reader(const std::string& program) {
+    test::PeFileResources reader;
+    Platform p;
+    p.resources = &reader;
+    ScopedPlatform scope(p);
+    const std::string target = path("reader.ico");
+    EXPECT_TRUE(ExtractIconToFile(program.c_str(), target.c_str()));
+    return read(target);
+  }
+
   win32::ComInitialization com_;
   test::TempFolder folder_;
   test::FakeUi ui_;
@@ -79,21 +90,13 @@ TEST_F(WineIcons, WineProgramsGiveIconsThatLoadBackAndMatchOurOwnReader) {
   for (const char* name : {"notepad.exe", "winefile.exe", "winemine.exe"}) {
     SCOPED_TRACE(name);
     const std::string program = test::wine_program(name);
-    const std::string by_loader = path("loader.ico"), by_reader = path("reader.ico");
+    const std::string by_loader = path("loader.ico");
     ASSERT_TRUE(ExtractIconToFile(program.c_str(), by_loader.c_str()));
     const std::string bytes = read(by_loader);
     EXPECT_EQ(static_cast<unsigned char>(bytes[6]), 32);
     EXPECT_EQ(load_le16(bytes.data() + 6 + 6), 8);
     expect_loads_as_icon(by_loader, bytes);
-    {
-      // The native build reads the file with our PE reader: the same bytes come out.
-      test::PeFileResources reader;
-      Platform p;
-      p.resources = &reader;
-      ScopedPlatform scope(p);
-      ASSERT_TRUE(ExtractIconToFile(program.c_str(), by_reader.c_str()));
-    }
-    EXPECT_EQ(read(by_reader), bytes);
+    EXPECT_EQ(by_our_reader(program), bytes);
   }
   EXPECT_TRUE(ui_.boxes().empty());
 }
@@ -114,6 +117,27 @@ TEST_F(WineIcons, ModuleBuiltHereGivesItsThirtyTwoPixelEightBitImage) {
   EXPECT_EQ(load_le32(bytes.data() + 22 + 20), 0u) << "image-size field";
   EXPECT_EQ(static_cast<unsigned char>(bytes[22 + 40 + 256 * 4]), 0x33) << "the third image";
   expect_loads_as_icon(path("four.ico"), bytes);
+}
+
+// A group of 65,535 entries naming one 256-pixel image, read by the system loader: that image,
+// whole, as an icon that loads back; our own reader gives the same file.
+TEST_F(WineIcons, GroupNamingOneImageOverAndOverGivesThatImageAsALoadableIcon) {
+  const std::string image = test::IconImageResource(256, 32, 0x44);
+  const std::string program = path("many.exe");
+  write(program, test::BuildPeImage({{14, ResourceName::number(1),
+                                      test::RepeatedIconGroupResource(65535, {256, 32, 1})},
+                                     {3, ResourceName::number(1), image}})
+                     .bytes);
+  const std::string by_loader = path("loader.ico");
+  ASSERT_TRUE(ExtractIconToFile(program.c_str(), by_loader.c_str()));
+  const std::string bytes = read(by_loader);
+  ASSERT_EQ(bytes.size(), 22 + image.size());
+  EXPECT_EQ(bytes[6], 0) << "256 pixels are written as 0";
+  EXPECT_EQ(load_le32(bytes.data() + 22 + 20), 0u) << "image-size field";
+  EXPECT_EQ(bytes.substr(22 + 24), image.substr(24));
+  expect_loads_as_icon(by_loader, bytes);
+  EXPECT_EQ(by_our_reader(program), bytes);
+  EXPECT_TRUE(ui_.boxes().empty());
 }
 
 TEST_F(WineIcons, IconFileIsCopiedByteForByte) {
