@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The demo café: builds the control if needed, sets up a fresh café in a private Wine prefix
-# (the Qel set-up's registry values, the network drive X: with the menu folder and the game
-# folders, the install root D:\Halv\ with the control, its companion modules and the client
-# program), starts the two managers, the statistics server and the browser-window stand-in,
-# and plays an evening through IDispatch: the administrator's page and a player's page. It prints a transcript of
-# every call and of what each peer received, and leaves everything in one folder.
+# The demo café: builds the control if needed, sets up a fresh café with scripts/cafe.sh (the
+# Qel set-up's registry values, the network drive X: with the menu folder and the game folders,
+# the install root D:\Halv\ with the control, its companion modules, VantoraAdmin.exe and the
+# client program, the two managers, the statistics server and the browser-window stand-in),
+# and plays an evening through IDispatch: the administrator's page and a player's page. Then the
+# administrator's side: VantoraAdmin check on the café, a fault and its problem line, the fault
+# mended and VantoraAdmin sync. It prints a transcript of every call and of what each peer
+# received, and leaves everything in one folder.
 #   VX_BUILD_ROOT  build root (default <repository>/build); the Win32 tree is <root>/win32
 #   VX_DEMO_TREE   an existing Win32 build tree to use as it is (nothing installed or built)
 #   VX_DEMO_DIR    the folder for the café and all it produced (default <tree>/demo)
@@ -13,19 +15,13 @@
 #                  C:\windows\syswow64; win32 (the default): a 32-bit Windows
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cafe_script=$root/scripts/cafe.sh
+# The café's helpers: run, machine_env, load_cafe, winpath, gbk, tree_of.
+source "$cafe_script"
 
-if [ -n "${VX_DEMO_TREE:-}" ]; then
-  build=$VX_DEMO_TREE
-else
-  "$root/scripts/deps.sh"
-  build=${VX_BUILD_ROOT:-$root/build}/win32
-  # Configured every time: a new folder of tools/ is only found by a configuration.
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
-  cmake --build "$build" -j"$(nproc)" \
-    --target VantoraOcx manager statsd recorder mklink fakeshell companion_VantoraS \
-    companion_VantoraC >/dev/null
-fi
+[ -z "${VX_DEMO_TREE:-}" ] || export VX_CAFE_TREE=$VX_DEMO_TREE
+build=$(bash "$cafe_script" build)
+export VX_CAFE_TREE=$build
 out=${VX_DEMO_DIR:-$build/demo}
 out=$(mkdir -p "$out" && cd "$out" && pwd -P)  # the folder itself, not a link to it
 # Each run starts from a fresh café: the folder is emptied. The build tree's own folder always
@@ -36,66 +32,18 @@ if [ -n "${VX_DEMO_DIR:-}" ] && [ ! -f "$marker" ] && [ -n "$(ls -A "$out")" ]; 
   echo "FAIL: $out is not empty and no demo made it; name a new or empty folder in VX_DEMO_DIR" >&2
   exit 1
 fi
-
-export VX_WINEPREFIX=$out/prefix
-[ -d "$VX_WINEPREFIX" ] && WINEPREFIX=$VX_WINEPREFIX wineserver -k 2>/dev/null || true
+cafe=$out/cafe
+[ -f "$cafe/.vantora-cafe" ] && bash "$cafe_script" stop "$cafe" >/dev/null 2>&1 || true
 find "$out" -mindepth 1 -maxdepth 1 ! -name .vantora-demo -exec rm -rf {} +
 touch "$marker"
 mkdir -p "$out/logs" "$out/pages"
 unset DISPLAY  # no display: a message box fails at once instead of waiting for a click
 
-# run <program> <args...>: the system programs named bare (regsvr32, cscript, reg) are, on a
-# 64-bit Windows, the 32-bit ones of C:\windows\syswow64, as an administrator uses them there.
-run() {
-  local program=$1
-  shift
-  case ${VX_WINEARCH:-win32}:$program in
-    win64:regsvr32 | win64:cscript | win64:reg) program="C:\\windows\\syswow64\\$program.exe" ;;
-  esac
-  "$build/wine-run" "$program" "$@"
-}
-# A peer in the background is started as (exec "$build/wine-run" ...) &: its process is then the
-# one whose number is kept, so that stop_peers ends it (a background function would be a shell
-# of its own, and killing it would leave the peer running).
-winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
-source "$root/tools/statsd/start_statsd.sh"
-gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
-# File and folder names that Wine programs read are GBK bytes on the Linux side.
-gbkdir() { mkdir -p "$(gbk "$1")"; }
-# A file written by a Wine program (GBK) as UTF-8 text, each line indented.
 show() { iconv -f GBK -t UTF-8 "$1" | sed 's/^/  /'; }
 decoded() { /usr/bin/python3 "$root/demo/decode_log.py" "$1" | sed 's/^/  /'; }
-# A folder's files below it, names as UTF-8, with their sizes (not for the copies of Wine's own
-# programs, whose sizes are those of the installed Wine).
-tree_of() {
-  (cd "$1" && find . -type f -printf '%P %s\n' | LC_ALL=C sort | iconv -f GBK -t UTF-8 |
-    sed -E 's/(\.exe) [0-9]+$/\1/' | sed 's/^/  /')
-}
 
-pids=()
-stop_peers() {
-  local pid
-  for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  pids=()
-}
-cleanup() {
-  stop_peers
-  WINEPREFIX=$VX_WINEPREFIX wineserver -k 2>/dev/null || true
-}
+cleanup() { [ -f "$cafe/.vantora-cafe" ] && bash "$cafe_script" stop "$cafe" >/dev/null 2>&1 || true; }
 trap cleanup EXIT
-
-# wait_for <file> <pattern> <what>: up to 30 s for a line of a peer's log.
-wait_for() {
-  for _ in $(seq 300); do
-    grep -q "$2" "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  echo "FAIL: $3 did not start" >&2
-  exit 1
-}
 
 # wait_lines <file> <pattern> <count>: up to 5 s until the file has that many matching lines.
 wait_lines() {
@@ -105,111 +53,13 @@ wait_lines() {
   done
 }
 
-start_statsd_evening() {  # <table file>
-  if ! start_statsd "$out/logs/statsd.log" --table "$(winpath "$1")" --lifetime 600000 \
-    --count-clicks 1; then
-    echo "FAIL: the statistics server did not start: $(cat "$out/logs/statsd.log.err")" >&2
-    exit 1
-  fi
-  pids+=("$statsd_pid")
-}
-
-# windows <machine> <title> <title>: the two browser windows open on a machine, as the shell
-# window collection will answer them.
-windows() {
-  printf 'window\t1\tbrowser\tstmv\t%s\nwindow\t2\tbrowser\tstmv\t%s\n' "$(gbk "$2")" "$(gbk "$3")" \
-    >"$out/cafe/$1-windows.txt"
-}
-
-cafe() {
-  local x=$out/cafe/drive-x d=$out/cafe/drive-d wine_bin=/usr/lib/i386-linux-gnu/wine/i386-windows
-  echo "== the café: a fresh prefix, the Qel set-up, drives X: (network) and D: (install root)"
-  mkdir -p "$x/QelDir/HalvMenu" "$d/Halv/gamemenu"
-  run reg add 'HKLM\SOFTWARE\Halvik\Qel' /v AppPath /t REG_SZ /d 'D:\Halv' /f >/dev/null
-  run reg add 'HKLM\SOFTWARE\Halvik\Qel' /v RegDrive /t REG_SZ /d X /f >/dev/null
-  run reg add 'HKLM\SOFTWARE\Halvik\Qel' /v ServerIp /t REG_SZ /d 127.0.0.1 /f >/dev/null
-  ln -sfn "$x" "$VX_WINEPREFIX/dosdevices/x:"
-  ln -sfn "$d" "$VX_WINEPREFIX/dosdevices/d:"
-  run reg query 'HKLM\SOFTWARE\Halvik\Qel' | tr -d '\r' | iconv -f GBK -t UTF-8 | sed '/^$/d; s/^/  /'
-
-  # The menu folders: the server's on the network drive, the client's under the install root.
-  for f in VantoraConfig.xml DispatherConfig.xml; do
-    iconv -f UTF-8 -t GBK "$root/demo/config/$f" >"$x/QelDir/HalvMenu/$f"
-    cp "$x/QelDir/HalvMenu/$f" "$d/Halv/gamemenu/$f"
-  done
-  echo "  X:\\QelDir\\HalvMenu\\ and D:\\Halv\\gamemenu\\ hold VantoraConfig.xml (views:" \
-    "$(grep -o 'ViewName="[^"]*"' "$root/demo/config/VantoraConfig.xml" | cut -d'"' -f2 |
-      tr '\n' ' ' | sed 's/ $//')) and DispatherConfig.xml"
-
-  # The game folders, with copies of Wine's own programs and one shortcut.
-  (
-    cd "$x"
-    gbkdir "Games/休闲游戏"; gbkdir "Games/网络游戏"; mkdir -p Games/RPG Games/Apps
-    cp "$wine_bin/winemine.exe" "$(gbk "Games/休闲游戏/扫雷.exe")"
-    cp "$wine_bin/notepad.exe" "$(gbk "Games/休闲游戏/记事本.exe")"
-    cp "$wine_bin/wordpad.exe" Games/Apps/wordpad.exe
-    cp "$wine_bin/taskmgr.exe" "Games/RPG/Warcraft III.exe"
-    cp "$wine_bin/winhlp32.exe" "$(gbk "Games/RPG/传奇.exe")"
-  )
-  run "$(winpath "$build/bin/mklink.exe")" "$(gbk 'X:\Games\休闲游戏\写字板.lnk')" \
-    'X:\Games\Apps\wordpad.exe'
-  echo "  game folders (copies of Wine's programs; 写字板.lnk made through IShellLinkA):"
-  tree_of "$x/Games"
-
-  # The install root: the control and its companion modules in gamemenu\, the client program
-  # (a recorder of how it was started) as GameMenu\BrellinCln.exe: Wine finds the folder
-  # whatever the letter case.
-  cp "$build/bin/VantoraOcx.ocx" "$build/bin/VantoraS.dll" "$build/bin/VantoraC.dll" \
-    "$d/Halv/gamemenu/"
-  cp "$build/bin/recorder.exe" "$d/Halv/gamemenu/BrellinCln.exe"
-  export VX_COMPANION_LOG
-  VX_COMPANION_LOG=$(winpath "$out/logs/companions.log")
-
-  # The browser windows: the shell-window collection answered by fakeshell, one state file per
-  # machine.
-  local key='HKLM\Software\Classes\CLSID\{9BA05972-F6A8-11CF-A442-00A0C90A8F39}\InprocServer32'
-  cp "$build/bin/fakeshell.dll" "$out/cafe/fakeshell.dll"
-  run reg add "$key" /ve /t REG_SZ /d "$(winpath "$out/cafe/fakeshell.dll")" /f >/dev/null
-  run reg add "$key" /v ThreadingModel /t REG_SZ /d Apartment /f >/dev/null
-  windows server 'Halv游戏菜单--服务端' 'Halv游戏菜单--客户端'
-  windows client 'Halv游戏菜单--客户端' '今日新闻'
-  echo "  browser windows: the server has \"Halv游戏菜单--服务端\" and \"Halv游戏菜单--客户端\";" \
-    "the client \"Halv游戏菜单--客户端\" and \"今日新闻\""
-
-  echo
-  echo "== the peers start: the server and client managers, the statistics server on port 5321"
-  (exec "$build/wine-run" "$(winpath "$build/bin/manager.exe")" --variant server --result 0 \
-    --log "$(winpath "$out/logs/server-manager.log")" --lifetime 600000 >/dev/null 2>&1) &
-  pids+=($!)
-  (exec "$build/wine-run" "$(winpath "$build/bin/manager.exe")" --variant client --result 0 \
-    --log "$(winpath "$out/logs/client-manager.log")" --lifetime 600000 >/dev/null 2>&1) &
-  pids+=($!)
-  wait_for "$out/logs/server-manager.log" '^ready' "the server manager"
-  wait_for "$out/logs/client-manager.log" '^ready' "the client manager"
-  iconv -f UTF-8 -t GBK "$root/demo/config/stats_table.txt" >"$out/logs/stats-table-evening.txt"
-  start_statsd_evening "$out/logs/stats-table-evening.txt"
-  echo "  click counts of the statistics server (each click report it receives adds to them):"
-  show "$out/logs/stats-table-evening.txt"
-
-  echo
-  echo "== regsvr32 D:\\Halv\\gamemenu\\VantoraOcx.ocx"
-  local answer=0
-  run regsvr32 /s 'D:\Halv\gamemenu\VantoraOcx.ocx' || answer=$?
-  if [ "$answer" -ne 0 ]; then
-    echo "FAIL: regsvr32 answered $answer" >&2
-    exit 1
-  fi
-  echo "  registered"
-}
-
 # page <script> <machine> <report> [argument]: one page of the menu, run by cscript.
 page() {
   local script=$1 machine=$2 report=$3
   shift 3
   cat "$root/demo/pages/report.js" "$root/demo/pages/$script" | iconv -f UTF-8 -t GBK >"$out/pages/$script"
-  VX_FAKESHELL_WINDOWS=$(winpath "$out/cafe/$machine-windows.txt") \
-    VX_FAKESHELL_LOG=$(winpath "$out/logs/$machine-windows.log") \
-    run cscript //nologo "$(winpath "$out/pages/$script")" "$(winpath "$out/logs/$report")" "$@"
+  (machine_env "$machine" && run cscript //nologo "$(winpath "$out/pages/$script")" \
+    "$(winpath "$out/logs/$report")" "$@")
   show "$out/logs/$report"
 }
 
@@ -239,19 +89,20 @@ import re, sys
 for line in sys.stdin:
     print(re.sub("([\u3000 ]{2,})$", lambda m: " (+ %d blanks)" % len(m.group(1)), line.rstrip("\n")))'
 }
+logs=$cafe/logs
 peers() {
-  echo "  -- server manager:"; news "$out/logs/server-manager.log" decoded
-  echo "  -- client manager:"; news "$out/logs/client-manager.log" decoded
-  echo "  -- statistics server:"; news "$out/logs/statsd.log" statsd_lines
-  echo "  -- browser windows of the $1:"; news "$out/logs/$1-windows.log" windows_lines
-  echo "  -- companion modules:"; news "$out/logs/companions.log" show
+  echo "  -- server manager:"; news "$logs/server-manager.log" decoded
+  echo "  -- client manager:"; news "$logs/client-manager.log" decoded
+  echo "  -- statistics server:"; news "$logs/statsd.log" statsd_lines
+  echo "  -- browser windows of the $1:"; news "$logs/$1-windows.log" windows_lines
+  echo "  -- companion modules:"; news "$logs/companions.log" show
 }
 
 evening() {
-  local d=$out/cafe/drive-d x=$out/cafe/drive-x
-  seen[$out/logs/server-manager.log]=1  # the "ready" lines were shown by the start-up
-  seen[$out/logs/client-manager.log]=1
-  seen[$out/logs/statsd.log]=1
+  local d=$cafe/drive-d x=$cafe/drive-x log
+  for log in server-manager client-manager statsd; do  # their start-up was shown by the café's
+    seen[$logs/$log.log]=$(wc -l <"$logs/$log.log")
+  done
 
   echo
   echo "== the administrator's page (the café server, not a diskless client)"
@@ -285,22 +136,71 @@ EOF
   page player_page.js client player-evening.txt evening
   # The click reports are datagrams the page does not wait for: the server's log is read once it
   # holds the query and the four reports the evening sends (or after 5 s).
-  wait_lines "$out/logs/statsd.log" '^query' 1
-  wait_lines "$out/logs/statsd.log" '^click' 4
+  wait_lines "$logs/statsd.log" '^query' 1
+  wait_lines "$logs/statsd.log" '^click' 4
   echo "  what the peers received:"
   peers client
+  echo "  -- why the first click on 网络游戏/RPG answered \"\": no page had clicked that category yet, so its"
+  echo "     shared icons (X:\\QelDir\\HalvMenu\\Icon\\网络游戏\\RPG\\) did not exist. A click makes the shared"
+  echo "     icons its category lacks, but copies to the local folder (D:\\Halv\\gamemenu\\Icon\\) only the"
+  echo "     shared icons that were there when it began, and lists the local folder: the second click"
+  echo "     copied and listed them. 休闲游戏 answered at once: the server's click made its shared icons,"
+  echo "     and the client copied them at its next click. VantoraAdmin sync makes every category's"
+  echo "     shared icons ahead of the players (below)."
 
   echo
   echo "== later, the player opens the menu again: a new query fetches the counts the clicks raised"
-  windows client 'Halv游戏菜单--客户端' '今日新闻'  # the reloaded page has its own title again
+  cp "$out/logs/client-windows.start" "$cafe/client-windows.txt"  # the reloaded page's own title
   page player_page.js client player-later.txt later
-  wait_lines "$out/logs/statsd.log" '^query' 2
+  wait_lines "$logs/statsd.log" '^query' 2
   echo "  what the peers received:"
   peers client
 }
 
+# admin <command> [argument...]: D:\Halv\gamemenu\VantoraAdmin.exe on the café server, its
+# output (as UTF-8) in $admin_out and its exit status in $admin_status; the output is kept in
+# logs/admin-<n>.txt.
+admin_runs=0
+admin() {
+  admin_status=0
+  admin_runs=$((admin_runs + 1))
+  (machine_env server && run 'D:\Halv\gamemenu\VantoraAdmin.exe' "$@") >"$out/logs/admin.gbk" 2>&1 ||
+    admin_status=$?
+  iconv -f GBK -t UTF-8 "$out/logs/admin.gbk" | tr -d '\r' >"$out/logs/admin-$admin_runs.txt"
+  rm -f "$out/logs/admin.gbk"
+  admin_out=$(cat "$out/logs/admin-$admin_runs.txt")
+}
+# check: VantoraAdmin check, shown by its status, its problem lines with their advice, and its
+# conclusion (the number of warnings left out: the whole report is in the log).
+check() {
+  admin check
+  echo "  VantoraAdmin check = $admin_status (the whole report: logs/admin-$admin_runs.txt)"
+  printf '%s\n' "$admin_out" | awk '/^  问题  / { print; advice = 1; next }
+    advice && /^        处理: / { print } { advice = 0 }'
+  printf '%s\n' "$admin_out" | sed -nE '/^结论/ { s/, [0-9]+ 个警告//; s/^/  /; p }'
+}
+
+administrator() {
+  local x=$cafe/drive-x wine_bin=/usr/lib/i386-linux-gnu/wine/i386-windows
+  echo
+  echo "== the administrator's side, after the evening: D:\\Halv\\gamemenu\\VantoraAdmin.exe on the café server"
+  echo "  -- check: what the control reads and talks to"
+  check
+  echo "  -- a game disk is not mounted: X:\\Games\\RPG, the folder of 网络游戏/RPG, is gone"
+  mv "$x/Games/RPG" "$x/Games/RPG.away"
+  check
+  mv "$x/Games/RPG.away" "$x/Games/RPG"
+  cp "$wine_bin/regedit.exe" "$x/Games/RPG/$(gbk 仙剑奇侠传).exe"
+  echo "  -- the disk is back, with a new game: X:\\Games\\RPG\\仙剑奇侠传.exe (a copy of Wine's regedit.exe)"
+  check
+  echo "  -- sync: the shared icons of every bound category made ahead of the players, and their local copies"
+  admin sync
+  echo "  VantoraAdmin sync = $admin_status"
+  printf '%s\n' "$admin_out" | sed -E 's/用时 [^，。]+/用时 <t>/g; s/^/  /'
+}
+
 products() {
-  local d=$out/cafe/drive-d x=$out/cafe/drive-x
+  local d=$cafe/drive-d x=$cafe/drive-x
   echo
   echo "== the icons"
   echo "  shared, X:\\QelDir\\HalvMenu\\Icon\\:"
@@ -312,24 +212,30 @@ products() {
 }
 
 main() {
-  cafe
+  cat "$out/logs/cafe-start.txt"
   evening
-  stop_peers
+  administrator
   products
 }
 
-# A wineserver of its own, started outside the transcript's pipe, which it would hold open.
-run reg add 'HKLM\SOFTWARE\Halvik\Qel' /f >/dev/null
-WINEPREFIX=$VX_WINEPREFIX wineserver -k 2>/dev/null || true
-WINEPREFIX=$VX_WINEPREFIX wineserver -p >/dev/null 2>&1
-run reg add 'HKLM\SOFTWARE\Halvik\Qel' /f >/dev/null  # the prefix's own services start here too
+# The café starts outside the transcript's pipe: the wineserver and the prefix's services it
+# starts would hold the pipe open.
+if ! bash "$cafe_script" start --no-usage "$cafe" >"$out/logs/cafe-start.txt" 2>&1; then
+  cat "$out/logs/cafe-start.txt"
+  echo "the demo FAILED: the café did not start"
+  exit 1
+fi
+load_cafe "$cafe"
+cp "$cafe/client-windows.txt" "$out/logs/client-windows.start"
 # A failing evening still ends with where its traces are.
 set +e
 (set -e; main) 2>&1 | tee "$out/transcript.txt"
 status=${PIPESTATUS[0]}
 set -e
+cleanup
 echo
 [ "$status" -eq 0 ] || echo "the demo FAILED ($status); what it did is in the transcript and the logs"
 echo "everything the demo made: $out"
-echo "  transcript.txt, icons.png, logs/, pages/, cafe/ (drive-x: network drive, drive-d: install root), prefix/"
+echo "  transcript.txt, icons.png, logs/ (the pages' reports), pages/, cafe/ (the café: prefix/, drive-x/"
+echo "  the network drive, drive-d/ the install root, logs/ of the peers)"
 exit "$status"

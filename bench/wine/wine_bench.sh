@@ -93,7 +93,7 @@ windows
 
 for variant in server client; do
   (exec "$tree/wine-run" "$bin/manager.exe" --variant $variant --result 0 \
-    --log "Z:${work//\//\\}\\$variant-manager.log" --lifetime 86400000 --unlogged >/dev/null 2>&1) &
+    --log "Z:${work//\//\\}\\$variant-manager.log" --unlogged >/dev/null 2>&1) &
   peers+=($!)
 done
 for variant in server client; do

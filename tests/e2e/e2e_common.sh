@@ -86,7 +86,7 @@ start_manager() {
   rm -f "$log"
   # exec: the background job is the manager's own process, so stop_managers ends it.
   (exec "$build/wine-run" "$(winpath "$build/bin/manager.exe")" --variant "$variant" \
-    --result "$result" --log "$(winpath "$log")" --lifetime 120000) &
+    --result "$result" --log "$(winpath "$log")") &
   managers+=($!)
   for _ in $(seq 300); do
     grep -q '^ready' "$log" 2>/dev/null && return 0

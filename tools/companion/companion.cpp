@@ -4,7 +4,7 @@
 //   VX_<NAME>_CALLS   how many times to call back (default 0); <NAME> is VANTORAS or VANTORAC
 //   VX_<NAME>_INSIDE  "1": call back from inside "Exp_StartMemory"; otherwise from a thread
 //                     of its own, which "Exp_StopMemory" waits for
-//   VX_COMPANION_LOG  the log, one line per event: "start VantoraS", "call VantoraS 1" (with
+//   VX_COMPANION_LOG  the log, one line per event: "start VantoraS", "call 1 VantoraS" (with
 //                     the callback's answer), "stop VantoraS", "unload VantoraS"
 #include <windows.h>
 

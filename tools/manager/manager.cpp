@@ -7,6 +7,8 @@
 //
 //   manager.exe --variant server|client [--result N] [--delay MS] [--silent] [--log FILE]
 //               [--ready-event NAME] [--count N] [--lifetime MS] [--unlogged]
+// It runs until it is stopped, unless --count N (it ends after N requests) or --lifetime MS (it
+// ends MS milliseconds after its start) asks it to end by itself, with exit code 0.
 // --unlogged: requests are answered without a line each (the ready line is still written), so
 // that the answer costs what a manager's own work costs, for timing its callers.
 #include <windows.h>
@@ -42,7 +44,8 @@ struct Options {
   std::string log;
   std::string ready_event;
   long count = -1;
-  DWORD lifetime = 60000;
+  bool timed = false;  // --lifetime given
+  DWORD lifetime = 0;
 };
 
 std::string readable(const unsigned char* p, std::size_t max, std::size_t* length) {
@@ -95,7 +98,10 @@ bool parse(int argc, char** argv, Options* o) {
       if (a == "--log") o->log = v;
       if (a == "--ready-event") o->ready_event = v;
       if (a == "--count") o->count = std::strtol(v, nullptr, 0);
-      if (a == "--lifetime") o->lifetime = std::strtoul(v, nullptr, 0);
+      if (a == "--lifetime") {
+        o->timed = true;
+        o->lifetime = std::strtoul(v, nullptr, 0);
+      }
     } else {
       std::fprintf(stderr, "manager: unknown or incomplete argument %s\n", a.c_str());
       return false;
@@ -133,9 +139,13 @@ int main(int argc, char** argv) {
 
   DWORD start = GetTickCount();
   for (long served = 0; o.count < 0 || served < o.count; ++served) {
-    DWORD elapsed = GetTickCount() - start;
-    if (elapsed >= o.lifetime) break;
-    if (WaitForSingleObject(request, o.lifetime - elapsed) != WAIT_OBJECT_0) break;
+    DWORD wait = INFINITE;
+    if (o.timed) {
+      const DWORD elapsed = GetTickCount() - start;
+      if (elapsed >= o.lifetime) break;
+      wait = o.lifetime - elapsed;
+    }
+    if (WaitForSingleObject(request, wait) != WAIT_OBJECT_0) break;
     short command = static_cast<short>(vx::load_le16(view));
     if (!o.unlogged) {
       std::size_t param_len = 0, text_len = 0;

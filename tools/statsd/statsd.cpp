@@ -10,6 +10,8 @@
 //   statsd.exe [--port N] [--table FILE] [--mode MODE] [--delay MS] [--log FILE]
 //              [--ready-event NAME] [--lifetime MS] [--count-clicks 1]
 //
+// It runs until it is stopped, unless --lifetime MS asks it to end MS milliseconds after its
+// start, with exit code 0.
 // --port 0 (the default) lets the system choose the port; it is logged. The table file holds
 // one "<count> <name>" per line, sent in that order (duplicates too). MODE is how queries are
 // answered:
@@ -46,7 +48,8 @@ struct Options {
   DWORD delay = 1500;
   std::string log;
   std::string ready_event;
-  DWORD lifetime = 60000;
+  bool timed = false;  // --lifetime given
+  DWORD lifetime = 0;
   bool count_clicks = false;
 };
 
@@ -84,6 +87,7 @@ bool parse(int argc, char** argv, Options* o) {
     } else if (a == "--ready-event") {
       o->ready_event = v;
     } else if (a == "--lifetime") {
+      o->timed = true;
       o->lifetime = std::strtoul(v, nullptr, 0);
     } else if (a == "--count-clicks") {
       o->count_clicks = std::strtoul(v, nullptr, 0) != 0;
@@ -235,14 +239,21 @@ int main(int argc, char** argv) {
 
   const DWORD start = GetTickCount();
   for (;;) {
-    DWORD elapsed = GetTickCount() - start;
-    if (elapsed >= o.lifetime) break;
+    timeval tv{};
+    timeval* wait = nullptr;  // until a datagram comes
+    if (o.timed) {
+      const DWORD elapsed = GetTickCount() - start;
+      if (elapsed >= o.lifetime) break;
+      const DWORD left = o.lifetime - elapsed;
+      tv = {static_cast<long>(left / 1000), static_cast<long>(left % 1000) * 1000};
+      wait = &tv;
+    }
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(s, &readable);
-    DWORD left = o.lifetime - elapsed;
-    timeval tv{static_cast<long>(left / 1000), static_cast<long>(left % 1000) * 1000};
-    if (select(0, &readable, nullptr, nullptr, &tv) <= 0) continue;
+    const int ready = select(0, &readable, nullptr, nullptr, wait);
+    if (ready < 0) Sleep(50);  // a failing wait is tried again, not spun on
+    if (ready <= 0) continue;
     Bytes d(65536);
     sockaddr_in from{};
     int from_size = sizeof from;

@@ -57,7 +57,7 @@ start_manager server 0 "$work/server-manager.log"
 start_manager client 0 "$work/client-manager.log"
 iconv -f UTF-8 -t GBK "$source_tree/demo/config/stats_table.txt" >"$work/stats-table.txt"
 start_stats() {
-  start_statsd "$work/statsd.log" --table "$(winpath "$work/stats-table.txt")" --lifetime 300000 ||
+  start_statsd "$work/statsd.log" --table "$(winpath "$work/stats-table.txt")" ||
     fail "the statistics server did not start: $(cat "$work/statsd.log.err")"
 }
 start_stats

@@ -14,8 +14,8 @@ source "$source_tree/tests/e2e/e2e_common.sh"
 private_network "$0" "$@"  # the statistics server's port is fixed and the machine's
 out=$out$kind_suffix
 
-# The test's own folder: the demo makes it anew.
-[ -d "$out/prefix" ] && WINEPREFIX=$out/prefix wineserver -k 2>/dev/null || true
+# The test's own folder: the demo makes it anew (its café stopped first).
+[ -f "$out/cafe/.vantora-cafe" ] && bash "$source_tree/scripts/cafe.sh" stop "$out/cafe" >/dev/null 2>&1 || true
 rm -rf "$out"
 # demo <folder>: one run. The demo's own output is its transcript (kept in the folder) and the
 # closing lines; its errors go to the transcript too, whose end is shown when it fails.

@@ -92,7 +92,7 @@ start_manager server 7 "$logs/server.log"
 start_manager client 0 "$logs/client.log"
 printf '5 RPG\n3 游\n' | gbk >"$logs/stats-table.txt"
 rm -f "$logs/statsd.log"
-start_statsd "$logs/statsd.log" --table "$(winpath "$logs/stats-table.txt")" --lifetime 400000 ||
+start_statsd "$logs/statsd.log" --table "$(winpath "$logs/stats-table.txt")" ||
   fail "statsd did not take port 5321: $(cat "$logs/statsd.log.err")"
 statsd=$statsd_pid
 

@@ -258,7 +258,7 @@ stats_group() {
   # The server's table, 淺城 with a trail byte equal to a backslash.
   printf '30 魔兽世界\n12 传奇\n7 淺城\n3 Alpha\n' | iconv -f UTF-8 -t GBK >"$table"
   rm -f "$stats_log"
-  start_statsd "$stats_log" --table "$(winpath "$table")" --lifetime 120000 ||
+  start_statsd "$stats_log" --table "$(winpath "$table")" ||
     fail "statsd did not take port 5321: $(cat "$stats_log.err")"
   local statsd=$statsd_pid
 
