@@ -52,9 +52,12 @@ configure "$build/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
 cmake --build "$build/win32" -j"$jobs"
 ctest --test-dir "$build/win32" -j4 --output-on-failure || status=1
 
-step "Release files (scripts/release.sh), registered and scripted once under Wine"
+step "Release files (scripts/release.sh), registered and scripted once under Wine; the package under msiexec"
 if VX_BUILD_ROOT=$build "$root/scripts/release.sh"; then
   bash "$root/tests/e2e/release/release_check.sh" "$build/release" || status=1
+  for arch in win32 win64; do
+    VX_WINEARCH=$arch bash "$root/tests/e2e/msi/msi_check.sh" "$build/release" || status=1
+  done
 else
   status=1
 fi

@@ -34,14 +34,32 @@ work_folder() {
 }
 
 # fresh_prefix <name>: a new, empty prefix <build>/e2e-prefix-control-<name> (with -win64 after
-# it in a 64-bit prefix), whose Wine processes end with the script.
+# it in a 64-bit prefix), whose Wine processes end with the script. A prefix takes about 600 MB
+# (a 64-bit one's system folders are links): end_prefixes, the script's exit trap, removes every
+# prefix the script made when it passes, and keeps them for a look when it fails (or when
+# VX_KEEP_PREFIXES is set). A script with an exit trap of its own calls end_prefixes in it.
+made_prefixes=()
 fresh_prefix() {
   export VX_WINEPREFIX="$build/e2e-prefix-control-$1$kind_suffix"
   [ -d "$VX_WINEPREFIX" ] && WINEPREFIX=$VX_WINEPREFIX wineserver -k 2>/dev/null || true
   rm -rf "$VX_WINEPREFIX" "$VX_WINEPREFIX.lock"
-  trap 'WINEPREFIX=$VX_WINEPREFIX wineserver -k 2>/dev/null || true' EXIT
+  made_prefixes+=("$VX_WINEPREFIX")
+  trap end_prefixes EXIT
   # No display: a message box or dialog fails at once instead of waiting for a click.
   unset DISPLAY
+}
+
+# end_prefixes: ends the Wine processes of every prefix fresh_prefix made; removes the prefixes
+# when the script is passing (exit status 0).
+end_prefixes() {
+  local status=$? p
+  for p in "${made_prefixes[@]}"; do
+    WINEPREFIX=$p wineserver -k 2>/dev/null || true
+    if [ "$status" -eq 0 ] && [ -z "${VX_KEEP_PREFIXES:-}" ]; then
+      rm -rf "$p" "$p.lock"
+    fi
+  done
+  return "$status"
 }
 
 # run <program> <args...>: a Win32 program in the prefix. The system programs named bare

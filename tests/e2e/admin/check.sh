@@ -58,7 +58,7 @@ start_stats() {
     fail "the statistics server did not start: $(cat "$work/statsd.log.err")"
 }
 start_stats
-trap 'kill "$statsd_pid" 2>/dev/null || true; stop_managers; WINEPREFIX=$VX_WINEPREFIX wineserver -k 2>/dev/null || true' EXIT
+trap 'code=$?; kill "$statsd_pid" 2>/dev/null || true; stop_managers; (exit $code); end_prefixes' EXIT
 run regsvr32 /s 'D:\Halv\gamemenu\VantoraOcx.ocx' || fail "regsvr32 answered $?"
 
 # ---- the checks ----
