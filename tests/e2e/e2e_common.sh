@@ -49,17 +49,24 @@ fresh_prefix() {
   unset DISPLAY
 }
 
-# end_prefixes: ends the Wine processes of every prefix fresh_prefix made; removes the prefixes
-# when the script is passing (exit status 0).
+# end_prefixes: ends the Wine processes of every prefix the script made (fresh_prefix, or added
+# to made_prefixes); removes the prefixes when the script is passing (exit status 0). What a
+# program left in a prefix's temporary folders fails the script and keeps that prefix, as the
+# test command's own watch of those folders would have found it.
 end_prefixes() {
-  local status=$? p
+  local status=$? p left
   for p in "${made_prefixes[@]}"; do
     WINEPREFIX=$p wineserver -k 2>/dev/null || true
-    if [ "$status" -eq 0 ] && [ -z "${VX_KEEP_PREFIXES:-}" ]; then
+    left=$(find "$p"/drive_c/users/*/Temp "$p"/drive_c/windows/temp -mindepth 1 -maxdepth 1 \
+             2>/dev/null || true)
+    if [ -n "$left" ]; then
+      printf 'FAIL: left in the temporary folders of %s:\n%s\n' "$p" "$left" >&2
+      status=1
+    elif [ "$status" -eq 0 ] && [ -z "${VX_KEEP_PREFIXES:-}" ]; then
       rm -rf "$p" "$p.lock"
     fi
   done
-  return "$status"
+  exit "$status"
 }
 
 # run <program> <args...>: a Win32 program in the prefix. The system programs named bare
