@@ -4,7 +4,8 @@
 #   - with no boot product's AppPath and no INSTALLROOT it refuses, says why, and changes nothing;
 #   - an older version installs under the AppPath's root, the 32-bit view's on 32-bit Windows,
 #     the 64-bit view's in a 64-bit prefix (the control's second view); this version replaces
-#     it in place (major upgrade);
+#     it in place (major upgrade) while a page holds the old control open: a restart is asked
+#     for, the old control keeps working until then, the restart puts the new one in place;
 #   - the installed control is registered (in the 32-bit view only on 64-bit Windows) and a page
 #     scripts it by its ProgID; the installed program starts;
 #   - the same version (another build of it) and an older one are refused and change nothing;
@@ -15,7 +16,8 @@
 #   msi_check.sh <release build tree>
 set -euo pipefail
 build=$1
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../../.." && pwd)
 source "$root/tests/e2e/e2e_common.sh"
 work=$(work_folder "$build/e2e-msi")
 rm -rf "$work"
@@ -57,17 +59,20 @@ done
 printf 'the café'"'"'s menu\n' >"$work/e/Menu/gamemenu/VantoraConfig.xml"
 
 # The installer's exit statuses as a Linux process gets them (the low 8 bits): 1603 a fatal error
-# (here: a launch condition not met).
+# (here: a launch condition not met), 3010 done but a restart is needed.
 fatal=$((1603 % 256))
+restart=$((3010 % 256))  # done; a file in use is put in place at the next restart
 msiexec_log=0
 # msi <msiexec arguments...>: msiexec silently with a verbose log; the log's path in $log, the
-# installer's exit status in $rc. Waits for the installer's processes to end.
+# installer's exit status in $rc. Waits for the installer's processes to end (for every process
+# of the prefix, unless a page is holding the control: msi_wait=).
+msi_wait=1
 msi() {
   msiexec_log=$((msiexec_log + 1))
   log=$work/msiexec-$msiexec_log.log
   rc=0
   run msiexec "$@" /qn /l*v "$(winpath "$log")" >>"$work/msiexec.out" 2>&1 || rc=$?
-  WINEPREFIX=$VX_WINEPREFIX wineserver -w
+  if [ -n "$msi_wait" ]; then WINEPREFIX=$VX_WINEPREFIX wineserver -w; fi
   [ -f "$log" ] || fail "msiexec $* wrote no log"
 }
 # refused_by <text>: the last run stopped at the launch conditions, before costing anything, and
@@ -144,10 +149,29 @@ msi /i "$(winpath "$work/VantoraOcx-$older.msi")"
 [ "$rc" -eq 0 ] || fail "installing $older answered $rc (log $log)"
 expect_installed "$older" d/Halv
 
-# 3. This version replaces it in place (a major upgrade).
-msi /i "$(winpath "$work/VantoraOcx-$version.msi")"
-[ "$rc" -eq 0 ] || fail "the upgrade to $version answered $rc (log $log)"
+# 3. This version replaces it in place (a major upgrade), while a page holds the old control
+# open: the installer asks for a restart (3010), the old control keeps working and registered
+# until then, and the restart puts the new one in place.
+held=$work/held released=$work/released
+(run cscript //nologo "$(winpath "$here/hold.js")" "$(winpath "$held")" "$(winpath "$released")" \
+   >"$work/hold.out" 2>&1) &
+holder=$!
+for _ in $(seq 300); do [ -f "$held" ] && break; sleep 0.1; done
+[ -f "$held" ] || fail "the page holding the control did not start: $(cat "$work/hold.out")"
+msi_wait= msi /i "$(winpath "$work/VantoraOcx-$version.msi")"
+[ "$rc" -eq "$restart" ] || fail "the upgrade to $version under a held control answered $rc (log $log)"
+[ "$(installed_version "$work/d/Halv/gamemenu/VantoraOcx.ocx")" = "$older.0" ] ||
+  fail "the held control was replaced under the page"
+[ "$(class_server | tr a-z A-Z)" = 'D:\HALV\GAMEMENU\VANTORAOCX.OCX' ] ||
+  fail "the held control is no longer registered: $(class_server)"
+[ "$(products)" = "$version" ] || fail "after the upgrade the products installed are: $(products)"
+touch "$released"
+wait "$holder" || fail "the page holding the control failed: $(cat "$work/hold.out")"
+WINEPREFIX=$VX_WINEPREFIX wineserver -w
+run wineboot -r >/dev/null 2>&1  # the restart
+WINEPREFIX=$VX_WINEPREFIX wineserver -w
 expect_installed "$version" d/Halv
+[ -z "$(find "$work/d/Halv/gamemenu" -maxdepth 1 -iname '*.tmp')" ] || fail "the restart left a staged file"
 if [ "$prefix_kind" = win64 ]; then
   ! run 'C:\windows\system32\reg.exe' query "HKLM\\Software\\Classes\\CLSID\\$clsid" /reg:64 >/dev/null 2>&1 ||
     fail "the control is registered in the 64-bit view"
@@ -207,4 +231,5 @@ left=$(grep -i -n -e 'vantoraocx' -e "${clsid:1:36}" -e 'B073A5F97342E234EB6A401
 [ -z "$left" ] || fail "the registry still holds the product:"$'\n'"$left"
 
 echo "The package $version ($prefix_kind): refused without a root, installed $older, upgraded to it" \
-     "and to $newer, same and older refused, removed; scripted by its ProgID"
+     "under a held control (put in place at the restart) and to $newer elsewhere, same and older" \
+     "refused, removed; scripted by its ProgID"
