@@ -41,6 +41,21 @@ fi
 # Another apt or dpkg (an unattended upgrade, a second installer) may hold the locks: wait for
 # them, up to VX_APT_LOCK_WAIT seconds (10 minutes), instead of failing at once.
 lock_wait=${VX_APT_LOCK_WAIT:-600}
-apt-get -o DPkg::Lock::Timeout="$lock_wait" update -qq
-apt-get -o DPkg::Lock::Timeout="$lock_wait" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# apt_get <arguments...>: apt-get, quiet unless it fails. apt-get waits for dpkg's locks itself
+# (DPkg::Lock::Timeout) but not for the package lists' lock of "update": that is tried again
+# every 5 s until the same bound.
+apt_get() {
+  local deadline=$((SECONDS + lock_wait)) out said=
+  while ! out=$(apt-get -o DPkg::Lock::Timeout="$lock_wait" "$@" 2>&1); do
+    if ! grep -q 'Could not get lock' <<<"$out" || [ "$SECONDS" -ge "$deadline" ]; then
+      printf '%s\n' "$out" >&2
+      return 1
+    fi
+    [ -n "$said" ] || echo "another apt holds its lock: waiting (up to ${lock_wait} s)"
+    said=1
+    sleep 5
+  done
+}
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"
 gbk_locale
