@@ -9,8 +9,9 @@
 #   - the installed control is registered (in the 32-bit view only on 64-bit Windows) and a page
 #     scripts it by its ProgID; the installed program starts;
 #   - the same version (another build of it) and an older one are refused and change nothing;
-#   - a newer version upgrades it into the folder INSTALLROOT names; removal unregisters the control and removes its two files,
-#     keeps every file of the café's, and leaves nothing of the product in the registry.
+#   - a newer version upgrades it into the folder INSTALLROOT names;
+#   - removal unregisters the control and removes its two files, keeps every file of the café's,
+#     and leaves nothing of the product in the registry.
 # The older and newer versions are built by scripts/release.sh with VX_VERSION in a tree of
 # their own (<release tree>/msi-versions). VX_WINEARCH=win64 runs it in a 64-bit prefix.
 #   msi_check.sh <release build tree>
