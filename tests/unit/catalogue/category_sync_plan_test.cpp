@@ -320,5 +320,46 @@ TEST_F(CategorySyncPlanTest, AnUnattendedSyncKeepsTheIconsOfAProgramFolderThatIs
   EXPECT_EQ(names(shared()), Names{"A.ico"});
 }
 
+// An icon folder that could not be listed leaves out the passes that need its entries: the
+// outcome names it, so that a sync does not count the category as brought in line.
+TEST_F(CategorySyncPlanTest, AnIconFolderThatCouldNotBeListedIsNamed) {
+  add_program("A.exe", 1);
+  folders();
+  write(in(shared(), "A.ico"), icon(1));
+  write(in(local(), "A.ico"), icon(1));
+  struct {
+    const char* what;
+    std::function<void()> fault;
+    std::string folder;  // named by the outcome; empty: none
+    long error;
+  } cases[] = {
+      {"both listed", [] {}, "", 0},
+      {"the shared folder denied",
+       [&] { files_.fail(FileOp::kFind, in(shared(), "*.*"), err::kAccessDenied).on_call(1); },
+       shared(), err::kAccessDenied},
+      {"the local folder not ready",
+       [&] { files_.fail(FileOp::kFind, in(local(), "*.*"), err::kNotReady).on_call(1); }, local(),
+       err::kNotReady},
+      {"the shared folder gone when listed after pass 2",
+       [&] {
+         files_.fail(FileOp::kFind, in(shared(), "*.*"), err::kPathNotFound).on_call(2);
+         files_.fail(FileOp::kAttributes, shared(), err::kPathNotFound).from_call(2);
+       },
+       shared(), err::kPathNotFound},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    files_.clear_faults();
+    write(in(shared(), "Old.ico"),
+          icon(2));  // pass 2 removes it: the shared folder is listed again
+    c.fault();
+    const SyncOutcome done = SyncCategoryIcons("RPG", kOwner, SyncHooks());
+    EXPECT_TRUE(done.ran);
+    EXPECT_EQ(done.folder_state, ProgramFolderState::kListed);
+    EXPECT_EQ(done.unlisted_folder, c.folder);
+    EXPECT_EQ(done.unlisted_error, c.error);
+  }
+}
+
 }  // namespace
 }  // namespace vx
