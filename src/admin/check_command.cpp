@@ -31,6 +31,7 @@
 #include "platform/browsers.h"
 #include "platform/clock.h"
 #include "platform/com.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/gbk.h"
 #include "platform/pe_resources.h"
@@ -457,10 +458,22 @@ void check_views(Report& r, const Machine& m) {
     // it is listed here only when the plan stops before its listings.
     const SyncPlan plan = PlanCategorySync(name.c_str(), 0);
     std::size_t programs = plan.programs;
+    long unreadable = plan.folder_state == ProgramFolderState::kUnreadable ? plan.folder_error : 0;
     if (!plan.runnable) {
       std::vector<std::string> listed;
-      CPathHelper::Instance().ListProgramFiles(listed, folder);
+      long error = 0;
+      CPathHelper::Instance().ListProgramFiles(listed, folder, &error);
       programs = listed.size();
+      if (!err::is_not_found(error)) unreadable = error;  // "not found": a folder without entries
+    }
+    // A folder that is there and cannot be listed: the click makes and removes none of its icons.
+    if (unreadable != 0) {
+      facts.push_back(Number("error", unreadable));
+      r.Add(id, Level::kProblem,
+            format("视图 %s 绑定的目录 %s 无法读取 (%s), 点击分类时不会生成或删除它的图标",
+                   name.c_str(), folder.c_str(), error_text(unreadable).c_str()),
+            "检查目录的权限, 以及网络或磁盘是否正常", facts);
+      continue;
     }
     facts.push_back(Number("programs", static_cast<std::int64_t>(programs)));
     std::string next;
