@@ -129,11 +129,13 @@ bool is_folder(const std::string& path) {
   return a != fattr::kInvalid && (a & fattr::kDirectory);
 }
 
-// Whether a listing gave all of a folder's entries: it was listed, or it failed as "not found"
-// while the folder is there (a drive root without entries gives no "." or ".."). A folder that
-// is not there, or that could not be listed, holds what nobody knows.
+// Whether a listing gave all of a folder's entries: it was listed, or it found nothing to match
+// while the folder is there (a drive root without entries gives no "." or ".."). "Path not
+// found" names no folder, even where the attributes find one (a trailing blank, which they
+// drop and the listing keeps). A folder that is not there, or that could not be listed, holds
+// what nobody knows.
 bool listed_whole(const Listing& l, const std::string& folder) {
-  return l.error == 0 || (err::is_not_found(l.error) && is_folder(folder));
+  return l.error == 0 || (l.error == err::kFileNotFound && is_folder(folder));
 }
 
 // How the program folder was found: a listing that failed as "not found" is a missing folder,

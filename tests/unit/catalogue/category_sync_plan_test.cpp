@@ -279,9 +279,6 @@ TEST_F(CategorySyncPlanTest, FilesThatCouldNotBeCopiedOrRemovedAreNamed) {
 TEST_F(CategorySyncPlanTest, AnUnattendedSyncKeepsTheIconsOfAProgramFolderThatIsGone) {
   add_program("A.exe", 1);
   folders();
-  write(in(shared(), "A.ico"), icon(1));
-  write(in(shared(), "Old.ico"), icon(2));
-  write(in(local(), "Old.ico"), icon(2));
   SyncHooks hooks;
   hooks.keep_icons_of_missing_folder = true;
   struct {
@@ -291,10 +288,18 @@ TEST_F(CategorySyncPlanTest, AnUnattendedSyncKeepsTheIconsOfAProgramFolderThatIs
     ProgramFolderState state;
   } cases[] = {
       {"not there", root() + "Games\\Gone", 0, ProgramFolderState::kMissing},
+      // Asked for its attributes the folder is found, the name of its listing is not.
+      {"the listing's path not there", programs(), err::kPathNotFound,
+       ProgramFolderState::kMissing},
+      {"a trailing blank, which the attributes drop", programs() + " ", 0,
+       ProgramFolderState::kMissing},
       {"unreadable", programs(), err::kNetNameDeleted, ProgramFolderState::kUnreadable},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    write(in(shared(), "A.ico"), icon(1));
+    write(in(shared(), "Old.ico"), icon(2));
+    write(in(local(), "Old.ico"), icon(2));
     views({{"RPG", "1", c.folder}});
     files_.clear_faults();
     if (c.error) files_.fail(FileOp::kFind, in(c.folder, "*.*"), c.error);
