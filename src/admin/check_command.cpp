@@ -445,7 +445,12 @@ void check_views(Report& r, const Machine& m) {
             "视图名不要以 \\ 或 / 开头, 不含 ':' 或 \"..\", 也不要是设备名", facts);
       continue;
     }
-    const bool present = !folder.empty() && is_folder(folder);
+    // What the next tab click would do, without doing it. The plan lists the program folder;
+    // it is listed here only when the plan stops before its listings. A folder whose listing
+    // names no folder (a trailing blank, which the attributes drop) is gone for the click too.
+    const SyncPlan plan = PlanCategorySync(name.c_str(), 0);
+    const bool present = !folder.empty() && is_folder(folder) &&
+                         !(plan.runnable && plan.folder_state == ProgramFolderState::kMissing);
     facts.push_back(Bool("present", present));
     if (!present) {
       r.Add(id, Level::kProblem,
@@ -454,9 +459,6 @@ void check_views(Report& r, const Machine& m) {
             "恢复游戏目录, 或在视图文件中改正 ViewAssociatePath", facts);
       continue;
     }
-    // What the next tab click would do, without doing it. The plan lists the program folder;
-    // it is listed here only when the plan stops before its listings.
-    const SyncPlan plan = PlanCategorySync(name.c_str(), 0);
     std::size_t programs = plan.programs;
     long unreadable = plan.folder_state == ProgramFolderState::kUnreadable ? plan.folder_error : 0;
     if (!plan.runnable) {
