@@ -188,6 +188,14 @@ check_run no-folder
 expect no-folder 1 'f["bound"] and not f["present"] and f["folder"] == "X:\\Games\\RPG"' 'view:网络游戏/RPG'
 mv "$x/Games/RPG.away" "$x/Games/RPG"
 
+# A bound folder written with a trailing blank: its attributes are found, the listing of the
+# click names no folder.
+sed -i 's|ViewAssociatePath="X:\\Games\\RPG"|ViewAssociatePath="X:\\Games\\RPG "|' "$views"
+grep -q 'RPG "' "$views" || fail "the view file was not changed"
+check_run blank-folder
+expect blank-folder 1 'f["bound"] and not f["present"] and f["folder"] == "X:\\Games\\RPG "' 'view:网络游戏/RPG'
+cp "$work/views.good" "$views"
+
 # stats_run <name>: the stats reports as <name>-stats.txt and <name>-stats.json.
 stats_run() { admin_run stats "$1-stats"; }
 # The table in the popularity sort's order: of the two games with 3 clicks, 扫雷 before 传奇,
