@@ -1,0 +1,58 @@
+// Names made of the pieces that matter to the name rule: separators, dots, blanks, drive and
+// stream colons, device names, wildcards, and GBK characters whose trail byte is '\', '|' or a
+// letter (淺 is 9C 5C, 表 is B1 ED), with lead bytes left without their trail byte.
+#pragma once
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <string>
+#include <vector>
+
+namespace vx::fuzz {
+
+inline const std::vector<std::string>& name_pieces() {
+  static const std::vector<std::string> pieces = {
+      "a",    "Night", ".xml",     ".",        "..",       "...",      " ",    "/",
+      "\\",   "\\\\",  ":",        "C:",       "::$DATA",  "CON",      "nul",  "Com1",
+      "LPT9", "aux.",  "*",        "?",        "<",        ">",        "|",    "\"",
+      "~1",   "\t",    "\x9C\x5C", "\xB1\xED", "\x81\x7C", "\xD2\xBB", "\x81", "\xFE"};
+  return pieces;
+}
+
+// A name of up to `max_pieces` pieces.
+inline std::string make_name(FuzzedDataProvider& in, int max_pieces = 10) {
+  const std::vector<std::string>& p = name_pieces();
+  std::string name;
+  for (int n = in.ConsumeIntegralInRange(0, max_pieces); n > 0; --n)
+    name += p[in.ConsumeIntegralInRange<std::size_t>(0, p.size() - 1)];
+  return name;
+}
+
+// The text as XML character data of an attribute value in double quotes.
+inline std::string xml_escaped(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\t':
+        out += "&#9;";
+        break;  // attribute values read a tab as a blank
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace vx::fuzz
