@@ -8,22 +8,13 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace vx::fuzz {
+#include "common/check.h"
 
-[[noreturn]] inline void fail(const char* what) {
-  std::fputs(what, stderr);
-  std::fputc('\n', stderr);
-  std::abort();
-}
-inline void check(bool condition, const char* what) {
-  if (!condition) fail(what);
-}
+namespace vx::fuzz {
 
 constexpr bool is_lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 constexpr bool is_trail(unsigned char c) { return c >= 0x40 && c <= 0xFE; }

@@ -3,15 +3,29 @@
 // (also when a failed check aborts the run).
 #pragma once
 
-#include <cstdlib>
+#include <cstdint>
 #include <string>
 
+#include "common/check.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/posix/files.h"
+#include "platform/ui.h"
 #include "support/temp_folder.h"
 
 namespace vx::fuzz {
+
+// Message boxes and debugger output of the readers, counted and dropped: a long run would
+// otherwise fill the error output, or the memory of a recording double.
+class QuietUi final : public UserInterfacePort {
+ public:
+  int message_box(WindowHandle, const char*, const char*, std::uint32_t) override {
+    ++boxes;
+    return 0;
+  }
+  void debug_output(const char*) override {}
+  long boxes = 0;
+};
 
 class MenuFolders {
  public:
