@@ -8,13 +8,11 @@
 // read by the native resource reader.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench_times.h"
@@ -127,9 +125,6 @@ Cafe& cafe() {
   write(c->root + "QelDir\\HalvMenu\\VantoraConfig.xml",
         "<?xml version=\"1.0\" encoding=\"GBK\"?><VantoraConfig><VantoraAttr>" + views +
             "</VantoraAttr></VantoraConfig>");
-  // A view file written moments ago is read on every click until it is 2 seconds old; the
-  // clicks measured here are those of a file that has settled.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
   return *c;
 }
 

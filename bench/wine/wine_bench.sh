@@ -140,8 +140,7 @@ view_file() {
     fi
     printf '  </VantoraAttr>\r\n</VantoraConfig>\r\n'
   } >"$menu/VantoraConfig.xml"
-  # A cafe's view file was written long before a click: an old write time, so the control's
-  # kept view record is used as on a client (it keeps only views of a file left alone a while).
+  # A cafe's view file was written long before a click.
   touch -d '-10 minutes' "$menu/VantoraConfig.xml"
 }
 view_file 0

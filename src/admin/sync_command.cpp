@@ -3,7 +3,6 @@
 // a progress line, a summary, and a clean stop on Ctrl+C.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "admin/commands.h"
 #include "admin/console.h"
 #include "admin/sync_console.h"
+#include "admin/test_hooks.h"
 #include "catalogue/category_sync.h"
 #include "config/menu_files.h"
 #include "config/view_info.h"
@@ -26,10 +26,6 @@ namespace vx::admin {
 namespace {
 
 constexpr WindowHandle kNoWindow = 0;
-
-// Test aid: Ctrl+C is sent to the program's own console once this many icons are made
-// (VX_SYNC_CTRL_C_AFTER), so that a test stops a run through the real handler at a known point.
-constexpr char kCtrlCAfterVariable[] = "VX_SYNC_CTRL_C_AFTER";
 
 // The view names of the view file, in document order, as the lookup of a view finds them.
 // False when the file cannot be read (a missing network drive has shown its own message).
@@ -174,9 +170,6 @@ int RunSync(const Options& options) {
   std::size_t planned = 0;  // icons to make in the categories not yet run
   for (const Job& job : jobs) planned += job.plan.to_make;
 
-  long ctrl_c_after = -1;
-  if (const char* after = std::getenv(kCtrlCAfterVariable)) ctrl_c_after = std::atol(after);
-
   ClockPort* clock = platform().clock;
   std::uint64_t ticks = ExtendTickCount(0, clock->tick());
   const std::uint64_t start = ticks;
@@ -213,8 +206,7 @@ int RunSync(const Options& options) {
           prefix + format(": 图标 %u/%u，%.1f 个/秒", unsigned(p.done), unsigned(p.total), rate);
       if (rate > 0 && left) text += "，剩余约 " + duration(std::uint64_t(left / rate + 0.5));
       line.update(text, ms, p.done == p.total);
-      if (ctrl_c_after >= 0 && icons_done == std::size_t(ctrl_c_after) && !SendCtrlC())
-        Err("无法向本控制台发送 Ctrl+C。\n");
+      OnSyncIconsMade(icons_done);
     };
     SyncOutcome done = SyncCategoryIcons(job.name.c_str(), kNoWindow, hooks);
     // The click copies an icon to the local folder one click after making it: the passes run

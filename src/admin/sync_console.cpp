@@ -45,13 +45,6 @@ void StopDone() {
   if (g_stopped) SetEvent(g_stopped);
 }
 
-bool SendCtrlC() {
-  if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) return false;
-  // The handler runs on a thread the system starts for it.
-  for (int waited = 0; waited < 1000 && !g_stop; waited += 10) Sleep(10);
-  return g_stop;
-}
-
 bool StdoutIsConsole() {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;

@@ -17,10 +17,6 @@ bool StopRequested();
 // The run has stopped writing: a held stop event may let the process end.
 void StopDone();
 
-// Ctrl+C sent to this process's own console group, as a key press sends it; waits up to a second
-// for the handler to see it. False when the console could not send it.
-bool SendCtrlC();
-
 // Whether standard output is a console window.
 bool StdoutIsConsole();
 

@@ -4,6 +4,7 @@
 
 #include "config/menu_files.h"
 #include "paths/path_helper.h"
+#include "platform/path_buffer.h"
 #include "xml/BXMLFacade.h"
 #include "xml/BXMLNode.h"
 #include "xml/BXMLNodes.h"
@@ -20,7 +21,8 @@ std::string active_config_name(std::string_view folder) {
 
   BXMLFacade& xml = BXMLFacade::Instance();
   BXMLNode root;
-  // A file with a DTD is refused as one that is not valid XML.
+  // A file whose DTD declares entities or names an external subset is refused as one that is
+  // not valid XML; a bare document type declaration is read.
   if (!xml.Initialize() || !xml.Open(path.c_str(), BXML::kOpenRefuseDtd) || !xml.GetRoot(&root))
     return {};
 
@@ -39,14 +41,15 @@ std::string active_config_name(std::string_view folder) {
     if (!infos.GetItem(i, &info) || info.HasChildren() == 1) continue;
     long isDefault = 0;
     info.GetAttributeVal("IsDefault", isDefault);
-    // The File_Name as the callers append it to the folder: a file of a sub-folder is taken
-    // ("sub/Night.xml", as the XML library stores it, gives "sub\Night.xml", the form of a
-    // Windows path the page receives); one that could lead out of the folder is no name, as a
-    // missing one.
+    // The File_Name as Windows resolves it once the callers append it to the folder: a file of
+    // a sub-folder is taken ("sub/Night.xml", as the XML library stores it, gives
+    // "sub\Night.xml", the form of a Windows path the page receives); one that leads out of the
+    // folder, or that no file can have, is no name, as a missing one.
     std::string fileName;
     if (isDefault == 1 && info.GetAttributeVal("File_Name", fileName)) {
-      std::string inside = relative_path_inside(fileName);
-      if (!inside.empty()) name = std::move(inside);
+      std::string inside = resolved_path_inside(fileName);
+      if (!inside.empty() && folder.size() + inside.size() < kPathBufferSize)
+        name = std::move(inside);
     }
   }
   return name;

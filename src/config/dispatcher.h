@@ -13,12 +13,14 @@ extern const char kDispatcherFile[];
 // `folder` followed directly by "DispatherConfig.xml" (the callers' folders end in a
 // backslash; an empty folder means the current folder). "VantoraConfig.xml" when the choice is
 // not active (IsActiveArea 0 in 16 bits), else the File_Name of the last leaf Info whose
-// IsDefault is 1 and whose File_Name stays inside the folder. A File_Name may name a file in a
-// sub-folder; it comes back as Windows reads it, written with backslashes, each name without
-// trailing dots and blanks ("sub/Night.xml" gives "sub\Night.xml"). One that could lead out of
-// the folder (a drive or ':', a leading separator, a "." or ".." name, an empty name, a device)
-// is not taken, as if it were missing. Empty when no name could be determined. The dispatcher
-// file stays loaded in the process's BXMLFacade.
+// IsDefault is 1 and whose File_Name names a file inside the folder. A File_Name is taken as
+// Windows resolves it inside the folder and comes back written with backslashes: a file of a
+// sub-folder, empty and "." levels dropped, ".." taking back the level before it, each name
+// without trailing dots and blanks ("./sub//a/../Night.xml" gives "sub\Night.xml"). One that
+// leads out of the folder (a ".." past it, a drive or ':'), names a device, holds a character no
+// file name can (wildcards, '"', '<', '>', '|'), or makes with the folder a path longer than a
+// path buffer holds, is not taken, as if it were missing. Empty when no name could be
+// determined. The dispatcher file stays loaded in the process's BXMLFacade.
 std::string GetActiveConfigName(std::string_view folder);
 
 }  // namespace vx

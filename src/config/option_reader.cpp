@@ -26,8 +26,9 @@ int read_option(const char* path, const std::string& section, const std::string&
   try {
     dom::DocPtr doc = dom::create_default_document();
     trace_load(path);
-    // A missing or broken file, and one that declares a DTD (refused before anything of it is
-    // expanded), leave a document without a document element, found below.
+    // A missing or broken file, and one whose DTD declares entities or names an external subset
+    // (refused before anything of it is read), leave a document without a document element,
+    // found below.
     dom::load(doc, path, true);
     dom::NodePtr root = dom::document_element(doc);
     if (!root) return kReadFailed;

@@ -1,17 +1,16 @@
 #include "config/view_info.h"
 
-#include <algorithm>
-#include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "config/menu_files.h"
-#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "xml/BXMLFacade.h"
 #include "xml/BXMLNode.h"
+#include "xml/dom/dom.h"
 
 namespace vx {
 
@@ -20,7 +19,7 @@ const char kViewInfoPath[] = "VantoraConfig/VantoraAttr/ViewInfo";
 namespace {
 
 // The attributes a ViewInfo element held, one bit each: a missing one leaves its field of the
-// caller's record as it was, on a kept read as on a fresh one.
+// caller's record as it was.
 enum : unsigned {
   kHasName = 1u << 0,
   kHasCheck = 1u << 1,
@@ -30,7 +29,7 @@ enum : unsigned {
   kHasIconIndex = 1u << 5,
 };
 
-// One view as read from one version of the view file.
+// One view as read from the view file.
 struct ViewRead {
   VIEWINFO values;
   unsigned present = 0;
@@ -58,73 +57,47 @@ ViewRead read_view(BXMLNode& view) {
   return r;
 }
 
-// A file written this recently may be written again within the same tick of its file system's
-// write time (2 seconds on FAT) and keep its stamp: its views are not kept until it has been
-// left alone for longer. A write time ahead of the system time (a share whose clock runs
-// ahead) is never settled.
-constexpr std::uint64_t kSettleTime = 2 * 10000000ull;  // 2 s in file-time units
-
-bool settled(const FileStamp& stamp, std::uint64_t now) {
-  return stamp.write_time <= now && now - stamp.write_time >= kSettleTime;
-}
-
-// The views found on the latest clicks, by view file and view name as the caller gave it,
-// each with the stamp of the file it was read from. Module-wide: the control's methods run on
-// the page threads, and one browser process may hold several pages, so it is locked. Only
-// views that were found are kept; every failure reads (and reports) again.
-class ViewRecords {
+// The view file as it was last parsed into the facade by a lookup: its path, its bytes, and
+// what shows that the facade still holds the document they gave (that document, and the DOM's
+// change count right after the parse: any other file opened into the facade, or any change
+// made to a document, moves it). Module-wide: the control's methods run on the page threads,
+// and one browser process may hold several pages, so it is locked. Only a file that parsed is
+// kept.
+class KeptViewFile {
  public:
-  static constexpr std::size_t kBound = 32;  // the categories of a menu, a few dozen at most
-
-  bool find(const std::string& path, const std::string& name, const FileStamp& stamp,
-            ViewRead* out) {
+  bool holds(BXMLFacade& xml, const std::string& path, const std::string& bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const auto at = position(path, name);
-    if (at == entries_.end()) return false;
-    if (at->stamp != stamp) {
-      entries_.erase(at);
-      return false;
-    }
-    *out = at->read;
-    // The most recently used comes last: the first is the one to go.
-    if (at + 1 != entries_.end()) {
-      Entry moved = std::move(*at);
-      entries_.erase(at);
-      entries_.push_back(std::move(moved));
-    }
-    return true;
+    return kept_ && path_ == path && bytes_ == bytes && xml.GetSavePath() == path &&
+           xml.GetDocPtr().get() == doc_ && dom::change_count() == changes_;
   }
 
-  void keep(const std::string& path, const std::string& name, const FileStamp& stamp,
-            const ViewRead& read) {
+  void keep(BXMLFacade& xml, const std::string& path, std::string bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const auto at = position(path, name);
-    if (at != entries_.end()) entries_.erase(at);
-    if (entries_.size() >= kBound) entries_.erase(entries_.begin());
-    entries_.push_back(Entry{path, name, stamp, read});
+    kept_ = true;
+    path_ = path;
+    bytes_ = std::move(bytes);
+    doc_ = xml.GetDocPtr().get();
+    changes_ = dom::change_count();
+  }
+
+  void forget() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    kept_ = false;
+    bytes_.clear();
   }
 
  private:
-  struct Entry {
-    std::string path;
-    std::string name;
-    FileStamp stamp;
-    ViewRead read;
-  };
-
-  // The entry of a view, or the end; the caller holds the lock.
-  std::vector<Entry>::iterator position(const std::string& path, const std::string& name) {
-    return std::find_if(entries_.begin(), entries_.end(),
-                        [&](const Entry& e) { return e.path == path && e.name == name; });
-  }
-
   std::mutex mutex_;
-  std::vector<Entry> entries_;
+  bool kept_ = false;
+  std::string path_;
+  std::string bytes_;
+  const void* doc_ = nullptr;  // compared only, never used
+  std::uint64_t changes_ = 0;
 };
 
-ViewRecords& view_records() {
-  static ViewRecords records;
-  return records;
+KeptViewFile& kept_view_file() {
+  static KeptViewFile kept;
+  return kept;
 }
 
 }  // namespace
@@ -134,28 +107,28 @@ bool LoadViewInfo(const char* lpViewName, VIEWINFO& info, WindowHandle owner) {
   std::string folder;
   if (!MenuFolder(owner, &folder)) return false;
   const std::string path = MenuFile(folder, kViewConfigFile);
-  const std::string name = lpViewName;
-
-  // The stamp is taken before the file is read: a change made during the read gives another
-  // stamp at the next click, never a kept view of the older bytes under the newer stamp.
-  FileStamp stamp;
-  const bool stamped = platform().files->stamp(path.c_str(), &stamp) == 0 &&
-                       settled(stamp, platform().clock->system_file_time());
-  ViewRead read;
-  if (stamped && view_records().find(path, name, stamp, &read)) {
-    read.assign_to(info);
-    return true;
-  }
 
   BXMLFacade& xml = BXMLFacade::Instance();
-  // A view file with a DTD is refused as one that is not valid XML: its entities could expand
-  // without bound.
-  if (!xml.Initialize() || !xml.Open(path.c_str(), BXML::kOpenRefuseDtd)) return false;
+  if (!xml.Initialize()) return false;
+  // Every call reads the file; its bytes are parsed only when the facade does not hold the
+  // document of the very same bytes already. The bytes parsed are the bytes compared: an edit
+  // made meanwhile is seen at the next call. A view file whose DTD declares entities is refused
+  // as one that is not valid XML: they could expand without bound.
+  KeptViewFile& kept = kept_view_file();
+  std::string bytes;
+  const bool read = platform().files->read_file(path.c_str(), &bytes) == 0;
+  if (!read || !kept.holds(xml, path, bytes)) {
+    kept.forget();
+    // A file that cannot be read here is opened as the DOM opens it, for its reason.
+    const int opened = read
+                           ? xml.GetXMLObject().OpenBytes(path.c_str(), bytes, BXML::kOpenRefuseDtd)
+                           : xml.Open(path.c_str(), BXML::kOpenRefuseDtd);
+    if (!opened) return false;
+    if (read) kept.keep(xml, path, std::move(bytes));
+  }
   BXMLNode view;
   if (!xml.SelectSingleNode(kViewInfoPath, "ViewName", lpViewName, &view)) return false;
-  read = read_view(view);
-  read.assign_to(info);
-  if (stamped) view_records().keep(path, name, stamp, read);
+  read_view(view).assign_to(info);
   return true;
 }
 

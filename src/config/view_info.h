@@ -28,9 +28,10 @@ struct VIEWINFO {
 // name dropped, '\' read as '/'). A missing attribute leaves its field as it was. False for an
 // empty name, a missing network drive (with its message on `owner`), a file that cannot be
 // opened, or no such view; `info` is then unchanged. The facade keeps the file open.
-// A view found is kept, module-wide, with the view file's size and last write time: while
-// they stay the same (and the file was last written more than 2 seconds earlier) the next call
-// for that view takes the kept one without reading the file. Failures are never kept.
+// Every call reads the view file's bytes afresh, and parses them into the facade only when
+// they differ from those of the document the facade holds from the last lookup (or when the
+// facade has held or been given another document since): an unchanged file is parsed once,
+// and any edit is seen at the next call. A file that does not parse is never kept.
 bool LoadViewInfo(const char* lpViewName, VIEWINFO& info, WindowHandle owner);
 
 }  // namespace vx

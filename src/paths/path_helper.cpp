@@ -136,24 +136,79 @@ bool is_device_name(std::string_view name) {
          base[3] >= '1' && base[3] <= '9';
 }
 
-std::string relative_path_inside(std::string_view path) {
-  // ':' and '/' are never trail bytes; '\' can be, so separators are found character by
-  // character.
-  if (path.empty() || path.find(':') != npos) return {};
-  std::string inside;
+namespace {
+
+// Calls take(level) for each level of the path, the empty ones included, in order: '\' and '/'
+// separate, but a '\' that is the trail byte of a double-byte character does not (':' and '/'
+// are never trail bytes). Stops with false at the first level take refuses.
+template <class Take>
+bool for_each_level(std::string_view path, Take take) {
   std::size_t start = 0;
   for (std::size_t i = 0; i <= path.size();) {
     if (i == path.size() || path[i] == '\\' || path[i] == '/') {
-      const std::string_view name = windows_name(path.substr(start, i - start));
-      if (name.empty() || is_device_name(name)) return {};
-      if (!inside.empty()) inside.push_back('\\');
-      inside.append(name);
+      if (!take(path.substr(start, i - start))) return false;
       start = ++i;
       continue;
     }
     i += gbk::char_length(path, i);
   }
-  return inside;
+  return true;
+}
+
+// A character no file name can hold: the wildcards, the quote, the redirections and the
+// control characters. '|' can be a trail byte, so the text is read character by character.
+bool holds_forbidden_character(std::string_view path) {
+  for (std::size_t i = 0, n = 0; i < path.size(); i += n) {
+    n = gbk::char_length(path, i);
+    if (n == 1 && (static_cast<unsigned char>(path[i]) < 0x20 ||
+                   std::string_view("*?<>|\"").find(path[i]) != npos))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string relative_path_inside(std::string_view path) {
+  if (path.empty() || path.find(':') != npos) return {};
+  std::string inside;
+  const bool named = for_each_level(path, [&](std::string_view level) {
+    const std::string_view name = windows_name(level);
+    if (name.empty() || is_device_name(name)) return false;
+    if (!inside.empty()) inside.push_back('\\');
+    inside.append(name);
+    return true;
+  });
+  return named ? inside : std::string();
+}
+
+std::string resolved_path_inside(std::string_view path) {
+  if (path.empty() || path.find(':') != npos || holds_forbidden_character(path)) return {};
+  std::vector<std::string_view> levels;
+  std::string_view last;
+  const bool inside = for_each_level(path, [&](std::string_view level) {
+    last = level;
+    if (level.empty() || level == ".") return true;
+    if (level == "..") {
+      // One level up, as long as that stays in the folder.
+      if (levels.empty()) return false;
+      levels.pop_back();
+      return true;
+    }
+    const std::string_view name = windows_name(level);
+    // "...", ". ." and the like: neither a name nor a step Windows takes the same way always.
+    if (name.empty() || is_device_name(name)) return false;
+    levels.push_back(name);
+    return true;
+  });
+  // The last level names the file: a final separator, "." or ".." would name a folder.
+  if (!inside || last.empty() || last == "." || last == "..") return {};
+  std::string resolved;
+  for (std::string_view name : levels) {
+    if (!resolved.empty()) resolved.push_back('\\');
+    resolved.append(name);
+  }
+  return resolved;
 }
 
 std::string child_path(std::string_view folder, std::string_view name) {

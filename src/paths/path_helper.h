@@ -68,6 +68,17 @@ bool is_device_name(std::string_view name);
 // ".", "..", ". .") or a device name.
 std::string relative_path_inside(std::string_view path);
 
+// A path relative to a folder, resolved as Windows resolves it once it is appended to the
+// folder, and kept only while it names a file inside that folder: '\' and '/' both separate,
+// empty and "." levels are dropped (leading and doubled separators among them), ".." takes
+// back the level before it, every name is taken as windows_name gives it, and the result is
+// written with '\' ("./sub//a/../Night.xml" gives "sub\Night.xml"). Empty for a path that
+// leaves the folder or that names no file in it: one whose ".." climbs out, one holding ':'
+// (a drive, or a stream of a file), a wildcard, '"', '<', '>', '|' or a control character, a
+// name that is empty once trimmed ("...", ". ."), a device name, or a last level that is not a
+// name (a final separator, ".", ".."). Applied to its own result it gives that result.
+std::string resolved_path_inside(std::string_view path);
+
 // A file inside a folder: the folder, a backslash unless it ends with one, the name.
 std::string child_path(std::string_view folder, std::string_view name);
 

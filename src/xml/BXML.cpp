@@ -100,6 +100,16 @@ int BXML::Open(const char* path, int options) {
   }
 }
 
+int BXML::OpenBytes(const char* path, const std::string& bytes, int options) {
+  if (!path) return 0;
+  m_strSavePath = path;
+  try {
+    return vx::dom::load_bytes(m_pDoc, bytes, (options & kOpenRefuseDtd) != 0) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
 std::int32_t BXML::try_set_reading_options() noexcept {
   try {
     vx::dom::set_preserve_white_space(m_pDoc, false);

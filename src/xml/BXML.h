@@ -54,14 +54,20 @@ class VX_XML_API BXML {
 
   // Options of Open(path, options), to be combined with |.
   static constexpr int kOpenDefault = 0;
-  // Refuse a document that declares a document type (a DTD: an internal or an external
-  // subset). Such a file gives 0 as one that does not parse, and is left empty: the DOM reads
-  // none of its declarations and expands none of its entities, so a file whose entities would
-  // expand to gigabytes is refused as fast as any other. Readers of files that others may
-  // write ask for it; without it a DTD is read as the DOM reads it.
+  // Refuse a document whose DTD declares an entity (general or parameter) or names an
+  // external subset (SYSTEM or PUBLIC). Such a file gives 0 as one that does not parse, and is
+  // left empty: the DOM reads none of its declarations and expands none of its entities, so a
+  // file whose entities would expand to gigabytes is refused as fast as any other. A bare
+  // document type declaration, or an internal subset of element, attribute-list and notation
+  // declarations, comments and processing instructions, is read as the DOM reads it; a prolog
+  // that a look at its bytes cannot show to be one of these is refused too. Readers of files
+  // that others may write ask for it; without it a DTD is read as the DOM reads it.
   static constexpr int kOpenRefuseDtd = 1;
   // Open(path) with options; Open(path, kOpenDefault) is Open(path).
   int Open(const char* path, int options);
+  // Open(path, options) for the file's bytes as the caller has read them: the document is
+  // parsed from `bytes`, and the file is not read again.
+  int OpenBytes(const char* path, const std::string& bytes, int options);
   // Loads the file, or creates it with the declaration (version "1.0", encoding "gb2312"), the
   // root element and a UserVersion element holding version, and writes it; 1 when the file was
   // loaded or created and written, 0 for a null argument or any later failure. An existing file

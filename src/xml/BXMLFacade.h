@@ -38,7 +38,8 @@ class VX_XML_API BXMLFacade {
 
   int Initialize();
   int Open(const char* path);
-  // BXML::Open(path, options): BXML::kOpenRefuseDtd refuses a document with a DTD.
+  // BXML::Open(path, options): BXML::kOpenRefuseDtd refuses a document whose DTD declares an
+  // entity or names an external subset.
   int Open(const char* path, int options);
   int Open(const char* path, const char* root, const char* version) {
     return m_XMLObject.Open(path, root, version);

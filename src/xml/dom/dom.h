@@ -31,11 +31,15 @@ DocPtr create_document();
 // library. MSXML: the version-independent class, from any server context, run once created.
 DocPtr create_default_document();
 
-// Loads a file (a Windows path) or a text; false when it does not parse or cannot be read.
-// A failed load leaves the document empty. With refuse_dtd a document that declares a document
-// type (an internal or an external subset) is refused as one that does not parse, before any
-// of its declarations is read or any entity expanded.
+// Loads a file (a Windows path), a file's bytes read by the caller, or a text; false when it
+// does not parse or cannot be read. A failed load leaves the document empty. With refuse_dtd a
+// document whose DTD declares an entity (general or parameter) or names an external subset is
+// refused as one that does not parse, before any of its declarations is read or any entity
+// expanded; so is one whose prolog look_at_prolog (prolog.h) cannot show to be safe. A bare
+// document type declaration, or an internal subset of element, attribute-list and notation
+// declarations, is read as the DOM reads it.
 bool load(const DocPtr& doc, const std::string& path, bool refuse_dtd = false);
+bool load_bytes(const DocPtr& doc, const std::string& bytes, bool refuse_dtd = false);
 bool load_xml(const DocPtr& doc, const std::string& text);
 // Writes the document to a file in the encoding its declaration names (UTF-8 without one).
 void save(const DocPtr& doc, const std::string& path);
@@ -89,6 +93,10 @@ void set_attribute(const ElementPtr& element, const std::string& name, const std
 long get_length(const NodeListPtr& list);
 // The item at index, null beyond the end.
 NodePtr get_item(const NodeListPtr& list, long index);
+// How many documents have been made, loaded or changed through this adapter in the process so
+// far: while it reads the same, every document holds what it held.
+std::uint64_t change_count();
+
 // A stamp of the list's content: while it reads the same (and the length is the same), every
 // position of the list holds the node it held. A selection natively never changes; a child list
 // changes with its document's structure. MSXML lists may all be live, so there the stamp moves

@@ -93,7 +93,8 @@ std::string declared_encoding(const std::string& decl) {
 
 // Encodings in which every byte below 0x80 is that ASCII character, so that markup reads as it
 // does in ASCII (double-byte codes whose trail bytes may be letters or brackets included: the
-// characters looked at here are never trail bytes).
+// characters looked at here are never trail bytes, but for the '[' and ']' of a document type
+// declaration, read where no double-byte character can stand or inside a name).
 bool keeps_ascii(const std::string& name) {
   static const char* const kNames[] = {"utf-8",     "utf8",        "gbk",       "gb2312", "gb18030",
                                        "cp936",     "windows-936", "us-ascii",  "ascii",  "big5",
@@ -118,30 +119,131 @@ bool is_name_start(long u) {
   return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u == ':' || u >= 0x80;
 }
 
+bool is_name_char(long u) {
+  return is_name_start(u) || (u >= '0' && u <= '9') || u == '.' || u == '-';
+}
+
+// Steps over the characters of a name. Read in single bytes, a byte from 0x81 on and the byte
+// after it are one character when that one can be a trail byte of a double-byte code (淺 is
+// 9C 5C): a name is never cut at a trail byte that equals '[' or '\'.
+void skip_name(Units& in) {
+  while (is_name_char(in.peek())) {
+    const long u = in.peek();
+    const long next = in.peek(1);
+    in.skip(!in.wide() && u >= 0x81 && u <= 0xFE && next >= 0x40 && next <= 0xFE && next != 0x7F
+                ? 2
+                : 1);
+  }
+}
+
+void skip_space(Units& in) {
+  while (Units::is_space(in.peek())) in.skip();
+}
+
+// The rest of a markup declaration after its keyword, up to and with its '>': literals in
+// either quote are stepped over whole (a '>' or "<!ENTITY" in one is text). False for a
+// parameter-entity reference, a '<', a control character or the end of the file on the way.
+bool skip_declaration(Units& in) {
+  for (;;) {
+    const long u = in.peek();
+    if (u < 0 || Units::is_control(u) || u == '%' || u == '<') return false;
+    in.skip();
+    if (u == '>') return true;
+    if (u == '"' || u == '\'') {
+      for (;;) {
+        const long v = in.peek();
+        if (v < 0 || Units::is_control(v)) return false;
+        in.skip();
+        if (v == u) break;
+      }
+    }
+  }
+}
+
+// The declarations that cannot make the parser read anything else or expand anything: an
+// element type, an attribute list (its defaults are literals that can refer to no entity, as
+// none is declared) and a notation (a name for a format; nothing reads its identifier).
+bool at_inert_declaration(Units& in) {
+  for (std::string_view keyword : {"<!ELEMENT", "<!ATTLIST", "<!NOTATION"}) {
+    if (in.at(keyword) && Units::is_space(in.peek(keyword.size()))) {
+      in.skip(keyword.size());
+      return true;
+    }
+  }
+  return false;
+}
+
+// The internal subset after its '[', up to and with its ']'. Only comments, processing
+// instructions and inert declarations pass: an entity declaration (general or parameter, in
+// any letter case), a parameter-entity reference, a conditional section and anything else end
+// the look with false.
+bool skip_internal_subset(Units& in) {
+  for (;;) {
+    skip_space(in);
+    if (in.peek() == ']') {
+      in.skip();
+      return true;
+    }
+    if (in.at("<!--")) {
+      in.skip(4);
+      if (!in.skip_past("-->", nullptr)) return false;
+    } else if (in.at("<?")) {
+      in.skip(2);
+      if (!in.skip_past("?>", nullptr)) return false;
+    } else if (!at_inert_declaration(in) || !skip_declaration(in)) {
+      return false;
+    }
+  }
+}
+
+// A document type declaration after its "<!DOCTYPE", up to and with its '>': a name and an
+// internal subset at most. An external identifier (SYSTEM or PUBLIC) gives false.
+bool skip_document_type(Units& in) {
+  if (!Units::is_space(in.peek())) return false;
+  skip_space(in);
+  if (!is_name_start(in.peek())) return false;
+  skip_name(in);
+  skip_space(in);
+  if (in.peek() == '[') {
+    in.skip();
+    if (!skip_internal_subset(in)) return false;
+    skip_space(in);
+  }
+  if (in.peek() != '>') return false;
+  in.skip();
+  return true;
+}
+
 }  // namespace
 
-bool prolog_has_no_dtd(std::string_view bytes) {
+Prolog look_at_prolog(std::string_view bytes) {
   Units in(bytes);
   bool first = true;
+  bool dtd = false;
   for (;;) {
-    while (Units::is_space(in.peek())) in.skip();
-    if (in.peek() != '<') return false;
+    skip_space(in);
+    if (in.peek() != '<') return Prolog::kRefused;
     if (in.at("<?")) {
       const bool declaration = first && in.at("<?xml") && Units::is_space(in.peek(5));
       in.skip(2);
       std::string text;
-      if (!in.skip_past("?>", &text)) return false;
+      if (!in.skip_past("?>", &text)) return Prolog::kRefused;
       if (declaration) {
         std::string name = declared_encoding(text);
         if (!name.empty() && !(in.wide() ? is_utf16_name(name, in.big()) : keeps_ascii(name)))
-          return false;
+          return Prolog::kRefused;
       }
     } else if (in.at("<!--")) {
       in.skip(4);
-      if (!in.skip_past("-->", nullptr)) return false;
+      if (!in.skip_past("-->", nullptr)) return Prolog::kRefused;
+    } else if (!dtd && in.at("<!DOCTYPE")) {
+      in.skip(9);
+      if (!skip_document_type(in)) return Prolog::kRefused;
+      dtd = true;
     } else {
-      // "<!DOCTYPE" and anything else that is not the root element's start.
-      return is_name_start(in.peek(1));
+      // The root element's start, or anything else (a second or a lower-case DOCTYPE, text).
+      if (!is_name_start(in.peek(1))) return Prolog::kRefused;
+      return dtd ? Prolog::kInertDtd : Prolog::kNoDtd;
     }
     first = false;
   }

@@ -6,8 +6,9 @@
 #     same         sync on a fresh café makes the icons that clicking each tab makes, file for
 #                  file and byte for byte, and the clicks after it change nothing
 #     named        only the named category; a named category that is no bound view: status 1
-#     interrupted  Ctrl+C after the first icon: status 3, only whole icons; the next sync
-#                  completes the café
+#     interrupted  the shipped program with the test build's Ctrl+C variable set completes;
+#                  the test build's Ctrl+C after the first icon: status 3, only whole icons;
+#                  the next sync completes the café
 #     failing      a program whose icon cannot be made is named, status 1; a program without
 #                  an icon of its own gets the shell's and is no failure; a view file that is
 #                  not valid XML, status 1
@@ -177,15 +178,27 @@ named)
   ! grep -q '没有绑定程序文件夹的视图' <<<"$out" || fail "said there is no bound view: $(said)"
   ;;
 interrupted)
-  cafe interrupted
   # Ctrl+C goes to the program's console once the first icon is made: GenerateConsoleCtrlEvent
-  # from inside the program, through the handler it installed. Wine gives the program a console
-  # when it runs on a terminal: `script` lends it one; its output still goes to files.
-  status=0
-  VX_SYNC_CTRL_C_AFTER=1 script -qec "$(printf '%q ' "$build/wine-run" \
-    'D:\Halv\gamemenu\VantoraAdmin.exe' sync) >$(printf '%q' "$work/out") 2>$(printf '%q' "$work/err")" \
-    /dev/null >/dev/null </dev/null || status=$?
-  read_output
+  # from inside the test build of the program, through the handler it installed. Wine gives the
+  # program a console when it runs on a terminal: `script` lends it one; its output still goes
+  # to files.
+  sync_on_console() {
+    status=0
+    VX_SYNC_CTRL_C_AFTER=1 script -qec "$(printf '%q ' "$build/wine-run" \
+      'D:\Halv\gamemenu\VantoraAdmin.exe' sync) >$(printf '%q' "$work/out") 2>$(printf '%q' "$work/err")" \
+      /dev/null >/dev/null </dev/null || status=$?
+    read_output
+  }
+  # The program as shipped reads no test variable: a scheduled sync that inherits one completes.
+  cafe inherited
+  sync_on_console
+  expect_status 0 "by the shipped program with the test variable set"
+  made=$(whole_icons "$(shared)") || fail "a partial icon: $(files "$(shared)")"
+  [ "$made" -eq 5 ] || fail "$made shared icons by the shipped program: $(said)"
+
+  cafe interrupted
+  cp "$build/bin/test-build/VantoraAdmin.exe" "$d/Halv/gamemenu/"
+  sync_on_console
   expect_status 3 "stopped by Ctrl+C"
   grep -q '^同步已中断：0/2 个分类，制作图标 1 个' <<<"$out" || fail "summary: $(said)"
   grep -q '已按 Ctrl+C 停止' <<<"$out" || fail "no stop line: $(said)"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Release files as a café and a peer module get them (scripts/release.sh): the control and
-# the administrator's program are stripped, need no runtime DLL of the compiler and import only
-# what Windows XP SP3 has; the program starts (--help);
+# the administrator's program are stripped, need no runtime DLL of the compiler, import only
+# what Windows XP SP3 has and name no test variable (VX_...); the program starts (--help);
 # regsvr32 registers it in a fresh prefix and a JScript page scripts it; the README's example
 # builds against the folder's headers and import library alone and runs on the control.
 #   release_check.sh <release build tree>      (the files are in <tree>/dist)
@@ -37,6 +37,11 @@ for module in "$ocx" "$dist/VantoraAdmin.exe"; do
   [ -z "$runtime" ] || fail "$name needs a compiler runtime DLL: $runtime"
   # Windows XP SP3 loads it: every import is one XP's own DLLs export.
   bash "$root/scripts/check_xp_imports.sh" "$module" || fail "$name imports a function newer than Windows XP SP3"
+  # It reads no test variable (an inherited one would act on a café's runs): the test hooks are
+  # in the test builds alone. Names in 8-bit and in UTF-16 text.
+  test_names=$({ i686-w64-mingw32-strings -a "$module"; i686-w64-mingw32-strings -a -el "$module"; } |
+    grep -o 'VX_[A-Z0-9_]*' | sort -u | tr '\n' ' ' || true)
+  [ -z "$test_names" ] || fail "$name names the test variables $test_names"
 done
 
 # A peer module: the example with the folder's headers and import library only.

@@ -106,6 +106,65 @@ TEST(PathText, RelativePathInsideIsWhatWindowsReadsOrNothingForAPathThatMayLeave
   }
 }
 
+TEST(PathText, ResolvedPathInsideIsTheFileWindowsOpensInTheFolderOrNothing) {
+  // 淺|: the '|' (7C) is the trail byte of a double-byte character there, and no redirection.
+  const std::string shallowBar = "\x81\x7C";
+  const struct {
+    std::string path;
+    std::string resolved;  // empty: refused
+  } cases[] = {
+      {"Night.xml", "Night.xml"},
+      {"./Night.xml", "Night.xml"},
+      {"a//b.xml", "a\\b.xml"},
+      {"sub\\..\\Night.xml", "Night.xml"},
+      {"\\Night.xml", "Night.xml"},
+      {"//\\./sub/./Night.xml", "sub\\Night.xml"},
+      {"a/b/../../c.xml", "c.xml"},
+      {"sub. /b.xml. ", "sub\\b.xml"},
+      {"..a/b..", "..a\\b"},
+      {kShallow + "\\" + kShallow, kShallow + "\\" + kShallow},
+      {kShallow + "\\..\\x.xml", "x.xml"},
+      {shallowBar + ".xml", shallowBar + ".xml"},
+      {"com10.xml", "com10.xml"},
+      // Out of the folder, or no file in it.
+      {"", ""},
+      {"..", ""},
+      {"../Night.xml", ""},
+      {"sub/../../Night.xml", ""},
+      {"a/b/../../../c.xml", ""},
+      {"..\\Windows\\win.ini", ""},
+      {"C:Night.xml", ""},
+      {"C:\\Night.xml", ""},
+      {"Night.xml:stream", ""},
+      {"sub/", ""},
+      {"sub/.", ""},
+      {"sub/..", ""},
+      {"/", ""},
+      {"...", ""},
+      {"sub/.../Night.xml", ""},
+      {"sub/. ./Night.xml", ""},
+      {"sub/.. /Night.xml", ""},
+      {"nul.xml", ""},
+      {"sub/COM1", ""},
+      {"AUX./Night.xml", ""},
+      {"*.xml", ""},
+      {"Night?.xml", ""},
+      {"a<b.xml", ""},
+      {"a>b.xml", ""},
+      {"a|b.xml", ""},
+      {"\"Night.xml\"", ""},
+      {"Night\x01.xml", ""},
+      {"Night\t.xml", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string resolved = resolved_path_inside(c.path);
+    EXPECT_EQ(resolved, c.resolved) << c.path;
+    if (!resolved.empty()) {
+      EXPECT_EQ(resolved_path_inside(resolved), resolved) << c.path;
+    }
+  }
+}
+
 TEST(PathText, BaseNameIsTheFileNameUpToItsLastDot) {
   struct {
     std::string path, base;

@@ -81,9 +81,28 @@ TEST_F(DispatcherTest, TheNameFollowsIsActiveAreaAndTheDefaultInfo) {
       {"a name that may leave the folder is not taken",
        "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("a.xml", "1") +
            info("..\\Windows\\b.xml", "1") + info("sub/../../c.xml", "1") + info("C:d.xml", "1") +
-           info("..", "1") + info("/e.xml", "1") + info("\\f.xml", "1") + info("sub/", "1") +
-           info("sub/.. /g.xml", "1") + "</FileConfig>",
+           info("..", "1") + info("sub/", "1") + info("sub/.. /g.xml", "1") + "</FileConfig>",
        "a.xml"},
+      {"a name no file can have is not taken",
+       "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("a.xml", "1") + info("*.xml", "1") +
+           info("b?.xml", "1") + info("c|d.xml", "1") + info("&lt;e&gt;.xml", "1") +
+           info("&quot;f&quot;.xml", "1") + info(std::string(300, 'n').c_str(), "1") +
+           "</FileConfig>",
+       "a.xml"},
+      {"a name Windows resolves inside the folder is taken as it resolves",
+       "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("./Night.xml", "1") + "</FileConfig>",
+       "Night.xml"},
+      {"doubled separators",
+       "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("a//b.xml", "1") + "</FileConfig>",
+       "a\\b.xml"},
+      {"a step back inside the folder",
+       "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("sub\\..\\Night.xml", "1") +
+           "</FileConfig>",
+       "Night.xml"},
+      {"a leading separator",
+       "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("\\Night.xml", "1") +
+           info("a.xml", "0") + "</FileConfig>",
+       "Night.xml"},
       {"a device is not taken",
        "<IsActiveArea>1</IsActiveArea><FileConfig>" + info("a.xml", "1") + info("COM1", "1") +
            info("nul.xml", "1") + info("Lpt9.txt", "1") + info("CON ", "1") +
@@ -114,6 +133,17 @@ TEST_F(DispatcherTest, TheNameFollowsIsActiveAreaAndTheDefaultInfo) {
   }
 }
 
+TEST_F(DispatcherTest, ANameThatMakesTooLongAPathWithTheFolderIsNotTaken) {
+  // The folder and the name as the page receives them: at most 259 bytes and the zero.
+  const std::size_t room = kPathBufferSize - 1 - folder_.path().size();
+  ASSERT_GT(room, 10u);
+  const std::string fits = std::string(room - 4, 'n') + ".xml";
+  const std::string longer = "m" + fits;
+  dispatcher("<IsActiveArea>1</IsActiveArea><FileConfig>" + info(fits.c_str(), "1") +
+             info(longer.c_str(), "1") + "</FileConfig>");
+  EXPECT_EQ(GetActiveConfigName(folder_.path()), fits);
+}
+
 TEST_F(DispatcherTest, AConfigurationInASubFolderIsReadByTheOptionReader) {
   // As role selection does: the folder and the name, then the run mode from that file.
   ASSERT_EQ(native_platform().files->create_directory((folder_.path() + "sub").c_str()), 0);
@@ -135,17 +165,40 @@ TEST_F(DispatcherTest, AFileThatCannotBeReadGivesNoName) {
   EXPECT_EQ(GetActiveConfigName(folder_.path()), "");
 }
 
-TEST_F(DispatcherTest, AFileWithADtdGivesNoName) {
-  // A DTD the file is valid against, whose entity would name the second file: the DTD alone
-  // makes the file one that is not valid XML.
-  write(folder_.path() + "DispatherConfig.xml",
-        "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<!DOCTYPE DispatherXML ["
-        "<!ELEMENT DispatherXML (IsActiveArea, FileConfig)><!ELEMENT IsActiveArea (#PCDATA)>"
-        "<!ELEMENT FileConfig (Info*)><!ELEMENT Info EMPTY>"
-        "<!ATTLIST Info File_Name CDATA #REQUIRED IsDefault CDATA #REQUIRED>"
-        "<!ENTITY n \"Second.xml\">]>\r\n<DispatherXML><IsActiveArea>1</IsActiveArea><FileConfig>" +
-            info("&n;", "1") + "</FileConfig></DispatherXML>");
-  EXPECT_EQ(GetActiveConfigName(folder_.path()), "");
+TEST_F(DispatcherTest, AStoredFileWithAnInertDtdIsReadAndOneWithEntitiesIsNot) {
+  const std::string body = "<DispatherXML><IsActiveArea>1</IsActiveArea><FileConfig>" +
+                           info("Night.xml", "1") + "</FileConfig></DispatherXML>";
+  const std::string decl = "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n";
+  struct Case {
+    const char* name;
+    std::string doctype;
+    std::string expected;
+  } cases[] = {
+      {"a bare doctype", "<!DOCTYPE DispatherXML>\r\n", "Night.xml"},
+      {"an internal subset of declarations the file is valid against",
+       "<!DOCTYPE DispatherXML [<!ELEMENT DispatherXML (IsActiveArea, FileConfig)>"
+       "<!ELEMENT IsActiveArea (#PCDATA)><!ELEMENT FileConfig (Info*)><!ELEMENT Info EMPTY>"
+       "<!ATTLIST Info File_Name CDATA #REQUIRED IsDefault CDATA #REQUIRED>]>\r\n",
+       "Night.xml"},
+      // An entity that would name another file: the DTD makes the file one that is not valid.
+      {"an entity", "<!DOCTYPE DispatherXML [<!ENTITY n \"Second.xml\">]>\r\n", ""},
+      {"an external subset", "<!DOCTYPE DispatherXML SYSTEM \"Dispatcher.dtd\">\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(folder_.path() + "DispatherConfig.xml", decl + c.doctype + body);
+    EXPECT_EQ(GetActiveConfigName(folder_.path()), c.expected);
+  }
+  // The configuration it names, with a document type of its own, gives its run mode.
+  write(folder_.path() + "Night.xml",
+        decl +
+            "<!DOCTYPE VantoraConfig>\r\n<VantoraConfig><OPTIONSET>"
+            "<MENURUNMODE>2</MENURUNMODE></OPTIONSET></VantoraConfig>");
+  write(folder_.path() + "DispatherConfig.xml", decl + "<!DOCTYPE DispatherXML>\r\n" + body);
+  const std::string path = folder_.path() + GetActiveConfigName(folder_.path());
+  PathBuffer mode;
+  EXPECT_EQ(ReadXmlOption(path.c_str(), "OPTIONSET", "MENURUNMODE", nullptr, mode, kOptionText), 0);
+  EXPECT_EQ(mode.view(), "2");
 }
 
 TEST_F(DispatcherTest, TheFileNameIsGluedToTheFolderAsGiven) {

@@ -1,11 +1,11 @@
-// The view records kept between clicks: a view file whose size and last write time stay the
-// same is not read again; any change of either, a file that cannot be stamped or one written
-// moments ago is read afresh, and failures are never kept.
+// The view file between clicks: read on every call, parsed only when its bytes, or what the
+// facade holds, changed; failures are never kept.
 #include "config/view_info.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/com.h"
@@ -14,6 +14,9 @@
 #include "platform/platform.h"
 #include "support/control_fixture.h"
 #include "support/test_drive.h"
+#include "xml/BXMLFacade.h"
+#include "xml/BXMLNode.h"
+#include "xml/dom/dom.h"
 
 namespace vx {
 namespace {
@@ -40,13 +43,9 @@ class ViewRecordTest : public test::ControlTest {
     registry_.set_string(kQel, "RegDrive", std::string(1, drive_.letter()));
     ASSERT_EQ(real().create_directory((drive_.root() + "QelDir").c_str()), 0);
     ASSERT_EQ(real().create_directory((drive_.root() + "QelDir\\HalvMenu").c_str()), 0);
-    // Every test stamps its files apart from those of the tests before it: the kept views are
-    // the module's, and outlive a test.
-    static std::uint64_t next = 0x01DC000000000000ull;
-    next += 1000 * kSecond;
-    stamp_ = FileStamp{100, next};
+    // One stamp whatever the file holds, as a copy that keeps size and time stamps gives.
+    stamp_ = FileStamp{100, 0x01DC000000000000ull};
     files_.set_stamp(config(), stamp_);
-    clock_.set_file_time(next + 60 * kSecond);
   }
   void TearDown() override {
     ControlTest::TearDown();
@@ -68,26 +67,69 @@ class ViewRecordTest : public test::ControlTest {
   bool com_initialized_ = false;
 };
 
-TEST_F(ViewRecordTest, AFileWhoseStampStaysIsNotReadAgainForTheSameView) {
+TEST_F(ViewRecordTest, AnEditThatKeepsTheSizeAndTheStampIsSeenAtTheNextCall) {
+  // A copy tool that keeps time stamps, a value of the same length: the stamp stays as it was.
   write(view_file("D:/Games/A"));
   EXPECT_EQ(rpg(), "D:/Games/A");
-  EXPECT_EQ(reads(), 1u);
-  // Other bytes behind the same stamp: the kept view stands.
   write(view_file("D:/Games/B"));
-  EXPECT_EQ(rpg(), "D:/Games/A");
-  EXPECT_EQ(rpg(), "D:/Games/A");
-  EXPECT_EQ(reads(), 1u);
-  // Another view of the file is a view of its own.
-  VIEWINFO bare;
-  EXPECT_TRUE(LoadViewInfo("Bare", bare, kOwner));
-  EXPECT_EQ(reads(), 2u);
+  FileStamp stamp;
+  ASSERT_EQ(files_.stamp(config().c_str(), &stamp), 0);
+  ASSERT_TRUE(stamp == stamp_);
+  EXPECT_EQ(rpg(), "D:/Games/B");
   EXPECT_TRUE(ui_.boxes().empty());
 }
 
-TEST_F(ViewRecordTest, AKeptViewAssignsOnlyTheAttributesTheElementHeld) {
+TEST_F(ViewRecordTest, UnchangedBytesAreParsedOnceAndTheFacadeHoldsTheirDocument) {
+  write(view_file("D:/Games/A"));
+  ASSERT_EQ(rpg(), "D:/Games/A");
+  const std::uint64_t parsed = dom::change_count();
+  EXPECT_EQ(rpg(), "D:/Games/A");
+  VIEWINFO bare;
+  EXPECT_TRUE(LoadViewInfo("Bare", bare, kOwner));
+  EXPECT_EQ(dom::change_count(), parsed) << "a lookup in unchanged bytes parsed them again";
+  EXPECT_EQ(reads(), 3u) << "every call reads the file";
+  BXMLFacade& xml = BXMLFacade::Instance();
+  EXPECT_EQ(xml.GetSavePath(), config());
+  BXMLNode view;
+  EXPECT_EQ(xml.SelectSingleNode(kViewInfoPath, "ViewName", "RPG", &view), 1);
+}
+
+TEST_F(ViewRecordTest, AnotherDocumentInTheFacadeIsReplacedByTheViewFileAgain) {
+  write(view_file("D:/Games/A"));
+  const std::string other = drive_.root() + "QelDir\\HalvMenu\\other.xml";
+  ASSERT_EQ(real().write_file(other.c_str(), "<Other/>"), 0);
+  BXMLFacade& xml = BXMLFacade::Instance();
+  struct Case {
+    const char* what;
+    std::function<void()> step;
+  } cases[] = {
+      {"another file opened", [&] { ASSERT_EQ(xml.Open(other.c_str()), 1); }},
+      {"the view document changed in memory",
+       [&] {
+         BXMLNode view;
+         ASSERT_EQ(xml.SelectSingleNode(kViewInfoPath, "ViewName", "RPG", &view), 1);
+         ASSERT_EQ(view.SetAttributeVal("ViewAssociatePath", "D:/Games/Z"), 1);
+       }},
+      {"a new facade", [&] { BXMLFacade::Free(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(rpg(), "D:/Games/A");
+    c.step();
+    const std::uint64_t before = dom::change_count();
+    EXPECT_EQ(rpg(), "D:/Games/A");
+    EXPECT_NE(dom::change_count(), before) << "not parsed again";
+    BXMLFacade& now = BXMLFacade::Instance();
+    EXPECT_EQ(now.GetSavePath(), config());
+    BXMLNode view;
+    EXPECT_EQ(now.SelectSingleNode(kViewInfoPath, "ViewName", "Bare", &view), 1);
+  }
+}
+
+TEST_F(ViewRecordTest, AViewAssignsOnlyTheAttributesTheElementHeld) {
   write(view_file("D:/Games/A"));
   for (int call = 0; call < 2; ++call) {
-    SCOPED_TRACE(call == 0 ? "read" : "kept");
+    SCOPED_TRACE(call == 0 ? "parsed" : "held");
     VIEWINFO info;
     info.ViewAssociateCheck = -1;
     info.ViewAssociatePath = "kept";
@@ -98,64 +140,16 @@ TEST_F(ViewRecordTest, AKeptViewAssignsOnlyTheAttributesTheElementHeld) {
     EXPECT_EQ(info.ViewAssociatePath, "kept");
     EXPECT_EQ(info.ViewIconIndex, -7);
   }
-  EXPECT_EQ(reads(), 1u);
 }
 
-TEST_F(ViewRecordTest, AChangedStampIsReadAgainAtTheNextCall) {
-  struct Case {
-    const char* what;
-    FileStamp stamp;  // relative to the first: added to size and write time
-  } cases[] = {
-      {"size grew", {1, 0}},
-      {"written later, same size", {0, 1}},
-  };
-  int n = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string folder = "D:/Games/" + std::to_string(n++);
-    files_.set_stamp(config(), stamp_);
-    write(view_file("D:/Games/old"));
-    rpg();
-    write(view_file(folder.c_str()));
-    files_.set_stamp(config(),
-                     FileStamp{stamp_.size + c.stamp.size, stamp_.write_time + c.stamp.write_time});
-    const std::size_t before = reads();
-    EXPECT_EQ(rpg(), folder);
-    EXPECT_EQ(reads(), before + 1);
-    EXPECT_EQ(rpg(), folder) << "the new stamp is kept in turn";
-    EXPECT_EQ(reads(), before + 1);
-  }
-}
-
-TEST_F(ViewRecordTest, WithoutASettledStampTheFileIsReadOnEveryCall) {
-  struct Case {
-    const char* what;
-    std::uint64_t now;  // the system time
-    bool stamp_fails;
-  } cases[] = {
-      {"written a second ago", stamp_.write_time + kSecond, false},
-      {"written after the system time", stamp_.write_time - kSecond, false},
-      {"no stamp", stamp_.write_time + 60 * kSecond, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    clock_.set_file_time(c.now);
-    files_.clear_faults();
-    if (c.stamp_fails) files_.fail(FileOp::kStamp, config(), err::kAccessDenied);
-    write(view_file("D:/Games/A"));
-    files_.clear_calls();
-    EXPECT_EQ(rpg(), "D:/Games/A");
-    write(view_file("D:/Games/B"));
-    EXPECT_EQ(rpg(), "D:/Games/B");
-    EXPECT_EQ(reads(), 2u);
-  }
-  // Two seconds after its write the file is settled and its view kept.
-  files_.clear_faults();
-  clock_.set_file_time(stamp_.write_time + 2 * kSecond);
-  files_.clear_calls();
-  EXPECT_EQ(rpg(), "D:/Games/B");
-  EXPECT_EQ(rpg(), "D:/Games/B");
-  EXPECT_EQ(reads(), 1u);
+TEST_F(ViewRecordTest, AViewFileWithAnInertDtdIsReadAndOneWithEntitiesIsNot) {
+  const std::string views =
+      "<VantoraConfig><VantoraAttr><ViewInfo ViewName=\"RPG\" ViewAssociatePath=\"D:/G\"/>"
+      "</VantoraAttr></VantoraConfig>";
+  write("<!DOCTYPE VantoraConfig>\r\n" + views);
+  EXPECT_EQ(rpg(), "D:/G");
+  write("<!DOCTYPE VantoraConfig [<!ENTITY p \"D:/G\">]>\r\n" + views);
+  EXPECT_EQ(rpg(), "(false)");
 }
 
 // Failures are not kept: each failing call fails afresh, with its message where it has one,
@@ -185,13 +179,12 @@ TEST_F(ViewRecordTest, FailuresAreReportedOnEveryCall) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write(c.contents);
-    files_.set_stamp(config(), FileStamp{stamp_.size + 1, stamp_.write_time});
     files_.clear_calls();
     EXPECT_EQ(rpg(), "(false)");
     EXPECT_EQ(rpg(), "(false)");
     EXPECT_EQ(reads(), 2u);
   }
-  // The file mended, with the stamp of the failing one.
+  // The file mended.
   write(view_file("D:/Games/C"));
   EXPECT_EQ(rpg(), "D:/Games/C");
   EXPECT_EQ(ui_.boxes().size(), 2u);

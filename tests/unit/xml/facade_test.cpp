@@ -39,7 +39,9 @@ TEST_F(XmlFacade, OneInstanceUntilFree) {
 
 TEST_F(XmlFacade, OpenPassesTheDtdOptionOn) {
   const std::string folder = scratch_folder();
-  write_bytes(folder + "doc.xml", "<!DOCTYPE r><r/>");
+  // Valid against its DTD, which declares an entity.
+  write_bytes(folder + "doc.xml",
+              "<!DOCTYPE r [<!ELEMENT r (#PCDATA)><!ENTITY e \"x\">]><r>&e;</r>");
   BXMLFacade& xml = BXMLFacade::Instance();
   ASSERT_EQ(xml.Initialize(), 1);
   EXPECT_EQ(xml.Open((folder + "doc.xml").c_str(), BXML::kOpenRefuseDtd), 0);

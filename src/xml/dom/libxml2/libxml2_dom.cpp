@@ -5,6 +5,7 @@
 // file's declared encoding used for saving. Files are read and written through the file port,
 // so paths follow the Windows rules of the rest of the system. "GB2312" is read and written as
 // GBK (code page 936), as Windows does.
+#include <libxml/SAX2.h>
 #include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -13,6 +14,7 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -26,6 +28,7 @@
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "xml/dom/dom.h"
+#include "xml/dom/prolog.h"
 
 namespace vx::dom {
 namespace {
@@ -333,6 +336,10 @@ NodePtr wrap(const std::shared_ptr<Tree>& tree, xmlNodePtr n) {
 
 NodeListPtr new_list() { return NodeListPtr(std::make_unique<NodeList>().release()); }
 
+// Moves with every document made, loaded or changed through this adapter.
+std::atomic<std::uint64_t> g_changes{0};
+void changed() { g_changes.fetch_add(1, std::memory_order_relaxed); }
+
 xmlDocPtr empty_doc() {
   xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
   if (!doc) throw DomError(hr::kOutOfMemory);
@@ -340,6 +347,7 @@ xmlDocPtr empty_doc() {
 }
 
 void fail_load(Document& d, std::string reason, long line = 0) {
+  changed();
   d.tree->replace(empty_doc());
   d.error_reason = std::move(reason);
   d.error_line = line;
@@ -347,12 +355,29 @@ void fail_load(Document& d, std::string reason, long line = 0) {
 
 constexpr char kDtdRefused[] = "DTD is prohibited.";
 
-// Called by the parser when it meets a document type declaration, before it reads anything of
-// the declaration's subsets: the parse stops there, so nothing declared is ever expanded.
-void refuse_document_type(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+// The parse of a document whose DTD may declare no entity and name no external subset: it
+// stops at the first declaration of either, before anything declared is read or expanded.
+void refuse(void* ctx) {
   auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
   *static_cast<bool*>(ctxt->_private) = true;
   xmlStopParser(ctxt);
+}
+
+// Called when the parser meets a document type declaration, before it reads its internal
+// subset.
+void refuse_external_subset(void* ctx, const xmlChar* name, const xmlChar* public_id,
+                            const xmlChar* system_id) {
+  if (public_id || system_id) return refuse(ctx);
+  xmlSAX2InternalSubset(ctx, name, public_id, system_id);
+}
+
+void refuse_entity(void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+  refuse(ctx);
+}
+
+void refuse_unparsed_entity(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*,
+                            const xmlChar*) {
+  refuse(ctx);
 }
 
 // Parses bytes into the document. `declared` names the encoding to save in when the bytes
@@ -361,6 +386,7 @@ void refuse_document_type(void* ctx, const xmlChar*, const xmlChar*, const xmlCh
 bool parse_into(Document& d, const std::string& bytes, bool from_text, const std::string& declared,
                 bool refuse_dtd = false) {
   init_library();
+  changed();
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
     fail_load(d, "The document is too large.");
     return false;
@@ -370,7 +396,9 @@ bool parse_into(Document& d, const std::string& bytes, bool from_text, const std
   bool refused = false;
   if (refuse_dtd) {
     ctxt->_private = &refused;
-    ctxt->sax->internalSubset = refuse_document_type;
+    ctxt->sax->internalSubset = refuse_external_subset;
+    ctxt->sax->entityDecl = refuse_entity;
+    ctxt->sax->unparsedEntityDecl = refuse_unparsed_entity;
   }
   int options = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
   if (from_text) options |= XML_PARSE_IGNORE_ENC;
@@ -466,6 +494,7 @@ xmlNodePtr first_child(const xmlNode* n) { return is_container(n) ? n->children 
 
 DocPtr create_document() {
   init_library();
+  changed();
   auto d = std::make_unique<Document>();
   d->tree = std::make_shared<Tree>(empty_doc());
   return DocPtr(d.release());
@@ -480,6 +509,17 @@ bool load(const DocPtr& doc, const std::string& path, bool refuse_dtd) {
   std::string bytes;
   if (long error = platform().files->read_file(path.c_str(), &bytes)) {
     fail_load(*doc, file_error_reason(error));
+    return false;
+  }
+  return load_bytes(doc, bytes, refuse_dtd);
+}
+
+bool load_bytes(const DocPtr& doc, const std::string& bytes, bool refuse_dtd) {
+  need(doc);
+  // The look MSXML's loads rely on, so that both DOMs take the same files; the parser's own
+  // refusal stands behind it.
+  if (refuse_dtd && look_at_prolog(bytes) == Prolog::kRefused) {
+    fail_load(*doc, kDtdRefused);
     return false;
   }
   return parse_into(*doc, bytes, false, std::string(), refuse_dtd);
@@ -570,6 +610,7 @@ NodeListPtr select_nodes(const NodePtr& context, const std::string& query) {
 NodePtr append_child(const NodePtr& parent, const NodePtr& child) {
   need(parent);
   need(child);
+  changed();
   xmlNodePtr p = parent->node;
   xmlNodePtr c = child->node;
   // Both in one document, a container taking a movable node, and never into itself.
@@ -597,6 +638,7 @@ NodePtr append_child(const NodePtr& parent, const NodePtr& child) {
 void remove_child(const NodePtr& parent, const NodePtr& child) {
   need(parent);
   need(child);
+  changed();
   xmlNodePtr c = child->node;
   if (parent->tree != child->tree || !is_container(parent->node) || c->parent != parent->node ||
       !is_movable(c)) {
@@ -657,6 +699,7 @@ std::string get_text(const NodePtr& node) {
 
 void set_text(const NodePtr& node, const std::string& text) {
   need(node);
+  changed();
   xmlNodePtr n = node->node;
   std::string utf8 = text::to_utf8(text);
   switch (n->type) {
@@ -729,6 +772,7 @@ NodePtr element_node(const ElementPtr& element) {
 
 void set_attribute(const ElementPtr& element, const std::string& name, const std::string& value) {
   need(element);
+  changed();
   if (element->node->type != XML_ELEMENT_NODE) throw DomError(hr::kNoInterface);
   std::string key = text::to_utf8(name);
   if (!valid_name(key)) throw DomError(hr::kFail);
@@ -746,6 +790,8 @@ long get_length(const NodeListPtr& list) {
   list->length_generation = generation;
   return n;
 }
+
+std::uint64_t change_count() { return g_changes.load(std::memory_order_relaxed); }
 
 std::uint64_t list_stamp(const NodeListPtr& list) {
   need(list);

@@ -85,7 +85,7 @@ bool prohibit_dtd(const DocPtr& doc, bool on) {
 
 // Loads bytes read from a file, as MSXML loads the file itself (its encoding found the same
 // way).
-bool load_bytes(const DocPtr& doc, const std::string& bytes) {
+bool load_memory(const DocPtr& doc, const std::string& bytes) {
   if (bytes.size() > 0x7FFFFFFFu) throw DomError(E_OUTOFMEMORY);
   SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
   if (!array) throw DomError(E_OUTOFMEMORY);
@@ -101,11 +101,11 @@ bool load_bytes(const DocPtr& doc, const std::string& bytes) {
   return done == VARIANT_TRUE;
 }
 
-// Puts the document's ProhibitDTD back as it was when the guard goes.
+// Sets the document's ProhibitDTD for one load, and puts it back as it was when the guard goes.
 class ProhibitDtdFor {
  public:
-  explicit ProhibitDtdFor(const DocPtr& doc)
-      : doc_(doc), before_(prohibits_dtd(doc)), set_(prohibit_dtd(doc, true)) {}
+  ProhibitDtdFor(const DocPtr& doc, bool on)
+      : doc_(doc), before_(prohibits_dtd(doc)), set_(prohibit_dtd(doc, on)) {}
   ~ProhibitDtdFor() {
     if (set_) prohibit_dtd(doc_, before_);
   }
@@ -137,6 +137,7 @@ void select_with_xpath(const DocPtr& doc) {
 }
 
 DocPtr create_document() {
+  changed();
   DocPtr doc;
   check_hr(CoCreateInstance(kClsidDomDocument30, nullptr, CLSCTX_INPROC_SERVER, kIidXmlDomDocument2,
                             reinterpret_cast<void**>(doc.put())));
@@ -148,6 +149,7 @@ DocPtr create_document() {
 }
 
 DocPtr create_default_document() {
+  changed();
   win32::ComPtr<IUnknown> object;
   check_hr(
       CoCreateInstance(kClsidDomDocument, nullptr, CLSCTX_ALL, IID_IUnknown, object.put_void()));
@@ -174,19 +176,32 @@ bool load(const DocPtr& doc, const std::string& path, bool refuse_dtd) {
     check_hr(doc->load(*source.get(), &done));
     return done == VARIANT_TRUE;
   }
-  // MSXML 3.0 on Windows refuses a DTD itself with ProhibitDTD; Wine 8 takes the property and
-  // ignores it. So the file's bytes are read here, looked at before MSXML sees them, and then
-  // loaded from memory: the bytes parsed are the bytes looked at. A file that cannot be read
-  // here is not handed to MSXML by its path: MSXML could read it a moment later (a writer that
-  // held it has closed it) without anyone looking at its prolog.
-  ProhibitDtdFor prohibited(doc);
+  // The file's bytes are read here, looked at before MSXML sees them, and then loaded from
+  // memory: the bytes parsed are the bytes looked at. A file that cannot be read here is not
+  // handed to MSXML by its path: MSXML could read it a moment later (a writer that held it has
+  // closed it) without anyone looking at its prolog.
   std::string bytes;
-  // Not read, or with a DTD: the document is emptied as by a failed load.
-  if (platform().files->read_file(path.c_str(), &bytes) != 0 || !prolog_has_no_dtd(bytes)) {
+  if (platform().files->read_file(path.c_str(), &bytes) != 0) {
+    load_xml(doc, std::string());  // emptied as by a failed load
+    return false;
+  }
+  return load_bytes(doc, bytes, true);
+}
+
+bool load_bytes(const DocPtr& doc, const std::string& bytes, bool refuse_dtd) {
+  need(doc);
+  changed();
+  if (!refuse_dtd) return load_memory(doc, bytes);
+  const Prolog prolog = look_at_prolog(bytes);
+  if (prolog == Prolog::kRefused) {
     load_xml(doc, std::string());
     return false;
   }
-  return load_bytes(doc, bytes);
+  // MSXML 3.0 on Windows refuses every DTD itself with ProhibitDTD, an inert one too; Wine 8
+  // takes the property and ignores it. So it is set for a file shown to have none, and cleared
+  // for one whose DTD the look has shown to be inert.
+  ProhibitDtdFor prohibited(doc, prolog == Prolog::kNoDtd);
+  return load_memory(doc, bytes);
 }
 
 bool load_xml(const DocPtr& doc, const std::string& text) {
@@ -392,6 +407,8 @@ NodePtr get_item(const NodeListPtr& list, long index) {
   check_hr(list->get_item(index, item.put()));
   return item;
 }
+
+std::uint64_t change_count() { return g_changes.load(std::memory_order_relaxed); }
 
 std::uint64_t list_stamp(const NodeListPtr& list) {
   need(list);
