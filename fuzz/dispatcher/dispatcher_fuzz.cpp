@@ -3,7 +3,7 @@
 // starts with '<', a blank or a byte-order mark) or a file made of it: IsActiveArea, and Info
 // elements with names of the pieces that matter (names.h). A made file is also checked
 // against its own content: the name is that of the last leaf Info whose IsDefault is 1 and
-// whose name the rule keeps, as the rule gives it.
+// whose name the rule keeps (and fits a path with the folder), as the rule gives it.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "common/names.h"
 #include "config/dispatcher.h"
 #include "paths/path_helper.h"
+#include "platform/path_buffer.h"
 #include "platform/text.h"
 #include "xml/BXMLFacade.h"
 
@@ -28,7 +29,8 @@ bool converts(const std::string& gbk) {
 
 // A file made of the input, and the name it should give; `known` is false when the file holds
 // text that may not read back as written.
-std::string made_file(FuzzedDataProvider& in, std::string* expected, bool* known) {
+std::string made_file(FuzzedDataProvider& in, const std::string& folder, std::string* expected,
+                      bool* known) {
   // IsActiveArea's text and whether it reads as a number other than 0 in 16 bits.
   static const struct {
     const char* text;
@@ -49,8 +51,9 @@ std::string made_file(FuzzedDataProvider& in, std::string* expected, bool* known
             (is_default ? "1" : "0") + "\"" + (leaf ? "/>" : "><Note/></Info>");
     *known = *known && converts(file);
     if (is_default && leaf) {
-      const std::string inside = vx::relative_path_inside(file);
-      if (!inside.empty()) name = inside;
+      // A name is taken when the rule keeps it and it fits a path buffer with the folder.
+      const std::string inside = vx::resolved_path_inside(file);
+      if (!inside.empty() && folder.size() + inside.size() < vx::kPathBufferSize) name = inside;
     }
   }
   body += "</FileConfig>";
@@ -71,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bytes.assign(reinterpret_cast<const char*>(data), size);
   } else {
     FuzzedDataProvider in(data, size);
-    bytes = made_file(in, &expected, &known);
+    bytes = made_file(in, folder, &expected, &known);
   }
   vx::fuzz::MenuFolders::write(folder + vx::kDispatcherFile, bytes);
 
