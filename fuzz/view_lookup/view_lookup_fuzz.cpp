@@ -1,8 +1,10 @@
 // The view lookup over the native DOM, whatever the view file says: every lookup ends within a
 // bound time (checked here, and by -timeout) and memory (-rss_limit_mb, -malloc_limit_mb), and
-// finds the same view however it is asked for: again (the kept record), through another menu
-// folder holding the same file (a fresh read), and by the name with trailing blanks and '\'
-// for '/' (the lookup drops the one and reads the other as '/'). The input is the file's bytes
+// finds the same view however it is asked for: after the lookups of the inputs before (whose
+// files the facade may still hold), again (the document kept), after the dispatcher's reader
+// opened its file into the same facade and by the name with trailing blanks and '\' for '/'
+// (the lookup drops the one and reads the other as '/'), through another menu folder holding
+// the same file, and in a new facade. The input is the file's bytes
 // (when it starts with '<', a blank or a byte-order mark) or a file made of it: views named
 // with the pieces of names.h, some nested where the lookup must not look. A made file is also
 // checked against its own content: the view found is the first one on the view path whose name
@@ -17,6 +19,7 @@
 #include "common/gbk_model.h"
 #include "common/menu_folder.h"
 #include "common/names.h"
+#include "config/dispatcher.h"
 #include "config/view_info.h"
 #include "doubles/fake_clock.h"
 #include "doubles/fake_registry.h"
@@ -48,6 +51,7 @@ struct Setup {
   vx::test::FakeClock clock;
   vx::fuzz::QuietUi ui;
   vx::ScopedPlatform ports{vx::Platform{.registry = &registry, .clock = &clock, .ui = &ui}};
+  std::string menus[2];
   std::string files[2];
 
   Setup() {
@@ -60,8 +64,11 @@ struct Setup {
         if (vx::platform().files->create_directory((root + f).c_str()) != 0)
           vx::fuzz::fail("no menu folder");
       }
-      files[i] = root + "QelDir\\HalvMenu\\VantoraConfig.xml";
+      menus[i] = root + "QelDir\\HalvMenu\\";
+      files[i] = menus[i] + "VantoraConfig.xml";
     }
+    vx::fuzz::MenuFolders::write(menus[0] + vx::kDispatcherFile,
+                                 "<DispatherXML><IsActiveArea>0</IsActiveArea></DispatherXML>");
   }
   Found lookup(int drive, const std::string& name) {
     registry.set_string(kQel, "RegDrive", drive == 0 ? "X" : "Y");
@@ -144,13 +151,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const std::string& file : setup.files) vx::fuzz::MenuFolders::write(file, made.file);
 
+  // The facade holds what the inputs before left in it; the last lookup is made in a new one.
   const auto start = std::chrono::steady_clock::now();
-  const Found first = setup.lookup(0, name);
-  check(setup.lookup(0, name) == first, "a second lookup found another view");
-  check(setup.lookup(1, name) == first, "a fresh read found another view");
-  check(setup.lookup(0, asked_otherwise(name)) == first, "the name asked otherwise differs");
+  const Found carried = setup.lookup(0, name);
+  const Found again = setup.lookup(0, name);
+  // Another reader opens its file into the same facade.
+  vx::GetActiveConfigName(setup.menus[0]);
+  const Found after_other = setup.lookup(0, asked_otherwise(name));
+  const Found other_folder = setup.lookup(1, name);
   BXMLFacade::Free();
+  const Found first = setup.lookup(1, name);
   check(std::chrono::steady_clock::now() - start < kBound, "the lookups took too long");
+  check(carried == first, "a lookup after another file found another view");
+  check(again == first, "a second lookup found another view");
+  check(after_other == first, "after the dispatcher, the name asked otherwise differs");
+  check(other_folder == first, "the same file in another folder gives another view");
 
   if (made.known) {
     const std::string expected_path =
