@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/xml_escape.h"
+
 namespace vx::fuzz {
 
 inline const std::vector<std::string>& name_pieces() {
@@ -26,33 +28,6 @@ inline std::string make_name(FuzzedDataProvider& in, int max_pieces = 10) {
   for (int n = in.ConsumeIntegralInRange(0, max_pieces); n > 0; --n)
     name += p[in.ConsumeIntegralInRange<std::size_t>(0, p.size() - 1)];
   return name;
-}
-
-// The text as XML character data of an attribute value in double quotes.
-inline std::string xml_escaped(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\t':
-        out += "&#9;";
-        break;  // attribute values read a tab as a blank
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 }  // namespace vx::fuzz

@@ -47,7 +47,7 @@ std::string made_file(FuzzedDataProvider& in, const std::string& folder, std::st
     const std::string file = vx::fuzz::make_name(in);
     const bool is_default = in.ConsumeBool();
     const bool leaf = in.ConsumeIntegralInRange(0, 7) != 0;
-    body += "<Info File_Name=\"" + vx::fuzz::xml_escaped(file) + "\" IsDefault=\"" +
+    body += "<Info File_Name=\"" + vx::test::xml_attribute_text(file) + "\" IsDefault=\"" +
             (is_default ? "1" : "0") + "\"" + (leaf ? "/>" : "><Note/></Info>");
     *known = *known && converts(file);
     if (is_default && leaf) {

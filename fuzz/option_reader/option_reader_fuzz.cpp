@@ -65,11 +65,11 @@ Made made_file(FuzzedDataProvider& in, int mode) {
       const std::string text = value_of(in, &m);
       const bool nested = in.ConsumeIntegralInRange(0, 7) == 0;
       body += std::string("<") + option;
-      if (has_attribute) body += " Value=\"" + vx::fuzz::xml_escaped(attribute) + "\"";
+      if (has_attribute) body += " Value=\"" + vx::test::xml_attribute_text(attribute) + "\"";
       body += ">";
       // Text of its own or in a child: the text of the descendants is read either way.
-      body +=
-          nested ? "<Part>" + vx::fuzz::xml_escaped(text) + "</Part>" : vx::fuzz::xml_escaped(text);
+      body += nested ? "<Part>" + vx::test::xml_attribute_text(text) + "</Part>"
+                     : vx::test::xml_attribute_text(text);
       body += std::string("</") + option + ">";
       if (is_section && !section_seen && is_option && !option_seen) {
         option_seen = true;

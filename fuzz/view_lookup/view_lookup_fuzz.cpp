@@ -116,7 +116,7 @@ Made made_file(FuzzedDataProvider& in, const std::string& name) {
     const std::string view = in.ConsumeBool() ? name : vx::fuzz::make_name(in, 4);
     m.known = m.known && converts(view);
     const bool nested = in.ConsumeIntegralInRange(0, 5) == 0;
-    const std::string element = "<ViewInfo ViewName=\"" + vx::fuzz::xml_escaped(view) +
+    const std::string element = "<ViewInfo ViewName=\"" + vx::test::xml_attribute_text(view) +
                                 "\" ViewAssociateCheck=\"1\" ViewAssociatePath=\"P" +
                                 std::to_string(i) + "\"/>";
     views += nested ? "<Group>" + element + "</Group>" : element;
