@@ -2,13 +2,12 @@
 // definitions hands the file to the native DOM, checked against libxml2 reading the same bytes
 // on its own: strictly, without network, without substituting entities; the SAX events show
 // what it read up to an error, as any strict parser reads it. Whatever the look passes, libxml2
-// finds in it
-// no entity declaration (general or parameter), in its SAX events or in the document's subsets,
-// and no external subset (no SYSTEM or PUBLIC identifier); what it passes as having no DTD has
-// no document type declaration at all. The other way: a plain file (printable ASCII, no '%',
-// no encoding named but UTF-8) that libxml2 reads as well formed without recovering, with a
-// document type declaration of neither kind, is passed: stored files with an inert DTD are
-// read.
+// finds in it no entity declaration (general or parameter), in its SAX events or in the
+// document's subsets, and no external subset (no SYSTEM or PUBLIC identifier); what it passes
+// as having no DTD has no document type declaration at all. The other way: a plain file
+// (printable ASCII, no '%', no encoding named but UTF-8, a blank after "<!DOCTYPE") that
+// libxml2 reads as well formed, with a document type declaration of neither kind or none, is
+// passed: stored files with an inert DTD are read.
 #include <libxml/SAX2.h>
 #include <libxml/entities.h>
 #include <libxml/parser.h>
@@ -96,6 +95,12 @@ bool plain(std::string_view bytes) {
   for (char c : bytes) {
     if ((c < 0x20 || c > 0x7E) && c != '\t' && c != '\r' && c != '\n') return false;
     if (c == '%') return false;
+  }
+  // libxml2 reads "<!DOCTYPEa" as well formed; the blank is required.
+  for (std::size_t at = bytes.find("<!DOCTYPE"); at != std::string_view::npos;
+       at = bytes.find("<!DOCTYPE", at + 1)) {
+    const char next = at + 9 < bytes.size() ? bytes[at + 9] : '\0';
+    if (next != ' ' && next != '\t' && next != '\r' && next != '\n') return false;
   }
   if (bytes.rfind("<?xml", 0) != 0) return true;
   const std::string_view decl = bytes.substr(0, bytes.find("?>"));
