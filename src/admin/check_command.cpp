@@ -251,9 +251,10 @@ void check_server(Report& r, Machine& m) {
     return;
   m.server_found = true;
   m.server = text;
-  note_type(r.Add("server_address", Level::kOk,
-                  format("服务器地址 %s (%s)", m.server.c_str(), where(s).c_str()), {}, facts),
-            s, v);
+  note_type(
+      r.Add("server_address", Level::kOk,
+            format("服务器地址 %s (%s)", Printable(m.server).c_str(), where(s).c_str()), {}, facts),
+      s, v);
 }
 
 void check_boot(Report& r, Machine& m) {
