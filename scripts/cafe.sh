@@ -103,6 +103,17 @@ prefix_processes() {
 # is_one <pid> <list>: whether the pid is in the list of pids.
 is_one() { [[ " $(echo $2) " == *" $1 "* ]]; }
 
+# opens_port_lock <pid>: whether the process has the machine's lock file of port 5321 open, as
+# the café's holder has it from its start, before it has the lock and after (a number recorded
+# long ago may be another program's now).
+opens_port_lock() {
+  local fd
+  for fd in /proc/"$1"/fd/*; do
+    [ "$(readlink "$fd" 2>/dev/null)" = "$port_lock" ] && return 0
+  done
+  return 1
+}
+
 stop_cafe() {
   local pid n running
   # The peers first (each only while it is still a process of the prefix: a number recorded
@@ -118,9 +129,16 @@ stop_cafe() {
     [ "$n" -eq 50 ] && for pid in $running; do kill -9 "$pid" 2>/dev/null || true; done
     sleep 0.1
   done
-  # The port's lock goes last, when no statistics server of the café is left.
+  # The port's lock goes last, when no statistics server of the café is left. Its holder may
+  # still be waiting for it (a start cut off meanwhile: the wait ignores Ctrl+C), and would take
+  # it later and keep it: the flock it waits in goes first, then the holder itself.
+  local child
   for pid in $(state_get lock); do
-    [ "$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" = "sleep infinity " ] && kill "$pid" 2>/dev/null || true
+    opens_port_lock "$pid" || continue
+    for child in $(ps -o pid= --ppid "$pid" 2>/dev/null); do
+      opens_port_lock "$child" && kill "$child" 2>/dev/null || true
+    done
+    kill "$pid" 2>/dev/null || true
   done
   sed -i '/^pid /d; /^lock /d' "$dir/.vantora-cafe"
   [ -z "$running" ] || fail "processes of $prefix are still running: $(echo $running)"
