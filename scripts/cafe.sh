@@ -291,20 +291,31 @@ write_env() {
   } >"$dir/cafe.env"
 }
 
+# word <text>: the text as one word of a command line to copy: as it is when it holds nothing
+# the shell reads otherwise, else in single quotes (a folder with a blank in its name).
+word() {
+  case $1 in
+    *[!-A-Za-z0-9_./:@%+=,]* | '') printf "'%s'" "${1//\'/\'\\\'\'}" ;;
+    *) printf '%s' "$1" ;;
+  esac
+}
+
 print_usage() {
-  local me=$root/scripts/cafe.sh
+  local me d
+  me=$(word "$root/scripts/cafe.sh")
+  d=$(word "$dir")
   cat <<EOF
 
-== the café runs until: $me stop $dir
-WINEPREFIX=$prefix
-  VantoraAdmin:  $me run $dir 'D:\\Halv\\gamemenu\\VantoraAdmin.exe' check
-                 (or, with its environment: . $dir/cafe.env; wine 'D:\\Halv\\gamemenu\\VantoraAdmin.exe' check)
+== the café runs until: $me stop $d
+WINEPREFIX=$(word "$prefix")
+  VantoraAdmin:  $me run $d 'D:\\Halv\\gamemenu\\VantoraAdmin.exe' check
+                 (or, with its environment: . $(word "$dir/cafe.env"); wine 'D:\\Halv\\gamemenu\\VantoraAdmin.exe' check)
   a page:        a script of GBK text that creates VANTORAOCX.VantoraOcxCtrl.1 (demo/pages/ has two), e.g.
-                 cat $root/demo/pages/report.js $root/demo/pages/player_page.js | iconv -f UTF-8 -t GBK >$dir/player.js
-                 $me run $dir --machine client cscript //nologo '$(winpath "$dir/player.js")' '$(winpath "$dir/player.txt")' evening
+                 cat $(word "$root/demo/pages/report.js") $(word "$root/demo/pages/player_page.js") | iconv -f UTF-8 -t GBK >$(word "$dir/player.js")
+                 $me run $d --machine client cscript //nologo $(word "$(winpath "$dir/player.js")") $(word "$(winpath "$dir/player.txt")") evening
   the stand-ins: running, logging to $dir/logs/ (server-manager.log, client-manager.log, statsd.log,
                  companions.log, server-windows.log, client-windows.log); a request to a manager:
-                 $me run $dir '$(winpath "$tree/bin/channelsend.exe")' client 2 - RPG
+                 $me run $d $(word "$(winpath "$tree/bin/channelsend.exe")") client 2 - RPG
                  their options: docs/integration.md
 EOF
 }
