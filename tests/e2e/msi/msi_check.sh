@@ -2,6 +2,7 @@
 # The Windows Installer package of the Release files (dist/VantoraOcx-<version>.msi) under Wine's
 # msiexec, silently (/qn) and with its log (/l*v), in a fresh prefix as a café machine:
 #   - with no boot product's AppPath and no INSTALLROOT it refuses, says why, and changes nothing;
+#   - a control whose registration fails fails the install, which leaves nothing behind;
 #   - an older version installs under the AppPath's root, the 32-bit view's on 32-bit Windows,
 #     the 64-bit view's in a 64-bit prefix (the control's second view); this version replaces
 #     it in place (major upgrade) while a page holds the old control open: a restart is asked
@@ -37,6 +38,12 @@ package=$build/dist/VantoraOcx-$version.msi
 cp "$package" "$work/"
 # Another build of this version: the same version, another product code.
 "$root/packaging/build_msi.sh" "$version" "$build/dist" "$work/rebuild" "$work/again-$version.msi"
+# This version with a control whose DllRegisterServer fails.
+mkdir -p "$work/unregistrable"
+i686-w64-mingw32-gcc-posix -shared -o "$work/unregistrable/VantoraOcx.ocx" "$here/failing_registration.c"
+cp "$build/dist/VantoraAdmin.exe" "$work/unregistrable/"
+"$root/packaging/build_msi.sh" "$version" "$work/unregistrable" "$work/unregistrable/msi" \
+  "$work/unregistrable-$version.msi"
 for v in "$older" "$newer"; do
   VX_BUILD_ROOT=$build/msi-versions VX_VERSION=$v "$root/scripts/release.sh" >"$work/release-$v.log" 2>&1 ||
     { cat "$work/release-$v.log"; fail "scripts/release.sh with VX_VERSION=$v failed"; }
@@ -62,6 +69,8 @@ printf 'the café'"'"'s menu\n' >"$work/e/Menu/gamemenu/VantoraConfig.xml"
 # The installer's exit statuses as a Linux process gets them (the low 8 bits): 1603 a fatal error
 # (here: a launch condition not met), 3010 done but a restart is needed.
 fatal=$((1603 % 256))
+# Windows ends a run whose custom action failed with 1603 too, Wine 8 with 1627 (function failed).
+action_failed=$((1627 % 256))
 restart=$((3010 % 256))  # done; a file in use is put in place at the next restart
 msiexec_log=0
 # msi <msiexec arguments...>: msiexec silently with a verbose log; the log's path in $log, the
@@ -144,6 +153,16 @@ if [ "$prefix_kind" = win64 ]; then
 else
   run reg add 'HKLM\SOFTWARE\Halvik\Qel' /v AppPath /t REG_SZ /d 'D:\Halv' /f >/dev/null
 fi
+
+# A control that cannot be registered: the install fails and is rolled back, nothing of it is
+# left (no file, no product, no recorded root); the café's files stay.
+before=$(state)
+msi /i "$(winpath "$work/unregistrable-$version.msi")"
+[ "$rc" -eq "$fatal" ] || [ "$rc" -eq "$action_failed" ] ||
+  fail "installing a control whose registration fails answered $rc (log $log)"
+[ "$(state)" = "$before" ] || fail "a failed registration left the install half done:"$'\n'"$(state)"
+! run reg query 'HKLM\SOFTWARE\Halvik\VantoraOcx' >/dev/null 2>&1 ||
+  fail "a failed install recorded its root"
 
 # 2. An older version goes to the AppPath's root.
 msi /i "$(winpath "$work/VantoraOcx-$older.msi")"
@@ -231,6 +250,7 @@ left=$(grep -i -n -e 'vantoraocx' -e "${clsid:1:36}" -e 'B073A5F97342E234EB6A401
             "$VX_WINEPREFIX"/system.reg "$VX_WINEPREFIX"/user.reg || true)
 [ -z "$left" ] || fail "the registry still holds the product:"$'\n'"$left"
 
-echo "The package $version ($prefix_kind): refused without a root, installed $older, upgraded to it" \
+echo "The package $version ($prefix_kind): refused without a root, rolled back when the control" \
+     "fails to register, installed $older, upgraded to it" \
      "under a held control (put in place at the restart) and to $newer elsewhere, same and older" \
      "refused, removed; scripted by its ProgID"
