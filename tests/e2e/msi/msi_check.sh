@@ -12,7 +12,8 @@
 #   - the same version (another build of it) and an older one are refused and change nothing;
 #   - a newer version upgrades it into the folder INSTALLROOT names;
 #   - removal unregisters the control and removes its two files, keeps every file of the café's,
-#     and leaves nothing of the product in the registry.
+#     and leaves nothing of the product in the registry;
+#   - in the Tamr set-up (the disk driver's ClientFlag) the Tamr product's AppPath is the root.
 # The older and newer versions are built by scripts/release.sh with VX_VERSION in a tree of
 # their own (<release tree>/msi-versions). VX_WINEARCH=win64 runs it in a 64-bit prefix.
 #   msi_check.sh <release build tree>
@@ -243,6 +244,18 @@ grep -q "the café's menu" "$work/e/Menu/gamemenu/VantoraConfig.xml" ||
 cafe_kept d/Halv
 [ -z "$(class_server)" ] || fail "the class is still registered: $(class_server)"
 [ -z "$(products)" ] || fail "a product is still installed: $(products)"
+
+# 7. The Tamr set-up (the disk driver's key has ClientFlag): the Tamr product's AppPath is the
+# install root, as the control reads it, though the Qel product's is there too.
+run reg add 'HKLM\System\CurrentControlSet\Services\halvdisk' /v ClientFlag /t REG_DWORD \
+  /d 0x48414C56 /f >/dev/null
+run reg add 'HKLM\Software\Halvik\Tamr' /v AppPath /t REG_SZ /d 'E:\Menu\' /f >/dev/null
+msi /i "$(winpath "$work/VantoraOcx-$version.msi")"
+[ "$rc" -eq 0 ] || fail "installing $version in the Tamr set-up answered $rc (log $log)"
+expect_installed "$version" e/Menu
+msi /x "$(winpath "$work/VantoraOcx-$version.msi")"
+[ "$rc" -eq 0 ] && [ -z "$(class_server)" ] && [ -z "$(products)" ] ||
+  fail "the removal in the Tamr set-up answered $rc (log $log)"
 WINEPREFIX=$VX_WINEPREFIX wineserver -k 2>/dev/null || true
 # The upgrade code, packed as the installer keeps it; the type library; the ProgIDs; the paths.
 left=$(grep -i -n -e 'vantoraocx' -e "${clsid:1:36}" -e 'B073A5F97342E234EB6A401DEEAD67D3' \
@@ -253,4 +266,4 @@ left=$(grep -i -n -e 'vantoraocx' -e "${clsid:1:36}" -e 'B073A5F97342E234EB6A401
 echo "The package $version ($prefix_kind): refused without a root, rolled back when the control" \
      "fails to register, installed $older, upgraded to it" \
      "under a held control (put in place at the restart) and to $newer elsewhere, same and older" \
-     "refused, removed; scripted by its ProgID"
+     "refused, removed; scripted by its ProgID; installed in the Tamr set-up's root"
