@@ -18,7 +18,7 @@
 # their own (<release tree>/msi-versions). VX_WINEARCH=win64 runs it in a 64-bit prefix.
 #   msi_check.sh <release build tree>
 set -euo pipefail
-build=$1
+build=$(cd "$1" && pwd)  # absolute: Wine takes no relative prefix (the README runs it so)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 source "$root/tests/e2e/e2e_common.sh"
