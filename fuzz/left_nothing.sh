@@ -10,7 +10,8 @@ program=$3
 tmp=$(mktemp -d)
 rm -rf "$scratch"
 mkdir -p "$scratch"
-TMPDIR=$tmp "$program" -rss_limit_mb=1 -max_total_time=30 "$scratch" "$seeds" >/dev/null 2>&1
+TMPDIR=$tmp "$program" -rss_limit_mb=1 -max_total_time=30 -artifact_prefix="$scratch/" \
+  "$scratch" "$seeds" >/dev/null 2>&1
 rc=$?
 if [ $rc -eq 0 ]; then
   echo "the run was not ended by its memory bound"
