@@ -6,7 +6,8 @@
 #   dist/lib/libVantoraOcx.dll.a   the import library of the XML document library it exports
 #   dist/include/                  the library's headers (xml/*.h, dom_types.h)
 # Builds nothing else. Prints the folder and the size of each file.
-#   scripts/release.sh            (VX_BUILD_ROOT moves <build>, as for the test command)
+#   scripts/release.sh            (VX_BUILD_ROOT moves <build>, as for the test command; VX_JOBS
+#                                 sets the build's parallel jobs, all cores when unset)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 tree=${VX_BUILD_ROOT:-$root/build}/release
@@ -21,7 +22,7 @@ cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i
   -DCMAKE_CXX_FLAGS_RELEASE="$optimise" -DCMAKE_SHARED_LINKER_FLAGS_RELEASE="-s -Wl,--gc-sections" \
   -DCMAKE_EXE_LINKER_FLAGS_RELEASE="-s -Wl,--gc-sections" \
   >"$tree.configure.log" 2>&1 || { cat "$tree.configure.log"; exit 1; }
-cmake --build "$tree" -j"$(nproc)" --target VantoraOcx VantoraAdmin vx_xml_public_headers
+cmake --build "$tree" -j"${VX_JOBS:-$(nproc)}" --target VantoraOcx VantoraAdmin vx_xml_public_headers
 
 rm -rf "$dist"
 mkdir -p "$dist/lib"

@@ -1,6 +1,6 @@
 // The floors of the Wine tier: the least work each path a user waits on must do, in plain Win32
 // calls, timed inside this process like the control's own runs and printed the same way
-// (wine_bench.h).
+// (wine_bench.h), the runs taken in turn with the control's when the runner asks for it.
 //   wine_bench_floor icons <program folder> <icon folder> <icons expected> <runs> [<per folder>]
 //       every program of the folder loaded once as a data file, its first icon group found and
 //       written as an .ico file (group and images) into the icon folder, removed before every
@@ -149,24 +149,26 @@ int icons(int argc, char** argv) {
   const long expected = number(argv[4], "icons expected");
   const long runs = number(argv[5], "runs");
   const long per_folder = argc > 6 ? number(argv[6], "icons per folder") : 0;
-  for (long run = 0; run <= runs; ++run) {
-    if (!vx::winebench::remove_tree(target)) fail("%s could not be removed", target.c_str());
-    const double start = now_seconds();
-    CreateDirectoryA(target.c_str(), nullptr);
-    long written = 0;
-    for (const std::string& name : list(programs + "\\*.exe")) {
-      std::string folder = target;
-      if (per_folder > 0) {
-        folder += "\\" + std::to_string(written / per_folder);
-        if (written % per_folder == 0) CreateDirectoryA(folder.c_str(), nullptr);
-      }
-      const std::string base = name.substr(0, name.rfind('.'));
-      written += write_icon(programs + "\\" + name, folder + "\\" + base + ".ico");
-    }
-    const double seconds = now_seconds() - start;
-    if (written != expected) fail("%ld icons written, not %ld", written, expected);
-    if (run > 0) print_run(seconds);
-  }
+  vx::winebench::runs_in_turn(
+      runs, [] {},
+      [&](long run) {
+        if (!vx::winebench::remove_tree(target)) fail("%s could not be removed", target.c_str());
+        const double start = now_seconds();
+        CreateDirectoryA(target.c_str(), nullptr);
+        long written = 0;
+        for (const std::string& name : list(programs + "\\*.exe")) {
+          std::string folder = target;
+          if (per_folder > 0) {
+            folder += "\\" + std::to_string(written / per_folder);
+            if (written % per_folder == 0) CreateDirectoryA(folder.c_str(), nullptr);
+          }
+          const std::string base = name.substr(0, name.rfind('.'));
+          written += write_icon(programs + "\\" + name, folder + "\\" + base + ".ico");
+        }
+        const double seconds = now_seconds() - start;
+        if (written != expected) fail("%ld icons written, not %ld", written, expected);
+        if (run > 0) print_run(seconds);
+      });
   return 0;
 }
 
@@ -193,18 +195,20 @@ int pack(int argc, char** argv) {
   if (argc != 5) fail("pack <view file> <package> <runs>");
   const std::string source = argv[2], package = argv[3];
   const long runs = number(argv[4], "runs");
-  for (long run = 0; run <= runs; ++run) {
-    vx::winebench::MemorySampler memory;
-    memory.start();
-    const double start = now_seconds();
-    const bool copied = copy_over(source, package);
-    const double seconds = now_seconds() - start;
-    const long long growth = memory.stop();
-    if (!copied) fail("%s could not be copied over %s", source.c_str(), package.c_str());
-    if (vx::winebench::file_size(package) != vx::winebench::file_size(source))
-      fail("%s is not the size of %s", package.c_str(), source.c_str());
-    if (run > 0) print_run(seconds, growth);
-  }
+  vx::winebench::runs_in_turn(
+      runs, [] {},
+      [&](long run) {
+        vx::winebench::MemorySampler memory;
+        memory.start();
+        const double start = now_seconds();
+        const bool copied = copy_over(source, package);
+        const double seconds = now_seconds() - start;
+        const long long growth = memory.stop();
+        if (!copied) fail("%s could not be copied over %s", source.c_str(), package.c_str());
+        if (vx::winebench::file_size(package) != vx::winebench::file_size(source))
+          fail("%s is not the size of %s", package.c_str(), source.c_str());
+        if (run > 0) print_run(seconds, growth);
+      });
   return 0;
 }
 
@@ -301,33 +305,37 @@ int click(int argc, char** argv) {
   const long runs = number(argv[2], "runs");
   const char* category = argv[3];
   const std::string folders[] = {argv[4], argv[5], argv[6]};
-  for (long run = 0; run <= runs; ++run) {
-    std::vector<std::vector<std::string>> listed;
-    const double start = now_seconds();
-    for (const std::string& folder : folders) listed.push_back(list(folder + "\\*"));
-    const long answered = client_request(category);
-    listed.push_back(list(folders[2] + "\\*.ico"));
-    const double seconds = now_seconds() - start;
-    if (answered != 0) fail("the client manager did not answer (%ld)", answered);
-    for (const auto& names : listed)
-      if (names.size() <= 2) fail("a folder holds nothing");
-    if (run > 0) print_run(seconds);
-  }
+  vx::winebench::runs_in_turn(
+      runs, [] {},
+      [&](long run) {
+        std::vector<std::vector<std::string>> listed;
+        const double start = now_seconds();
+        for (const std::string& folder : folders) listed.push_back(list(folder + "\\*"));
+        const long answered = client_request(category);
+        listed.push_back(list(folders[2] + "\\*.ico"));
+        const double seconds = now_seconds() - start;
+        if (answered != 0) fail("the client manager did not answer (%ld)", answered);
+        for (const auto& names : listed)
+          if (names.size() <= 2) fail("a folder holds nothing");
+        if (run > 0) print_run(seconds);
+      });
   return 0;
 }
 
 int list_folders(int argc, char** argv) {
   if (argc < 4) fail("list <runs> <folder>...");
   const long runs = number(argv[2], "runs");
-  for (long run = 0; run <= runs; ++run) {
-    std::vector<std::vector<std::string>> folders;
-    const double start = now_seconds();
-    for (int i = 3; i < argc; ++i) folders.push_back(list(std::string(argv[i]) + "\\*"));
-    const double seconds = now_seconds() - start;
-    for (int i = 3; i < argc; ++i)  // "." and ".." at least
-      if (folders[i - 3].size() <= 2) fail("%s holds nothing", argv[i]);
-    if (run > 0) print_run(seconds);
-  }
+  vx::winebench::runs_in_turn(
+      runs, [] {},
+      [&](long run) {
+        std::vector<std::vector<std::string>> folders;
+        const double start = now_seconds();
+        for (int i = 3; i < argc; ++i) folders.push_back(list(std::string(argv[i]) + "\\*"));
+        const double seconds = now_seconds() - start;
+        for (int i = 3; i < argc; ++i)  // "." and ".." at least
+          if (folders[i - 3].size() <= 2) fail("%s holds nothing", argv[i]);
+        if (run > 0) print_run(seconds);
+      });
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // The registered control as a page drives it: created by its class (found from its ProgID),
 // its methods called by name through IDispatch. Each command times one path a user waits on,
-// inside this process, and prints a "run" line for each counted run (wine_bench.h).
+// inside this process, and prints a "run" line for each counted run; the runs are taken in turn
+// with the case's floors when the runner asks for it (wine_bench.h).
 //   wine_bench_ours first-click <category> <icons expected> <runs> <icon folder>...
 //       the administrator's tab click that makes the category's shared icons; the icon folders
 //       are removed before every run, and a first run is not counted
@@ -87,15 +88,17 @@ int first_click(int argc, char** argv) {
   const char* category = argv[2];
   const long expected = number(argv[3], "icons expected");
   const long runs = number(argv[4], "runs");
-  const ComPtr<IDispatch> control = create(control_class());
-  for (long run = 0; run <= runs; ++run) {
-    for (int i = 5; i < argc; ++i)
-      if (!vx::winebench::remove_tree(argv[i])) fail("%s could not be removed", argv[i]);
-    const double start = now_seconds();
-    tab_click(control.get(), L"KVSIO_TopPaneClick", category, expected);
-    const double seconds = now_seconds() - start;
-    if (run > 0) print_run(seconds);
-  }
+  ComPtr<IDispatch> control;
+  vx::winebench::runs_in_turn(
+      runs, [&] { control = create(control_class()); },
+      [&](long run) {
+        for (int i = 5; i < argc; ++i)
+          if (!vx::winebench::remove_tree(argv[i])) fail("%s could not be removed", argv[i]);
+        const double start = now_seconds();
+        tab_click(control.get(), L"KVSIO_TopPaneClick", category, expected);
+        const double seconds = now_seconds() - start;
+        if (run > 0) print_run(seconds);
+      });
   return 0;
 }
 
@@ -104,17 +107,22 @@ int up_to_date(int argc, char** argv) {
   const char* category = argv[2];
   const long expected = number(argv[3], "icons expected");
   const long runs = number(argv[4], "runs");
-  const ComPtr<IDispatch> control = create(control_class());
-  // The first click makes the shared icons, the second copies them to the local folder that
-  // the player's tab lists; the third is the warm-up.
-  Variant name = text(category), list;
-  for (int i = 0; i < 2; ++i) call(control.get(), L"KVCIO_TopPaneClick", {&name}, &list);
-  for (long run = 0; run <= runs; ++run) {
-    const double start = now_seconds();
-    tab_click(control.get(), L"KVCIO_TopPaneClick", category, expected);
-    const double seconds = now_seconds() - start;
-    if (run > 0) print_run(seconds);
-  }
+  ComPtr<IDispatch> control;
+  vx::winebench::runs_in_turn(
+      runs,
+      [&] {
+        // The first click makes the shared icons, the second copies them to the local folder
+        // that the player's tab lists; the first run is the warm-up.
+        control = create(control_class());
+        Variant name = text(category), list;
+        for (int i = 0; i < 2; ++i) call(control.get(), L"KVCIO_TopPaneClick", {&name}, &list);
+      },
+      [&](long run) {
+        const double start = now_seconds();
+        tab_click(control.get(), L"KVCIO_TopPaneClick", category, expected);
+        const double seconds = now_seconds() - start;
+        if (run > 0) print_run(seconds);
+      });
   return 0;
 }
 
@@ -123,21 +131,23 @@ int pack(int argc, char** argv) {
   const char* package = argv[2];
   const long long expected = number(argv[3], "bytes expected");
   const long runs = number(argv[4], "runs");
-  const ComPtr<IDispatch> control = create(control_class());
-  for (long run = 0; run <= runs; ++run) {
-    Variant made;
-    vx::winebench::MemorySampler memory;
-    memory.start();
-    const double start = now_seconds();
-    call(control.get(), L"KVSIO_MakeXMLPak", {}, &made);
-    const double seconds = now_seconds() - start;
-    const long long growth = memory.stop();
-    if (made->vt != VT_BOOL || made->boolVal != VARIANT_TRUE)
-      fail("KVSIO_MakeXMLPak answered false");
-    const long long size = vx::winebench::file_size(package);
-    if (size != expected) fail("the package holds %lld bytes, not %lld", size, expected);
-    if (run > 0) print_run(seconds, growth);
-  }
+  ComPtr<IDispatch> control;
+  vx::winebench::runs_in_turn(
+      runs, [&] { control = create(control_class()); },
+      [&](long run) {
+        Variant made;
+        vx::winebench::MemorySampler memory;
+        memory.start();
+        const double start = now_seconds();
+        call(control.get(), L"KVSIO_MakeXMLPak", {}, &made);
+        const double seconds = now_seconds() - start;
+        const long long growth = memory.stop();
+        if (made->vt != VT_BOOL || made->boolVal != VARIANT_TRUE)
+          fail("KVSIO_MakeXMLPak answered false");
+        const long long size = vx::winebench::file_size(package);
+        if (size != expected) fail("the package holds %lld bytes, not %lld", size, expected);
+        if (run > 0) print_run(seconds, growth);
+      });
   return 0;
 }
 

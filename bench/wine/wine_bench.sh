@@ -2,8 +2,11 @@
 # The Wine tier of the benchmarks: the Release control, registered in a fresh 32-bit prefix of
 # its own, timed on the paths a user waits on against floors run in the same prefix and the
 # same run. The programs of bench/wine time inside their processes (QueryPerformanceCounter), so
-# Wine's start-up is never counted; each case has one run first that is not counted. Prints
-# min and median of each case, ours / floor, and the goal beside it, as a Markdown table.
+# Wine's start-up is never counted. A case's programs (ours and its floors) run side by side and
+# take their runs in turn, run by run, after one run of each that is not counted, so that a
+# change of the machine's load falls on both sides of a pair alike. Prints min and median of
+# each side, ours / floor as min / min, median / median and the median of the ratios of the
+# pairs, and the goal beside it, judged on that median of the pairs, as a Markdown table.
 # Everything it makes is under <tree>/bench-wine and removed at the end, its Wine processes
 # ended. scripts/bench.sh --wine builds what it needs and runs it.
 #   wine_bench.sh <release tree> [case...]
@@ -156,12 +159,50 @@ ms() { awk -v s="$1" 'BEGIN { printf (s < 0.1 ? "%.2f" : "%.0f"), s * 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 rows=()
 notes=()
+# runs_of <file>: the seconds of its run lines, in their order.
+runs_of() { awk '$1 == "run" { print $2 }' "$1"; }
+# pair_median <ours file> <floor file>: the median of ours / floor over the pairs of runs (the
+# i-th run of each, taken one right after the other).
+pair_median() {
+  local a b
+  a=$(runs_of "$1" | wc -l) b=$(runs_of "$2" | wc -l)
+  [ "$a" = "$b" ] && [ "$a" -gt 0 ] || { echo "$1 has $a runs, $2 $b" >&2; exit 1; }
+  paste <(runs_of "$1") <(runs_of "$2") | awk '{ print "run", $1 / $2 }' >"$results/pairs.one"
+  stats "$results/pairs.one" | awk '{ printf "%.2f", $2 }'
+}
+# verdict <goal> <ratio>: whether a goal "<= x" is met by the ratio.
+verdict() {
+  case $1 in
+    "<= "*) awk -v g="${1#<= }" -v r="$2" 'BEGIN { print (r <= g ? "met" : "not met") }' ;;
+    *) echo "-" ;;
+  esac
+}
 # row <case> <ours file> <floor file> <goal>
 row() {
-  local omin omed fmin fmed
+  local omin omed fmin fmed pairs
   read -r omin omed < <(stats "$2")
   read -r fmin fmed < <(stats "$3")
-  rows+=("| $1 | $(ms "$omin") / $(ms "$omed") ms | $(ms "$fmin") / $(ms "$fmed") ms | $(ratio "$omin" "$fmin") / $(ratio "$omed" "$fmed") | $4 |")
+  pairs=$(pair_median "$2" "$3")
+  rows+=("| $1 | $(ms "$omin") / $(ms "$omed") ms | $(ms "$fmin") / $(ms "$fmed") ms | $(ratio "$omin" "$fmin") / $(ratio "$omed" "$fmed") | $pairs | $4 | $(verdict "$4" "$pairs") |")
+}
+# in_turn <case> <place> <count> <output> <program> [<argument>...]: one of a case's programs,
+# started in the background; it takes its runs in turn with the case's others (wine_bench.h).
+turn_pids=()
+in_turn() {
+  local turn=$1:$2:$3 out=$4
+  shift 4
+  (
+    export VX_BENCH_TURN=$turn
+    run "$@" >"$out"
+  ) &
+  turn_pids+=($!)
+}
+# turns_done: waits for the programs in_turn started; one that failed fails the tier.
+turns_done() {
+  local pid failed=0
+  for pid in "${turn_pids[@]}"; do wait "$pid" || failed=1; done
+  turn_pids=()
+  [ "$failed" = 0 ] || { echo "a program of the case failed" >&2; exit 1; }
 }
 median() { stats "$1" | cut -d' ' -f2; }
 say() { printf '%s\n' "$*" >&2; }
@@ -170,12 +211,13 @@ first_click() {
   local n
   for n in 1000 5000; do
     say "first click, $n programs"
-    run "$bin/wine_bench_ours.exe" first-click "C$n" $n "$runs" \
-      "X:\\QelDir\\HalvMenu\\Icon\\C$n" "D:\\Halv\\gamemenu\\Icon\\C$n" >"$results/first-$n.ours"
-    run "$bin/wine_bench_floor.exe" icons "X:\\Games\\C$n" "X:\\QelDir\\HalvMenu\\Icon\\C$n" $n \
-      "$runs" >"$results/first-$n.floor"
-    run "$bin/wine_bench_floor.exe" icons "X:\\Games\\C$n" "X:\\QelDir\\HalvMenu\\Icon\\C$n" $n \
-      "$runs" 100 >"$results/first-$n.spread"
+    in_turn "first-$n" 0 3 "$results/first-$n.ours" "$bin/wine_bench_ours.exe" first-click "C$n" \
+      $n "$runs" "X:\\QelDir\\HalvMenu\\Icon\\C$n" "D:\\Halv\\gamemenu\\Icon\\C$n"
+    in_turn "first-$n" 1 3 "$results/first-$n.floor" "$bin/wine_bench_floor.exe" icons \
+      "X:\\Games\\C$n" "X:\\QelDir\\HalvMenu\\Icon\\C$n" $n "$runs"
+    in_turn "first-$n" 2 3 "$results/first-$n.spread" "$bin/wine_bench_floor.exe" icons \
+      "X:\\Games\\C$n" "X:\\QelDir\\HalvMenu\\Icon\\C$n" $n "$runs" 100
+    turns_done
     row "first click on a tab of $n programs (\`KVSIO_TopPaneClick\`, icon folders empty)" \
       "$results/first-$n.ours" "$results/first-$n.floor" "<= 1.15"
   done
@@ -186,26 +228,32 @@ first_click() {
 }
 
 up_to_date() {
-  say "up-to-date click, 100 programs"
-  run "$bin/wine_bench_ours.exe" up-to-date C100 100 "$runs" >"$results/uptodate.ours"
-  local programs='X:\Games\C100' shared='X:\QelDir\HalvMenu\Icon\C100'
-  local local_icons='D:\Halv\gamemenu\Icon\C100'
-  run "$bin/wine_bench_floor.exe" list "$runs" "$programs" "$shared" "$local_icons" \
-    >"$results/uptodate.floor"
-  # What the click must do when nothing changed, in plain Win32: the three listings of the
-  # synchronisation (the shared folder is listed again only when the passes changed it), the
-  # manager's request, and the listed folder after it.
-  run "$bin/wine_bench_floor.exe" click "$runs" C100 "$programs" "$shared" "$local_icons" \
-    >"$results/uptodate.must"
+  local n
+  for n in 100 1000; do
+    say "up-to-date click, $n programs"
+    local programs="X:\\Games\\C$n" shared="X:\\QelDir\\HalvMenu\\Icon\\C$n"
+    local local_icons="D:\\Halv\\gamemenu\\Icon\\C$n"
+    # Ours first: its set-up clicks make and copy the icons the floors list.
+    in_turn "uptodate-$n" 0 3 "$results/uptodate-$n.ours" "$bin/wine_bench_ours.exe" up-to-date \
+      "C$n" $n "$runs"
+    # What the click must do when nothing changed, in plain Win32: the three listings of the
+    # synchronisation (the shared folder is listed again only when the passes changed it), the
+    # manager's request, and the listed folder after it.
+    in_turn "uptodate-$n" 1 3 "$results/uptodate-$n.must" "$bin/wine_bench_floor.exe" click \
+      "$runs" "C$n" "$programs" "$shared" "$local_icons"
+    in_turn "uptodate-$n" 2 3 "$results/uptodate-$n.floor" "$bin/wine_bench_floor.exe" list \
+      "$runs" "$programs" "$shared" "$local_icons"
+    turns_done
+    row "up-to-date click on a tab of $n programs (\`KVCIO_TopPaneClick\`, icons made and copied, view file old); floor: what the click must do, in plain Win32 (the three listings, the client manager's request in the channel's own steps, the listed folder after it)" \
+      "$results/uptodate-$n.ours" "$results/uptodate-$n.must" "<= 1.1"
+    row "the same; floor: its three folders listed (information: the click must also make the manager's request and list its folder after it, which this floor leaves out)" \
+      "$results/uptodate-$n.ours" "$results/uptodate-$n.floor" "-"
+  done
   # Each step of the click alone, run from the control's folder (the local icons are beside it).
   cp "$bin/wine_bench_pieces.exe" "$gamemenu/"
   run 'D:\Halv\gamemenu\wine_bench_pieces.exe' C100 "$runs" >"$results/uptodate.pieces"
   rm -f "$gamemenu/wine_bench_pieces.exe"
-  row "up-to-date click on a tab of 100 programs (\`KVCIO_TopPaneClick\`), against listing its three folders" \
-    "$results/uptodate.ours" "$results/uptodate.floor" "<= 1.5"
-  row "the same against what the click must do: four listings and the manager's request" \
-    "$results/uptodate.ours" "$results/uptodate.must" "-"
-  notes+=("the click's steps alone, median ms: $(awk '$1 == "piece" { printf "%s%s %.2f", sep, $2, $4 * 1000; sep = ", " }' "$results/uptodate.pieces")")
+  notes+=("the up-to-date click's steps alone, 100 programs, median ms: $(awk '$1 == "piece" { printf "%s%s %.2f", sep, $2, $4 * 1000; sep = ", " }' "$results/uptodate.pieces")")
 }
 
 # step_medians <file>: "name ms" for each step of its "step" lines, the median of its runs.
@@ -271,10 +319,11 @@ package() {
     say "package, $mib MiB"
     view_file "$mib"
     bytes=$(stat -c %s "$menu/VantoraConfig.xml")
-    run "$bin/wine_bench_ours.exe" pack 'X:\QelDir\HalvMenu\VantoraConfig_XML.pak' $((bytes + 24)) \
-      "$runs" >"$results/pack-$mib.ours"
-    run "$bin/wine_bench_floor.exe" pack 'X:\QelDir\HalvMenu\VantoraConfig.xml' \
-      'X:\QelDir\HalvMenu\floor.pak' "$runs" >"$results/pack-$mib.floor"
+    in_turn "pack-$mib" 0 2 "$results/pack-$mib.ours" "$bin/wine_bench_ours.exe" pack \
+      'X:\QelDir\HalvMenu\VantoraConfig_XML.pak' $((bytes + 24)) "$runs"
+    in_turn "pack-$mib" 1 2 "$results/pack-$mib.floor" "$bin/wine_bench_floor.exe" pack \
+      'X:\QelDir\HalvMenu\VantoraConfig.xml' 'X:\QelDir\HalvMenu\floor.pak' "$runs"
+    turns_done
     row "package of a $mib MiB view file (\`KVSIO_MakeXMLPak\`)" "$results/pack-$mib.ours" \
       "$results/pack-$mib.floor" "<= 1.25"
     notes+=("package of $mib MiB, private memory growth while packing (the highest of the runs): ours $(ratio "$(growth "$results/pack-$mib.ours")" "$bytes")x the file, floor $(ratio "$(growth "$results/pack-$mib.floor")" "$bytes")x (goal for ours: <= 1.2)")
@@ -295,8 +344,8 @@ done
 commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
 printf '\nWine tier: the Release control under %s, %s counted runs after one not counted, tree %s\n\n' \
   "$(wine --version)" "$runs" "$commit"
-printf '| case | ours min / median | floor min / median | ours / floor, min / median | goal |\n'
-printf '|---|---|---|---|---|\n'
+printf '| case | ours min / median | floor min / median | ours / floor, min / median | ours / floor, median of the pairs | goal | met |\n'
+printf '|---|---|---|---|---|---|---|\n'
 printf '%s\n' "${rows[@]}"
 printf '\n'
 for n in "${notes[@]}"; do printf -- '- %s\n' "$n"; done
