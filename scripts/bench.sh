@@ -20,7 +20,8 @@ if [ "${1:-}" = --wine ]; then
   release=${VX_BUILD_ROOT:-$root/build}/release
   VX_BUILD_ROOT=${VX_BUILD_ROOT:-$root/build} "$root/scripts/release.sh"
   cmake --build "$release" -j"${VX_JOBS:-$(nproc)}" \
-    --target wine_bench_ours wine_bench_floor wine_bench_cafe wine_bench_pieces manager fakeshell
+    --target wine_bench_ours wine_bench_floor wine_bench_cafe wine_bench_pieces manager fakeshell \
+    companion_VantoraS companion_VantoraC
   temp_watch_start "$release"
   trap temp_watch_end EXIT
   bash "$root/bench/wine/wine_bench.sh" "$release" "$@"

@@ -11,9 +11,14 @@
 //   wine_bench_ours pack <package> <bytes expected> <runs>
 //       the administrator's package of the view file, and the private memory it takes on the
 //       way; a first run is not counted
+//   wine_bench_ours page-memory <category> <icons expected> <clicks>
+//       the private memory of the page's process after that many tab clicks of an up-to-date
+//       category, against before them (after ten that are not counted)
 //   wine_bench_ours create-role <result expected>
-//       one creation of the control and the client page's role selection; the runner starts a
-//       process for each run, since the module's load is part of a page's start
+//       one creation of the control and the client page's role selection, the companion modules
+//       loaded with it; the runner starts a process for each run, since the module's load is
+//       part of a page's start
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -116,6 +121,16 @@ int up_to_date(int argc, char** argv) {
         control = create(control_class());
         Variant name = text(category), list;
         for (int i = 0; i < 2; ++i) call(control.get(), L"KVCIO_TopPaneClick", {&name}, &list);
+        // What a call through IDispatch costs by itself: the sort of an empty list.
+        std::vector<double> calls;
+        for (int i = 0; i < 21; ++i) {
+          Variant empty = text(""), sorted;
+          const double start = now_seconds();
+          call(control.get(), L"KVCIO_GameSortClick", {&empty}, &sorted);
+          calls.push_back(now_seconds() - start);
+        }
+        std::sort(calls.begin(), calls.end());
+        std::printf("note dispatch %.6f\n", calls[calls.size() / 2]);
       },
       [&](long run) {
         const double start = now_seconds();
@@ -123,6 +138,21 @@ int up_to_date(int argc, char** argv) {
         const double seconds = now_seconds() - start;
         if (run > 0) print_run(seconds);
       });
+  return 0;
+}
+
+int page_memory(int argc, char** argv) {
+  if (argc != 5) fail("page-memory <category> <icons expected> <clicks>");
+  const char* category = argv[2];
+  const long expected = number(argv[3], "icons expected");
+  const long clicks = number(argv[4], "clicks");
+  const ComPtr<IDispatch> control = create(control_class());
+  // Ten clicks first: what the first clicks of a page load and keep for good is not growth.
+  for (int i = 0; i < 10; ++i) tab_click(control.get(), L"KVCIO_TopPaneClick", category, expected);
+  const long long before = vx::winebench::private_bytes();
+  for (long i = 0; i < clicks; ++i)
+    tab_click(control.get(), L"KVCIO_TopPaneClick", category, expected);
+  std::printf("note growth %lld\n", vx::winebench::private_bytes() - before);
   return 0;
 }
 
@@ -163,6 +193,9 @@ int create_role(int argc, char** argv) {
   for (const char* dll : {"comctl32.dll", "shell32.dll"})
     loaded_after_creation += std::string(loaded_after_creation.empty() ? "" : ", ") + dll +
                              (GetModuleHandleA(dll) ? " yes" : " no");
+  // The café's companion modules are loaded with the module.
+  for (const char* companion : {"VantoraS.dll", "VantoraC.dll"})
+    if (!GetModuleHandleA(companion)) fail("the control did not load %s", companion);
   Variant role(Bstr(L"客户端")), path;
   call(control.get(), L"KVIO_ISServerOrClient", {&role}, &path);
   const double seconds = now_seconds() - start;
@@ -185,6 +218,7 @@ int main(int argc, char** argv) {
   if (!std::strcmp(command, "first-click")) return first_click(argc, argv);
   if (!std::strcmp(command, "up-to-date")) return up_to_date(argc, argv);
   if (!std::strcmp(command, "pack")) return pack(argc, argv);
+  if (!std::strcmp(command, "page-memory")) return page_memory(argc, argv);
   if (!std::strcmp(command, "create-role")) return create_role(argc, argv);
-  fail("commands: first-click, up-to-date, pack, create-role");
+  fail("commands: first-click, up-to-date, pack, create-role, page-memory");
 }

@@ -10,14 +10,14 @@
 # Everything it makes is under <tree>/bench-wine and removed at the end, its Wine processes
 # ended. scripts/bench.sh --wine builds what it needs and runs it.
 #   wine_bench.sh <release tree> [case...]
-#     cases: first-click up-to-date create-role package (all when none is named)
+#     cases: first-click up-to-date create-role package page-memory (all when none is named)
 #     VX_BENCH_RUNS   counted runs of each case (default 9, at least 9 for figures to report)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 tree=$(cd "$1" && pwd)
 shift
-all=(first-click up-to-date create-role package)
+all=(first-click up-to-date create-role package page-memory)
 cases=("$@")
 [ ${#cases[@]} -gt 0 ] || cases=("${all[@]}")
 for c in "${cases[@]}"; do
@@ -41,7 +41,8 @@ fi
 bin=$tree/bin
 ocx=$tree/dist/VantoraOcx.ocx
 [ -f "$ocx" ] || ocx=$bin/VantoraOcx.ocx
-for f in "$ocx" "$bin"/{wine_bench_ours,wine_bench_floor,wine_bench_cafe,wine_bench_pieces,manager}.exe "$bin/fakeshell.dll"; do
+for f in "$ocx" "$bin"/{wine_bench_ours,wine_bench_floor,wine_bench_cafe,wine_bench_pieces,manager}.exe \
+  "$bin"/{fakeshell,VantoraS,VantoraC}.dll; do
   [ -f "$f" ] || { echo "no $f: build the release tree first (scripts/bench.sh --wine)" >&2; exit 1; }
 done
 
@@ -81,6 +82,8 @@ temp_before=$(find "$VX_WINEPREFIX"/drive_c/users/*/Temp "$VX_WINEPREFIX/drive_c
   -mindepth 1 -maxdepth 1 2>/dev/null | LC_ALL=C sort || true)
 
 cp "$ocx" "$gamemenu/VantoraOcx.ocx"
+# The companion modules beside it, as a café always has them (stand-ins that only start).
+cp "$bin/VantoraS.dll" "$bin/VantoraC.dll" "$gamemenu/"
 run regsvr32 /s 'D:\Halv\gamemenu\VantoraOcx.ocx' || { echo "regsvr32 failed" >&2; exit 1; }
 shell_key='HKLM\Software\Classes\CLSID\{9BA05972-F6A8-11CF-A442-00A0C90A8F39}\InprocServer32'
 cp "$bin/fakeshell.dll" "$work/fakeshell.dll"
@@ -233,7 +236,11 @@ up_to_date() {
     say "up-to-date click, $n programs"
     local programs="X:\\Games\\C$n" shared="X:\\QelDir\\HalvMenu\\Icon\\C$n"
     local local_icons="D:\\Halv\\gamemenu\\Icon\\C$n"
-    # Ours first: its set-up clicks make and copy the icons the floors list.
+    # The clicks that make and copy the icons, then the icon folders made old: a café's were
+    # written long before a click (the click lists a folder changed in the last two seconds
+    # again, as its write time may not show a second change yet).
+    run "$bin/wine_bench_ours.exe" up-to-date "C$n" $n 0 >/dev/null
+    touch -d '-10 minutes' "$x/QelDir/HalvMenu/Icon/C$n" "$gamemenu/Icon/C$n"
     in_turn "uptodate-$n" 0 3 "$results/uptodate-$n.ours" "$bin/wine_bench_ours.exe" up-to-date \
       "C$n" $n "$runs"
     # What the click must do when nothing changed, in plain Win32: the three listings of the
@@ -253,7 +260,17 @@ up_to_date() {
   cp "$bin/wine_bench_pieces.exe" "$gamemenu/"
   run 'D:\Halv\gamemenu\wine_bench_pieces.exe' C100 "$runs" >"$results/uptodate.pieces"
   rm -f "$gamemenu/wine_bench_pieces.exe"
+  notes+=("a method call through IDispatch alone (\`KVCIO_GameSortClick\` of an empty list, the median of 21): $(awk '$1 == "note" && $2 == "dispatch" { printf "%.2f", $3 * 1000; exit }' "$results/uptodate-100.ours") ms")
   notes+=("the up-to-date click's steps alone, 100 programs, median ms: $(awk '$1 == "piece" { printf "%s%s %.2f", sep, $2, $4 * 1000; sep = ", " }' "$results/uptodate.pieces")")
+}
+
+page_memory() {
+  say "page memory over 100 tab clicks"
+  run "$bin/wine_bench_ours.exe" up-to-date C100 100 0 >/dev/null
+  run "$bin/wine_bench_ours.exe" page-memory C100 100 100 >"$results/page.memory"
+  local growth
+  growth=$(awk '$1 == "note" && $2 == "growth" { print $3 }' "$results/page.memory")
+  notes+=("the page's private memory over 100 tab clicks of an up-to-date category of 100 programs, after 10 not counted: $(awk -v b="$growth" 'BEGIN { printf "%+.3f", b / 1048576 }') MiB (goal: at most +0.1 MiB; $(awk -v b="$growth" 'BEGIN { print (b <= 0.1 * 1048576 ? "met" : "not met") }'))")
 }
 
 # step_medians <file>: "name ms" for each step of its "step" lines, the median of its runs.
@@ -270,19 +287,25 @@ step_medians() {
 create_role() {
   say "creation and client role selection"
   local i f
-  for f in role.ours role.file role.floor module.steps role.steps; do : >"$results/$f"; done
+  for f in role.ours role.file role.floor role.start start.steps module.steps role.steps; do
+    : >"$results/$f"
+  done
   # The DLLs the module imports, as its file names them (kernel32 is in every process).
   local imports=()
   mapfile -t imports < <(i686-w64-mingw32-objdump -p "$ocx" |
     awk '/DLL Name:/ && tolower($3) != "kernel32.dll" { print $3 }')
   [ ${#imports[@]} -gt 0 ] || { echo "no imports read from $ocx" >&2; exit 1; }
   cp "$bin/wine_bench_pieces.exe" "$gamemenu/"
+  # A process each run, ours and each floor one after the other in every round.
   for i in $(seq 0 "$runs"); do
     # The browser's window collection of tools/fakeshell in memory: it costs what an
     # in-process collection costs, so the run shows the control's own work.
     windows
     VX_FAKESHELL_IN_MEMORY=1 run "$bin/wine_bench_ours.exe" create-role \
       'D:\Halv\gamemenu\VantoraConfig.xml' >"$results/role.one"
+    windows
+    VX_FAKESHELL_IN_MEMORY=1 run "$bin/wine_bench_floor.exe" start 'D:\Halv\gamemenu\' \
+      >"$results/start.one"
     run "$bin/wine_bench_floor.exe" dom 'D:\Halv\gamemenu\VantoraConfig.xml' >"$results/dom.one"
     # The same with the collection as the end-to-end tests use it: its state file read (and
     # written on a change) at every call.
@@ -296,6 +319,8 @@ create_role() {
       >"$results/module.one"
     if [ "$i" -gt 0 ]; then
       cat "$results/role.one" >>"$results/role.ours"
+      cat "$results/start.one" >>"$results/role.start"
+      cat "$results/start.one" >>"$results/start.steps"
       cat "$results/file.one" >>"$results/role.file"
       cat "$results/dom.one" >>"$results/role.floor"
       cat "$results/steps.one" >>"$results/role.steps"
@@ -303,13 +328,16 @@ create_role() {
     fi
   done
   rm -f "$gamemenu/wine_bench_pieces.exe"
-  row "creating the control + the client role selection (\`KVIO_ISServerOrClient(\"客户端\")\`, a process each run)" \
-    "$results/role.ours" "$results/role.floor" "<= 2"
-  row "the same, the window collection's state file read at every call (as the end-to-end tests have it)" \
-    "$results/role.file" "$results/role.floor" "-"
+  row "creating the control + the client role selection (\`KVIO_ISServerOrClient(\"客户端\")\`, a process each run, both companion modules present, the window collection in memory); floor: what the start must do, in plain Win32 (both companions loaded and started, the window sweep, the client manager's request, the install root, the dispatcher and option documents, the statistics socket and its thread, the presentation)" \
+    "$results/role.ours" "$results/role.start" "<= 1.15"
+  row "the same; floor: an MSXML DOM document created and the configuration file loaded (information: the largest single step of the start)" \
+    "$results/role.ours" "$results/role.floor" "-"
+  row "the same, the window collection's state file read at every call (as the end-to-end tests have it); floor: what the start must do (information: the collection's own file work)" \
+    "$results/role.file" "$results/role.start" "-"
   awk '$1 == "note" && $2 == "creation" { print "run", $3 }' "$results/role.ours" >"$results/create.ours"
   notes+=("creation alone (CoCreateInstance, the module's load included): $(ms "$(median "$results/create.ours")") ms (median); DLLs loaded once it is made: $(awk '$1 == "note" && $2 == "loaded" { $1 = $2 = ""; sub(/^ +/, ""); print; exit }' "$results/role.ours")")
   notes+=("the client role selection's steps one by one (the control's libraries called in a process of its own, collection in memory), median ms: $(step_medians "$results/role.steps")")
+  notes+=("what the start must do, its steps one by one in plain Win32, median ms: $(step_medians "$results/start.steps")")
   notes+=("the module's load step by step in a process of its own, the DLLs it imports first, then the module and its class object, median ms: $(step_medians "$results/module.steps")")
 }
 
@@ -338,6 +366,7 @@ for c in "${cases[@]}"; do
     up-to-date) up_to_date ;;
     create-role) create_role ;;
     package) package ;;
+    page-memory) page_memory ;;
   esac
 done
 
