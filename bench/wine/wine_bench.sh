@@ -10,7 +10,8 @@
 # Everything it makes is under <tree>/bench-wine and removed at the end, its Wine processes
 # ended. scripts/bench.sh --wine builds what it needs and runs it.
 #   wine_bench.sh <release tree> [case...]
-#     cases: first-click up-to-date create-role package page-memory (all when none is named)
+#     cases: first-click up-to-date create-role package page-memory (all when none is named);
+#            first-click-large (5,000 and 20,000 programs) and package-large (300 MiB) when named
 #     VX_BENCH_RUNS   counted runs of each case (default 9, at least 9 for figures to report)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -18,10 +19,13 @@ root=$(cd "$here/../.." && pwd)
 tree=$(cd "$1" && pwd)
 shift
 all=(first-click up-to-date create-role package page-memory)
+# The large ones, run only when named: each takes longer than the rest of the tier together.
+large=(first-click-large package-large)
 cases=("$@")
 [ ${#cases[@]} -gt 0 ] || cases=("${all[@]}")
 for c in "${cases[@]}"; do
-  [[ " ${all[*]} " == *" $c "* ]] || { echo "unknown case $c (cases: ${all[*]})" >&2; exit 2; }
+  [[ " ${all[*]} ${large[*]} " == *" $c "* ]] ||
+    { echo "unknown case $c (cases: ${all[*]} ${large[*]})" >&2; exit 2; }
 done
 runs=${VX_BENCH_RUNS:-9}
 
@@ -115,17 +119,19 @@ done
 # Categories C100, C1000 and C5000 bound to game folders of as many programs: eight distinct
 # programs copied to the names game0000.exe, game0001.exe, ...
 run "$bin/wine_bench_cafe.exe" "Z:${work//\//\\}" 8
-python3 - "$work" "$x/Games" <<'EOF'
+sizes="100 1000 5000"
+[[ " ${cases[*]} " == *" first-click-large "* ]] && sizes="$sizes 20000"
+python3 - "$work" "$x/Games" $sizes <<'EOF'
 import shutil, sys, os
 work, games = sys.argv[1], sys.argv[2]
-for n in (100, 1000, 5000):
+for n in map(int, sys.argv[3:]):
     folder = os.path.join(games, "C%d" % n)
     os.makedirs(folder)
     for i in range(n):
         shutil.copyfile(os.path.join(work, "game%d.exe" % (i % 8)), os.path.join(folder, "game%04d.exe" % i))
 EOF
 views() {
-  for n in 100 1000 5000; do
+  for n in $sizes; do
     printf '    <ViewInfo ViewName="C%d" ViewAssociateCheck="1" ViewAssociatePath="X:/Games/C%d" ViewSortIndex="1" ViewSort="0" ViewIconIndex="0"/>\r\n' "$n" "$n"
   done
 }
@@ -210,9 +216,10 @@ turns_done() {
 median() { stats "$1" | cut -d' ' -f2; }
 say() { printf '%s\n' "$*" >&2; }
 
+# first_click <smaller> <larger>: the first click at both sizes, and its growth between them.
 first_click() {
-  local n
-  for n in 1000 5000; do
+  local n small=$1 big=$2
+  for n in "$small" "$big"; do
     say "first click, $n programs"
     in_turn "first-$n" 0 3 "$results/first-$n.ours" "$bin/wine_bench_ours.exe" first-click "C$n" \
       $n "$runs" "X:\\QelDir\\HalvMenu\\Icon\\C$n" "D:\\Halv\\gamemenu\\Icon\\C$n"
@@ -224,10 +231,10 @@ first_click() {
     row "first click on a tab of $n programs (\`KVSIO_TopPaneClick\`, icon folders empty)" \
       "$results/first-$n.ours" "$results/first-$n.floor" "<= 1.15"
   done
-  # grow <kind>: the growth of its median from 1,000 to 5,000 programs.
-  grow() { ratio "$(median "$results/first-5000.$1")" "$(median "$results/first-1000.$1")"; }
-  notes+=("first click, growth of the median from 1,000 to 5,000 programs (5 is linear): ours $(grow ours)x, floor $(grow floor)x")
-  notes+=("the floor with at most 100 icons a folder (Wine looks through a folder's entries for every name it creates there): $(ms "$(median "$results/first-1000.spread")") ms for 1,000, $(ms "$(median "$results/first-5000.spread")") ms for 5,000 programs (median), growth $(grow spread)x")
+  # grow <kind>: the growth of its median from the smaller to the larger size.
+  grow() { ratio "$(median "$results/first-$big.$1")" "$(median "$results/first-$small.$1")"; }
+  notes+=("first click, growth of the median from $small to $big programs ($((big / small)) is linear): ours $(grow ours)x, floor $(grow floor)x")
+  notes+=("the floor with at most 100 icons a folder (Wine looks through a folder's entries for every name it creates there): $(ms "$(median "$results/first-$small.spread")") ms for $small, $(ms "$(median "$results/first-$big.spread")") ms for $big programs (median), growth $(grow spread)x")
 }
 
 up_to_date() {
@@ -341,9 +348,10 @@ create_role() {
   notes+=("the module's load step by step in a process of its own, the DLLs it imports first, then the module and its class object, median ms: $(step_medians "$results/module.steps")")
 }
 
+# package <MiB>...: the package of view files of those sizes.
 package() {
   local mib bytes
-  for mib in 10 100; do
+  for mib in "$@"; do
     say "package, $mib MiB"
     view_file "$mib"
     bytes=$(stat -c %s "$menu/VantoraConfig.xml")
@@ -362,15 +370,18 @@ package() {
 
 for c in "${cases[@]}"; do
   case $c in
-    first-click) first_click ;;
+    first-click) first_click 1000 5000 ;;
+    first-click-large) first_click 5000 20000 ;;
     up-to-date) up_to_date ;;
     create-role) create_role ;;
-    package) package ;;
+    package) package 10 100 ;;
+    package-large) package 300 ;;
     page-memory) page_memory ;;
   esac
 done
 
 commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
+git -C "$root" diff --quiet HEAD 2>/dev/null || commit="$commit with changes not committed"
 printf '\nWine tier: the Release control under %s, %s counted runs after one not counted, tree %s\n\n' \
   "$(wine --version)" "$runs" "$commit"
 printf '| case | ours min / median | floor min / median | ours / floor, min / median | ours / floor, median of the pairs | goal | met |\n'
