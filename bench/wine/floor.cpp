@@ -19,10 +19,12 @@
 //   wine_bench_floor list <runs> <folder>...
 //       the folders' entries listed (the synchronisation lists three), a first run not counted
 //   wine_bench_floor click <runs> <category> <program folder> <shared folder> <local folder>
+//                          [<view file>]
 //       what a player's tab click must do when nothing changed: the three folders listed, the
 //       client manager's request in the channel's own steps (its three objects opened, the
 //       1 MiB view mapped and cleared, the request written, signalled and its answer awaited,
-//       all closed again), the local folder listed again; a first run not counted
+//       all closed again), the local folder listed again; a first run not counted. With the
+//       view file, also the registry lookups of the roots and the view file's stamp
 //   wine_bench_floor start <menu folder>
 //       what the client page's start must do, a process for each run as the control's is timed:
 //       both companion modules loaded from the menu folder and started, the browser windows
@@ -311,21 +313,55 @@ long client_request(short command, const char* text) {
   return waited == WAIT_OBJECT_0 ? 0 : 1;
 }
 
+// A machine value, the way the probes read one: the key opened, the value read, the key closed.
+// Empty when it cannot be read.
+std::string machine_value(const char* key_name, const char* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key_name, 0, KEY_READ, &key) != 0) return {};
+  char value[MAX_PATH] = {};
+  DWORD size = sizeof value - 1, type = 0;
+  const LONG rc =
+      RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+  RegCloseKey(key);
+  return rc == 0 && type == REG_SZ ? std::string(value) : std::string();
+}
+
+// A root as the Parts find it: first whether the machine is a Tamr client (its flag), then the
+// root's own value.
+std::string probed_root(const char* value) {
+  machine_value("System\\CurrentControlSet\\Services\\halvdisk", "ClientFlag");
+  return machine_value("SOFTWARE\\Halvik\\Qel", value);
+}
+
 int click(int argc, char** argv) {
-  if (argc != 7) fail("click <runs> <category> <program folder> <shared folder> <local folder>");
+  if (argc != 7 && argc != 8)
+    fail("click <runs> <category> <program folder> <shared folder> <local folder> [<view file>]");
   const long runs = number(argv[2], "runs");
   const char* category = argv[3];
   const std::string folders[] = {argv[4], argv[5], argv[6]};
+  // With the view file: the lookups the Parts also require, the network drive's root before
+  // the view lookup and again before the listings, the view file known unchanged by its stamp
+  // (its record kept), the install root before the listed folder.
+  const char* view_file = argc == 8 ? argv[7] : nullptr;
   vx::winebench::runs_in_turn(
       runs, [] {},
       [&](long run) {
         std::vector<std::vector<std::string>> listed;
+        bool probed = true;
         const double start = now_seconds();
+        if (view_file) {
+          WIN32_FILE_ATTRIBUTE_DATA data;
+          probed = !probed_root("RegDrive").empty() &&
+                   GetFileAttributesExA(view_file, GetFileExInfoStandard, &data) &&
+                   !probed_root("RegDrive").empty();
+        }
         for (const std::string& folder : folders) listed.push_back(list(folder + "\\*"));
         const long answered = client_request(3, category);
+        if (view_file) probed = probed && !probed_root("AppPath").empty();
         listed.push_back(list(folders[2] + "\\*.ico"));
         const double seconds = now_seconds() - start;
         if (answered != 0) fail("the client manager did not answer (%ld)", answered);
+        if (!probed) fail("a root or the view file was not found");
         for (const auto& names : listed)
           if (names.size() <= 2) fail("a folder holds nothing");
         if (run > 0) print_run(seconds);
@@ -334,16 +370,7 @@ int click(int argc, char** argv) {
 }
 
 // A value of the café's set-up key, empty when it cannot be read.
-std::string qel_value(const char* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Halvik\\Qel", 0, KEY_READ, &key) != 0) return {};
-  char value[MAX_PATH] = {};
-  DWORD size = sizeof value - 1, type = 0;
-  const LONG rc =
-      RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-  RegCloseKey(key);
-  return rc == 0 && type == REG_SZ ? std::string(value) : std::string();
-}
+std::string qel_value(const char* name) { return machine_value("SOFTWARE\\Halvik\\Qel", name); }
 
 ComPtr<IXMLDOMDocument> load_document(const std::string& path) {
   ComPtr<IXMLDOMDocument> document;

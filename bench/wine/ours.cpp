@@ -5,6 +5,8 @@
 //   wine_bench_ours first-click <category> <icons expected> <runs> <icon folder>...
 //       the administrator's tab click that makes the category's shared icons; the icon folders
 //       are removed before every run, and a first run is not counted
+//   wine_bench_ours first-two-clicks <category> <icons expected> <runs> <icon folder>...
+//       the same with two clicks, the second copying the icons to the local folder
 //   wine_bench_ours up-to-date <category> <icons expected> <runs>
 //       the player's tab click of a category whose icons are made and copied: two clicks make
 //       them, a third warms up, then the counted ones
@@ -88,8 +90,10 @@ void tab_click(IDispatch* control, const wchar_t* method, const char* category, 
     fail("%ls(%s) listed %ld icons, not %ld", method, category, items(list), expected);
 }
 
-int first_click(int argc, char** argv) {
-  if (argc < 6) fail("first-click <category> <icons expected> <runs> <icon folder>...");
+// The first click of a tab (server page), or with `clicks` 2 the first and the second: the
+// second copies the icons the first made to the local folder.
+int first_click(int argc, char** argv, int clicks) {
+  if (argc < 6) fail("%s <category> <icons expected> <runs> <icon folder>...", argv[1]);
   const char* category = argv[2];
   const long expected = number(argv[3], "icons expected");
   const long runs = number(argv[4], "runs");
@@ -100,7 +104,8 @@ int first_click(int argc, char** argv) {
         for (int i = 5; i < argc; ++i)
           if (!vx::winebench::remove_tree(argv[i])) fail("%s could not be removed", argv[i]);
         const double start = now_seconds();
-        tab_click(control.get(), L"KVSIO_TopPaneClick", category, expected);
+        for (int i = 0; i < clicks; ++i)
+          tab_click(control.get(), L"KVSIO_TopPaneClick", category, expected);
         const double seconds = now_seconds() - start;
         if (run > 0) print_run(seconds);
       });
@@ -215,10 +220,11 @@ int main(int argc, char** argv) {
   const vx::win32::ComInitialization com;
   if (FAILED(com.result())) fail("no COM apartment");
   const char* command = argc > 1 ? argv[1] : "";
-  if (!std::strcmp(command, "first-click")) return first_click(argc, argv);
+  if (!std::strcmp(command, "first-click")) return first_click(argc, argv, 1);
+  if (!std::strcmp(command, "first-two-clicks")) return first_click(argc, argv, 2);
   if (!std::strcmp(command, "up-to-date")) return up_to_date(argc, argv);
   if (!std::strcmp(command, "pack")) return pack(argc, argv);
   if (!std::strcmp(command, "page-memory")) return page_memory(argc, argv);
   if (!std::strcmp(command, "create-role")) return create_role(argc, argv);
-  fail("commands: first-click, up-to-date, pack, create-role, page-memory");
+  fail("commands: first-click, first-two-clicks, up-to-date, pack, create-role, page-memory");
 }

@@ -10,7 +10,8 @@
 # Everything it makes is under <tree>/bench-wine and removed at the end, its Wine processes
 # ended. scripts/bench.sh --wine builds what it needs and runs it.
 #   wine_bench.sh <release tree> [case...]
-#     cases: first-click up-to-date create-role package page-memory (all when none is named);
+#     cases: first-click up-to-date create-role package page-memory admin-sync (all when none is
+#            named);
 #            first-click-large (5,000 and 20,000 programs) and package-large (300 MiB) when named
 #     VX_BENCH_RUNS   counted runs of each case (default 9, at least 9 for figures to report)
 set -euo pipefail
@@ -18,7 +19,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 tree=$(cd "$1" && pwd)
 shift
-all=(first-click up-to-date create-role package page-memory)
+all=(first-click up-to-date create-role package page-memory admin-sync)
 # The large ones, run only when named: each takes longer than the rest of the tier together.
 large=(first-click-large package-large)
 cases=("$@")
@@ -45,7 +46,9 @@ fi
 bin=$tree/bin
 ocx=$tree/dist/VantoraOcx.ocx
 [ -f "$ocx" ] || ocx=$bin/VantoraOcx.ocx
-for f in "$ocx" "$bin"/{wine_bench_ours,wine_bench_floor,wine_bench_cafe,wine_bench_pieces,manager}.exe \
+admin=$tree/dist/VantoraAdmin.exe
+[ -f "$admin" ] || admin=$bin/VantoraAdmin.exe
+for f in "$ocx" "$admin" "$bin"/{wine_bench_ours,wine_bench_floor,wine_bench_cafe,wine_bench_pieces,manager}.exe \
   "$bin"/{fakeshell,VantoraS,VantoraC}.dll; do
   [ -f "$f" ] || { echo "no $f: build the release tree first (scripts/bench.sh --wine)" >&2; exit 1; }
 done
@@ -86,6 +89,7 @@ temp_before=$(find "$VX_WINEPREFIX"/drive_c/users/*/Temp "$VX_WINEPREFIX/drive_c
   -mindepth 1 -maxdepth 1 2>/dev/null | LC_ALL=C sort || true)
 
 cp "$ocx" "$gamemenu/VantoraOcx.ocx"
+cp "$admin" "$gamemenu/VantoraAdmin.exe"
 # The companion modules beside it, as a café always has them (stand-ins that only start).
 cp "$bin/VantoraS.dll" "$bin/VantoraC.dll" "$gamemenu/"
 run regsvr32 /s 'D:\Halv\gamemenu\VantoraOcx.ocx' || { echo "regsvr32 failed" >&2; exit 1; }
@@ -248,18 +252,25 @@ up_to_date() {
     # again, as its write time may not show a second change yet).
     run "$bin/wine_bench_ours.exe" up-to-date "C$n" $n 0 >/dev/null
     touch -d '-10 minutes' "$x/QelDir/HalvMenu/Icon/C$n" "$gamemenu/Icon/C$n"
-    in_turn "uptodate-$n" 0 3 "$results/uptodate-$n.ours" "$bin/wine_bench_ours.exe" up-to-date \
+    in_turn "uptodate-$n" 0 4 "$results/uptodate-$n.ours" "$bin/wine_bench_ours.exe" up-to-date \
       "C$n" $n "$runs"
     # What the click must do when nothing changed, in plain Win32: the three listings of the
     # synchronisation (the shared folder is listed again only when the passes changed it), the
     # manager's request, and the listed folder after it.
-    in_turn "uptodate-$n" 1 3 "$results/uptodate-$n.must" "$bin/wine_bench_floor.exe" click \
+    in_turn "uptodate-$n" 1 4 "$results/uptodate-$n.must" "$bin/wine_bench_floor.exe" click \
       "$runs" "C$n" "$programs" "$shared" "$local_icons"
-    in_turn "uptodate-$n" 2 3 "$results/uptodate-$n.floor" "$bin/wine_bench_floor.exe" list \
+    in_turn "uptodate-$n" 2 4 "$results/uptodate-$n.floor" "$bin/wine_bench_floor.exe" list \
       "$runs" "$programs" "$shared" "$local_icons"
+    # The same with what the Parts also ask of every click: the roots read from the registry
+    # (the network drive's twice: the view lookup and the synchronisation each ask) and the
+    # view file known unchanged.
+    in_turn "uptodate-$n" 3 4 "$results/uptodate-$n.probed" "$bin/wine_bench_floor.exe" click \
+      "$runs" "C$n" "$programs" "$shared" "$local_icons" 'X:\QelDir\HalvMenu\VantoraConfig.xml'
     turns_done
     row "up-to-date click on a tab of $n programs (\`KVCIO_TopPaneClick\`, icons made and copied, view file old); floor: what the click must do, in plain Win32 (the three listings, the client manager's request in the channel's own steps, the listed folder after it)" \
       "$results/uptodate-$n.ours" "$results/uptodate-$n.must" "<= 1.1"
+    row "the same; floor: what the click must do as above, with the root lookups and the view file's stamp the Parts also require (information: the work the floor above leaves out)" \
+      "$results/uptodate-$n.ours" "$results/uptodate-$n.probed" "-"
     row "the same; floor: its three folders listed (information: the click must also make the manager's request and list its folder after it, which this floor leaves out)" \
       "$results/uptodate-$n.ours" "$results/uptodate-$n.floor" "-"
   done
@@ -278,6 +289,40 @@ page_memory() {
   local growth
   growth=$(awk '$1 == "note" && $2 == "growth" { print $3 }' "$results/page.memory")
   notes+=("the page's private memory over 100 tab clicks of an up-to-date category of 100 programs, after 10 not counted: $(awk -v b="$growth" 'BEGIN { printf "%+.3f", b / 1048576 }') MiB (goal: at most +0.1 MiB; $(awk -v b="$growth" 'BEGIN { print (b <= 0.1 * 1048576 ? "met" : "not met") }'))")
+}
+
+# VantoraAdmin's sync of a category whose icon folders are empty, against the first and the
+# second tab click together (the first makes the shared icons, the second copies them). The
+# program is timed from outside, so Wine's start of the same program (its --help) is measured
+# in the same round and taken off; ours runs a process each round as well (its first two
+# clicks not counted, then two counted).
+admin_sync() {
+  local n=1000 i t0 t1 t2 t3
+  say "VantoraAdmin sync, $n programs"
+  : >"$results/admin.sync"
+  : >"$results/admin.clicks"
+  : >"$results/admin.start"
+  local icons=("$x/QelDir/HalvMenu/Icon/C$n" "$gamemenu/Icon/C$n")
+  for i in $(seq 0 "$runs"); do
+    rm -rf "${icons[@]}"
+    t0=$(date +%s.%N)
+    run 'D:\Halv\gamemenu\VantoraAdmin.exe' sync "C$n" >"$results/admin.out" 2>&1 ||
+      { cat "$results/admin.out" >&2; echo "VantoraAdmin sync failed" >&2; exit 1; }
+    t1=$(date +%s.%N)
+    run 'D:\Halv\gamemenu\VantoraAdmin.exe' --help >/dev/null 2>&1 || true
+    t2=$(date +%s.%N)
+    t3=$(find "${icons[0]}" -name '*.ico' | wc -l):$(find "${icons[1]}" -name '*.ico' 2>/dev/null | wc -l)
+    run "$bin/wine_bench_ours.exe" first-two-clicks "C$n" $n 1 "X:\\QelDir\\HalvMenu\\Icon\\C$n" \
+      "D:\\Halv\\gamemenu\\Icon\\C$n" >"$results/clicks.one"
+    if [ "$i" -gt 0 ]; then
+      awk -v a="$t0" -v b="$t1" -v c="$t2" 'BEGIN { printf "run %.6f\n", (b - a) - (c - b) }' >>"$results/admin.sync"
+      awk -v b="$t1" -v c="$t2" 'BEGIN { printf "run %.6f\n", c - b }' >>"$results/admin.start"
+      cat "$results/clicks.one" >>"$results/admin.clicks"
+    fi
+  done
+  row "\`VantoraAdmin sync\` of a category of $n programs whose icon folders are empty (Wine's start of the program, its \`--help\` in the same round, taken off); floor: the first and the second tab click together (\`KVSIO_TopPaneClick\` twice)" \
+    "$results/admin.sync" "$results/admin.clicks" "<= 1.1"
+  notes+=("VantoraAdmin sync: Wine's start of the program (median) $(ms "$(median "$results/admin.start")") ms, taken off each run; icons in the shared and the local folder after its sync: ${t3/:/ and }")
 }
 
 # step_medians <file>: "name ms" for each step of its "step" lines, the median of its runs.
@@ -377,6 +422,7 @@ for c in "${cases[@]}"; do
     package) package 10 100 ;;
     package-large) package 300 ;;
     page-memory) page_memory ;;
+    admin-sync) admin_sync ;;
   esac
 done
 
