@@ -427,6 +427,7 @@ int start(int argc, char** argv) {
   const std::string menu = argv[2];
   const char* role = "客户端";
   const std::string role_title = "Halv游戏菜单--客户端";
+  const std::wstring wide_title = vx::winebench::wide(role_title.c_str());
   ComPtr<IHTMLDocument2> page;
   ComPtr<IWebBrowser2> browser;
   std::string folder, configuration;
@@ -463,7 +464,7 @@ int start(int argc, char** argv) {
              continue;
            Bstr title;
            if (FAILED(html->get_title(title.put())) || !title.get()) continue;
-           if (!browser && std::wstring(title.get()) == vx::winebench::wide(role_title.c_str())) {
+           if (!browser && wide_title == title.view()) {
              browser = web;
              page = html;
            }

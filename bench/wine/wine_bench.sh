@@ -278,7 +278,7 @@ up_to_date() {
   cp "$bin/wine_bench_pieces.exe" "$gamemenu/"
   run 'D:\Halv\gamemenu\wine_bench_pieces.exe' C100 "$runs" >"$results/uptodate.pieces"
   rm -f "$gamemenu/wine_bench_pieces.exe"
-  notes+=("a method call through IDispatch alone (\`KVCIO_GameSortClick\` of an empty list, the median of 21): $(awk '$1 == "note" && $2 == "dispatch" { printf "%.2f", $3 * 1000; exit }' "$results/uptodate-100.ours") ms")
+  notes+=("a method call through IDispatch alone (\`KVCIO_GameSortClick\` of an empty list, the median of 21): $(awk '$1 == "note" && $2 == "dispatch" { printf "%.1f", $3 * 1e6; exit }' "$results/uptodate-100.ours") µs")
   notes+=("the up-to-date click's steps alone, 100 programs, median ms: $(awk '$1 == "piece" { printf "%s%s %.2f", sep, $2, $4 * 1000; sep = ", " }' "$results/uptodate.pieces")")
 }
 
