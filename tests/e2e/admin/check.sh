@@ -61,7 +61,7 @@ start_stats() {
     fail "the statistics server did not start: $(cat "$work/statsd.log.err")"
 }
 start_stats
-trap 'kill "$statsd_pid" 2>/dev/null || true; stop_managers; WINEPREFIX=$VX_WINEPREFIX wineserver -k 2>/dev/null || true' EXIT
+trap 'code=$?; kill "$statsd_pid" 2>/dev/null || true; stop_managers; (exit $code); end_prefixes' EXIT
 run regsvr32 /s 'D:\Halv\gamemenu\VantoraOcx.ocx' || fail "regsvr32 answered $?"
 
 # ---- the checks ----
@@ -155,6 +155,23 @@ grep -q '结论: 没有问题' "$work/healthy.txt" || { echo "healthy: no conclu
 rm "$VX_WINEPREFIX/dosdevices/x:"
 check_run no-drive
 expect no-drive 1 'not f["present"] and "请检查网络盘" in l["advice"]' net_drive
+# check --log FILE: the report's lines behind the local time, between the run's start and its
+# end with the exit status, as the console got them.
+log_status=0
+run "$admin" check --log "$(winpath "$work/check.log")" >"$work/check-log.gbk" 2>"$work/check-log.err" ||
+  log_status=$?
+report=$(iconv -f GBK -t UTF-8 "$work/check-log.gbk" | tr -d '\r' | sed '/^ *$/d')
+iconv -f GBK -t UTF-8 "$work/check-log.err" | tr -d '\r' | sed '/^ *$/d' >"$work/check-log.err.txt"
+logged=$(iconv -f GBK -t UTF-8 "$work/check.log" | tr -d '\r')
+stamp='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} '
+want=$(printf '开始: VantoraAdmin check\n%s\n结束: 退出码 1 (有问题)' "$report")
+# The lines it wrote to standard error are in the log too, wherever they came.
+if [ "$log_status" -ne 1 ] || grep -Evq "^$stamp" <<<"$logged" ||
+   [ "$(sed -E "s/^$stamp//" <<<"$logged" | grep -vxF -f "$work/check-log.err.txt")" != "$want" ] ||
+   ! grep -q '请检查网络盘' <<<"$logged"; then
+  echo "check --log: status $log_status, the log holds:"; cat "$work/check.log"; echo "expected:"; echo "$want"
+  status=1
+fi
 map_drive X "$x"
 
 # A view file that is not valid XML: the file and its broken line.
@@ -171,10 +188,19 @@ check_run no-folder
 expect no-folder 1 'f["bound"] and not f["present"] and f["folder"] == "X:\\Games\\RPG"' 'view:网络游戏/RPG'
 mv "$x/Games/RPG.away" "$x/Games/RPG"
 
+# A bound folder written with a trailing blank: its attributes are found, the listing of the
+# click names no folder.
+sed -i 's|ViewAssociatePath="X:\\Games\\RPG"|ViewAssociatePath="X:\\Games\\RPG "|' "$views"
+grep -q 'RPG "' "$views" || fail "the view file was not changed"
+check_run blank-folder
+expect blank-folder 1 'f["bound"] and not f["present"] and f["folder"] == "X:\\Games\\RPG "' 'view:网络游戏/RPG'
+cp "$work/views.good" "$views"
+
 # stats_run <name>: the stats reports as <name>-stats.txt and <name>-stats.json.
 stats_run() { admin_run stats "$1-stats"; }
 # The table in the popularity sort's order: of the two games with 3 clicks, 扫雷 before 传奇,
-# as the menu sorts them (not in name order), each with its count, and the answer's time.
+# as the sort orders the table's names (not in name order), each with its count, and the
+# answer's time.
 stats_run healthy
 /usr/bin/python3 - "$work/healthy-stats" <<'EOF2' || { cat "$work/healthy-stats.txt" "$work/healthy-stats.err"; status=1; }
 import json, re, sys
@@ -195,6 +221,21 @@ if rows != order or not re.search(r"127\.0\.0\.1:5321 在 \d+ 毫秒内回答, 4
 for p in problems:
     print("stats, healthy: " + p)
 sys.exit(1 if problems else 0)
+EOF2
+
+# A menu's own list, named: sorted as the page's list is, where 记事本 (0 clicks, not in the
+# table) puts 传奇 before 扫雷, as the demo's player sees it.
+listed=0
+run "$admin" stats --json "$(gbk 扫雷)" "$(gbk 记事本)" "$(gbk 写字板)" 'Warcraft III' "$(gbk 传奇)" \
+  >"$work/listed-stats.json" 2>"$work/listed-stats.err" || listed=$?
+/usr/bin/python3 - "$work/listed-stats.json" "$listed" <<'EOF2' || { cat "$work/listed-stats.json" "$work/listed-stats.err"; status=1; }
+import json, sys
+r = json.load(open(sys.argv[1], encoding="utf-8"))
+order = [("Warcraft III", 4), ("传奇", 3), ("扫雷", 3), ("写字板", 2), ("记事本", 0)]
+if sys.argv[2] != "0" or [(g["name"], g["count"]) for g in r["games"]] != order or not r["listed"] \
+        or r["table_size"] != 4:
+    print("stats of a menu's list answered %s: %s" % (sys.argv[2], json.dumps(r, ensure_ascii=False)))
+    sys.exit(1)
 EOF2
 
 # A statistics server that does not answer: check's problem line, and stats fails with the same
