@@ -1,6 +1,7 @@
 // The synchronisation of an up-to-date category (every program has its shared icon and its
 // local copy, nothing to make, copy or remove) against listing its three folders alone (the
-// floor; goal: at most 1.2 times), and its growth from 500 to 5,000 programs (goal: near 10).
+// floor; goal: at most 1.2 times, at 5,000 programs and at 50,000, a large café's category),
+// and its growth from 500 to 5,000 programs (goal: near 10).
 // The first click on a category whose icon folders are empty against loading each program
 // once, reading its first icon group and writing the icon (the floor; goal: at most 1.15
 // times at 1,000 and 5,000 programs, growing no faster than the floor). The folders are real
@@ -44,13 +45,13 @@ struct Cafe : vx::bench::CafePorts {
 
 using vx::bench::write_file;
 
-// Categories C500 and C5000, each with n programs (a third of them shortcuts, some names with
-// GBK characters), their shared icons and local copies.
+// Categories C500, C5000 and C50000, each with n programs (a third of them shortcuts, some names
+// with GBK characters), their shared icons and local copies.
 void fill_cafe(Cafe& cafe) {
   Cafe* c = &cafe;
   const CPathHelper& paths = CPathHelper::Instance();
   std::string views;
-  for (int n : {500, 5000}) {
+  for (int n : {500, 5000, 50000}) {
     paths.CreateFolderChain(c->programs(n));
     paths.CreateFolderChain(c->shared(n));
     paths.CreateFolderChain(c->local(n));
@@ -100,7 +101,7 @@ void BM_SyncUpToDate(benchmark::State& state) {
   CPathHelper::Instance().ListIconFiles(icons, c.local(n));
   if (icons.size() != static_cast<std::size_t>(n)) state.SkipWithError("the category changed");
 }
-BENCHMARK(BM_SyncUpToDate)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyncUpToDate)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_ListThreeFolders(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -116,7 +117,7 @@ void BM_ListThreeFolders(benchmark::State& state) {
     benchmark::DoNotOptimize(local.data());
   }
 }
-BENCHMARK(BM_ListThreeFolders)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListThreeFolders)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_FirstClick(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -194,6 +195,10 @@ int main(int argc, char** argv) {
   if (floor5000 > 0 && sync5000 > 0)
     std::printf("up-to-date sync / listing its three folders, 5,000 programs: %.2f (goal: 1.2)\n",
                 sync5000 / floor5000);
+  const double sync50k = t("BM_SyncUpToDate/50000"), floor50k = t("BM_ListThreeFolders/50000");
+  if (floor50k > 0 && sync50k > 0)
+    std::printf("up-to-date sync / listing its three folders, 50,000 programs: %.2f (goal: 1.2)\n",
+                sync50k / floor50k);
   if (sync500 > 0 && sync5000 > 0)
     std::printf("up-to-date sync, 5,000 programs / 500 programs: %.2f (goal: near 10)\n",
                 sync5000 / sync500);

@@ -1,6 +1,7 @@
-// The popularity sort of a star list against std::sort of the same names (the floor), and its
-// growth from 2,000 to 20,000 names (about 13 for n log n, 100 for a quadratic sort). Counts
-// come from a table with many equal values, names from ASCII and GBK pieces.
+// The popularity sort of a star list against std::sort of the same names (the floor), at 10,000
+// names and at 200,000 (a large café's whole list; goal: at most 1.3 times), and its growth
+// from 2,000 to 20,000 names (about 13 for n log n, 100 for a quadratic sort). Counts come from
+// a table with many equal values, names from ASCII and GBK pieces.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,7 +30,7 @@ const Fixture& fixture() {
     std::mt19937 random(7);
     const char* pieces[] = {"a", "B", "c", "D", "\xD3\xCE", "\xCF\xB7", "\x9C\x5C", "7"};
     auto table = std::make_shared<vx::GameCountMap>();
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 200000; ++i) {
       std::string name;
       for (int k = 0; k < 6; ++k) name += pieces[random() % 8];
       name += std::to_string(i);
@@ -37,7 +38,7 @@ const Fixture& fixture() {
       if (random() % 4) table->emplace(name, static_cast<std::uint32_t>(random() % 50));
     }
     f.counts = vx::GameCounts(std::move(table));
-    for (std::size_t n : {2000u, 10000u, 20000u}) {
+    for (std::size_t n : {2000u, 10000u, 20000u, 200000u}) {
       std::string list;
       for (std::size_t i = 0; i < n; ++i) list += f.names[i] + "*";
       f.lists[n] = list;
@@ -52,7 +53,7 @@ void BM_PopularitySort(benchmark::State& state) {
   const std::string& list = f.lists.at(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(vx::SortByPopularity(list, f.counts));
 }
-BENCHMARK(BM_PopularitySort)->Arg(2000)->Arg(10000)->Arg(20000);
+BENCHMARK(BM_PopularitySort)->Arg(2000)->Arg(10000)->Arg(20000)->Arg(200000);
 
 void BM_StdSortOfTheNames(benchmark::State& state) {
   const Fixture& f = fixture();
@@ -63,7 +64,7 @@ void BM_StdSortOfTheNames(benchmark::State& state) {
     benchmark::DoNotOptimize(copy.data());
   }
 }
-BENCHMARK(BM_StdSortOfTheNames)->Arg(10000);
+BENCHMARK(BM_StdSortOfTheNames)->Arg(10000)->Arg(200000);
 
 }  // namespace
 
@@ -73,6 +74,11 @@ int main(int argc, char** argv) {
   const double sort2k = t("BM_PopularitySort/2000"), sort20k = t("BM_PopularitySort/20000");
   if (floor10k > 0)
     std::printf("popularity sort / std::sort, 10,000 names: %.2f\n", sort10k / floor10k);
+  const double sort200k = t("BM_PopularitySort/200000"),
+               floor200k = t("BM_StdSortOfTheNames/200000");
+  if (floor200k > 0)
+    std::printf("popularity sort / std::sort, 200,000 names: %.2f (goal: <= 1.3)\n",
+                sort200k / floor200k);
   if (sort2k > 0)
     std::printf("popularity sort, 20,000 names / 2,000 names: %.2f (n log n: about 13, n^2: 100)\n",
                 sort20k / sort2k);

@@ -7,6 +7,7 @@
 #   scripts/bench.sh --wine [case...]   the Wine tier (bench/wine/wine_bench.sh): the Release
 #                                       control (scripts/release.sh, build/release) in a fresh
 #                                       prefix; cases first-click up-to-date create-role package
+#   VX_JOBS   parallel build jobs (default: all cores; a shared machine gives fewer)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VX_BUILD_ROOT:-$root/build}/bench
@@ -18,8 +19,9 @@ if [ "${1:-}" = --wine ]; then
   shift
   release=${VX_BUILD_ROOT:-$root/build}/release
   VX_BUILD_ROOT=${VX_BUILD_ROOT:-$root/build} "$root/scripts/release.sh"
-  cmake --build "$release" -j"$(nproc)" \
-    --target wine_bench_ours wine_bench_floor wine_bench_cafe wine_bench_pieces manager fakeshell
+  cmake --build "$release" -j"${VX_JOBS:-$(nproc)}" \
+    --target wine_bench_ours wine_bench_floor wine_bench_cafe wine_bench_pieces manager fakeshell \
+    companion_VantoraS companion_VantoraC
   temp_watch_start "$release"
   trap temp_watch_end EXIT
   bash "$root/bench/wine/wine_bench.sh" "$release" "$@"
@@ -40,7 +42,7 @@ if [ ${#programs[@]} -eq 0 ]; then
     programs+=("$(basename "$src" .cpp)")
   done
 fi
-cmake --build "$build" -j"$(nproc)" --target "${programs[@]}"
+cmake --build "$build" -j"${VX_JOBS:-$(nproc)}" --target "${programs[@]}"
 for p in "${programs[@]}"; do
   printf '\n== %s\n' "$p"
   "$build/bench/$p"

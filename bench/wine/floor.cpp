@@ -1,6 +1,6 @@
 // The floors of the Wine tier: the least work each path a user waits on must do, in plain Win32
 // calls, timed inside this process like the control's own runs and printed the same way
-// (wine_bench.h).
+// (wine_bench.h), the runs taken in turn with the control's when the runner asks for it.
 //   wine_bench_floor icons <program folder> <icon folder> <icons expected> <runs> [<per folder>]
 //       every program of the folder loaded once as a data file, its first icon group found and
 //       written as an .ico file (group and images) into the icon folder, removed before every
@@ -19,17 +19,30 @@
 //   wine_bench_floor list <runs> <folder>...
 //       the folders' entries listed (the synchronisation lists three), a first run not counted
 //   wine_bench_floor click <runs> <category> <program folder> <shared folder> <local folder>
+//                          [<view file>]
 //       what a player's tab click must do when nothing changed: the three folders listed, the
 //       client manager's request in the channel's own steps (its three objects opened, the
 //       1 MiB view mapped and cleared, the request written, signalled and its answer awaited,
-//       all closed again), the local folder listed again; a first run not counted
+//       all closed again), the local folder listed again; a first run not counted. With the
+//       view file, also the registry lookups of the roots and the view file's stamp
+//   wine_bench_floor start <menu folder>
+//       what the client page's start must do, a process for each run as the control's is timed:
+//       both companion modules loaded from the menu folder and started, the browser windows
+//       swept (each window's document title read), the client manager's role request, the
+//       install root read, the dispatcher document loaded and its default entry read, the
+//       option document loaded and the run mode read, the statistics socket opened and its
+//       thread sending the query, the window presented (title and bars); a "step" line each
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/win32/com/com_owners.h"
-// com_owners.h first: it brings windows.h, which msxml2.h builds on.
+// com_owners.h first: it brings windows.h, which the system headers below build on.
+#include <exdisp.h>
+#include <mshtml.h>
 #include <msxml2.h>
+#include <winsock2.h>
 
 #include "wine_bench.h"
 
@@ -149,24 +162,26 @@ int icons(int argc, char** argv) {
   const long expected = number(argv[4], "icons expected");
   const long runs = number(argv[5], "runs");
   const long per_folder = argc > 6 ? number(argv[6], "icons per folder") : 0;
-  for (long run = 0; run <= runs; ++run) {
-    if (!vx::winebench::remove_tree(target)) fail("%s could not be removed", target.c_str());
-    const double start = now_seconds();
-    CreateDirectoryA(target.c_str(), nullptr);
-    long written = 0;
-    for (const std::string& name : list(programs + "\\*.exe")) {
-      std::string folder = target;
-      if (per_folder > 0) {
-        folder += "\\" + std::to_string(written / per_folder);
-        if (written % per_folder == 0) CreateDirectoryA(folder.c_str(), nullptr);
-      }
-      const std::string base = name.substr(0, name.rfind('.'));
-      written += write_icon(programs + "\\" + name, folder + "\\" + base + ".ico");
-    }
-    const double seconds = now_seconds() - start;
-    if (written != expected) fail("%ld icons written, not %ld", written, expected);
-    if (run > 0) print_run(seconds);
-  }
+  vx::winebench::runs_in_turn(
+      runs, [] {},
+      [&](long run) {
+        if (!vx::winebench::remove_tree(target)) fail("%s could not be removed", target.c_str());
+        const double start = now_seconds();
+        CreateDirectoryA(target.c_str(), nullptr);
+        long written = 0;
+        for (const std::string& name : list(programs + "\\*.exe")) {
+          std::string folder = target;
+          if (per_folder > 0) {
+            folder += "\\" + std::to_string(written / per_folder);
+            if (written % per_folder == 0) CreateDirectoryA(folder.c_str(), nullptr);
+          }
+          const std::string base = name.substr(0, name.rfind('.'));
+          written += write_icon(programs + "\\" + name, folder + "\\" + base + ".ico");
+        }
+        const double seconds = now_seconds() - start;
+        if (written != expected) fail("%ld icons written, not %ld", written, expected);
+        if (run > 0) print_run(seconds);
+      });
   return 0;
 }
 
@@ -193,18 +208,20 @@ int pack(int argc, char** argv) {
   if (argc != 5) fail("pack <view file> <package> <runs>");
   const std::string source = argv[2], package = argv[3];
   const long runs = number(argv[4], "runs");
-  for (long run = 0; run <= runs; ++run) {
-    vx::winebench::MemorySampler memory;
-    memory.start();
-    const double start = now_seconds();
-    const bool copied = copy_over(source, package);
-    const double seconds = now_seconds() - start;
-    const long long growth = memory.stop();
-    if (!copied) fail("%s could not be copied over %s", source.c_str(), package.c_str());
-    if (vx::winebench::file_size(package) != vx::winebench::file_size(source))
-      fail("%s is not the size of %s", package.c_str(), source.c_str());
-    if (run > 0) print_run(seconds, growth);
-  }
+  vx::winebench::runs_in_turn(
+      runs, [] {},
+      [&](long run) {
+        vx::winebench::MemorySampler memory;
+        memory.start();
+        const double start = now_seconds();
+        const bool copied = copy_over(source, package);
+        const double seconds = now_seconds() - start;
+        const long long growth = memory.stop();
+        if (!copied) fail("%s could not be copied over %s", source.c_str(), package.c_str());
+        if (vx::winebench::file_size(package) != vx::winebench::file_size(source))
+          fail("%s is not the size of %s", package.c_str(), source.c_str());
+        if (run > 0) print_run(seconds, growth);
+      });
   return 0;
 }
 
@@ -273,8 +290,8 @@ int module_load(int argc, char** argv) {
   return 0;
 }
 
-// The client manager's tab-click request, step by step: 0 when it was answered.
-long client_request(const char* category) {
+// A client manager's request, step by step: 0 when it was answered.
+long client_request(short command, const char* text) {
   const Handle request(OpenEventA(EVENT_ALL_ACCESS, FALSE, "Global\\__RUVIVO_COMM_EVENT__"));
   if (!request.valid()) return GetLastError();
   const Handle answer(OpenEventA(EVENT_ALL_ACCESS, FALSE, "Global\\__RUVIVO_MANAGER_EVENT__"));
@@ -287,8 +304,8 @@ long client_request(const char* category) {
       static_cast<unsigned char*>(MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, kView));
   if (!view) return GetLastError();
   std::memset(view, 0, kView);
-  view[0] = 3;
-  std::strcpy(reinterpret_cast<char*>(view + 268), category);
+  view[0] = static_cast<unsigned char>(command);
+  std::strcpy(reinterpret_cast<char*>(view + 268), text);
   SetEvent(request.get());
   const DWORD waited = WaitForSingleObject(answer.get(), 1000);
   ResetEvent(answer.get());
@@ -296,38 +313,282 @@ long client_request(const char* category) {
   return waited == WAIT_OBJECT_0 ? 0 : 1;
 }
 
+// A machine value, the way the probes read one: the key opened, the value read, the key closed.
+// Empty when it cannot be read.
+std::string machine_value(const char* key_name, const char* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key_name, 0, KEY_READ, &key) != 0) return {};
+  char value[MAX_PATH] = {};
+  DWORD size = sizeof value - 1, type = 0;
+  const LONG rc =
+      RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+  RegCloseKey(key);
+  return rc == 0 && type == REG_SZ ? std::string(value) : std::string();
+}
+
+// A root as the Parts find it: first whether the machine is a Tamr client (its flag), then the
+// root's own value.
+std::string probed_root(const char* value) {
+  machine_value("System\\CurrentControlSet\\Services\\halvdisk", "ClientFlag");
+  return machine_value("SOFTWARE\\Halvik\\Qel", value);
+}
+
 int click(int argc, char** argv) {
-  if (argc != 7) fail("click <runs> <category> <program folder> <shared folder> <local folder>");
+  if (argc != 7 && argc != 8)
+    fail("click <runs> <category> <program folder> <shared folder> <local folder> [<view file>]");
   const long runs = number(argv[2], "runs");
   const char* category = argv[3];
   const std::string folders[] = {argv[4], argv[5], argv[6]};
-  for (long run = 0; run <= runs; ++run) {
-    std::vector<std::vector<std::string>> listed;
-    const double start = now_seconds();
-    for (const std::string& folder : folders) listed.push_back(list(folder + "\\*"));
-    const long answered = client_request(category);
-    listed.push_back(list(folders[2] + "\\*.ico"));
-    const double seconds = now_seconds() - start;
-    if (answered != 0) fail("the client manager did not answer (%ld)", answered);
-    for (const auto& names : listed)
-      if (names.size() <= 2) fail("a folder holds nothing");
-    if (run > 0) print_run(seconds);
+  // With the view file: the lookups the Parts also require, the network drive's root before
+  // the view lookup and again before the listings, the view file known unchanged by its stamp
+  // (its record kept), the install root before the listed folder.
+  const char* view_file = argc == 8 ? argv[7] : nullptr;
+  vx::winebench::runs_in_turn(
+      runs, [] {},
+      [&](long run) {
+        std::vector<std::vector<std::string>> listed;
+        bool probed = true;
+        const double start = now_seconds();
+        if (view_file) {
+          WIN32_FILE_ATTRIBUTE_DATA data;
+          probed = !probed_root("RegDrive").empty() &&
+                   GetFileAttributesExA(view_file, GetFileExInfoStandard, &data) &&
+                   !probed_root("RegDrive").empty();
+        }
+        for (const std::string& folder : folders) listed.push_back(list(folder + "\\*"));
+        const long answered = client_request(3, category);
+        if (view_file) probed = probed && !probed_root("AppPath").empty();
+        listed.push_back(list(folders[2] + "\\*.ico"));
+        const double seconds = now_seconds() - start;
+        if (answered != 0) fail("the client manager did not answer (%ld)", answered);
+        if (!probed) fail("a root or the view file was not found");
+        for (const auto& names : listed)
+          if (names.size() <= 2) fail("a folder holds nothing");
+        if (run > 0) print_run(seconds);
+      });
+  return 0;
+}
+
+// A value of the café's set-up key, empty when it cannot be read.
+std::string qel_value(const char* name) { return machine_value("SOFTWARE\\Halvik\\Qel", name); }
+
+ComPtr<IXMLDOMDocument> load_document(const std::string& path) {
+  ComPtr<IXMLDOMDocument> document;
+  if (FAILED(CoCreateInstance(kDomDocument30, nullptr, CLSCTX_INPROC_SERVER, kXmlDomDocument,
+                              document.put_void())) ||
+      !document)
+    fail("no DOM document");
+  document->put_async(VARIANT_FALSE);
+  Variant file{Bstr(std::wstring_view(vx::winebench::wide(path.c_str())))};
+  VARIANT_BOOL loaded = VARIANT_FALSE;
+  if (FAILED(document->load(*file.get(), &loaded)) || loaded != VARIANT_TRUE)
+    fail("%s did not load", path.c_str());
+  return document;
+}
+
+// The text of the first node a path selects under `from`, empty when there is none.
+std::wstring node_text(IXMLDOMNode* from, const wchar_t* path, ComPtr<IXMLDOMNode>* node) {
+  Bstr query{std::wstring_view(path)};
+  if (FAILED(from->selectSingleNode(query.get(), node->put())) || !*node) return {};
+  Bstr text;
+  if (FAILED((*node)->get_text(text.put())) || !text.get()) return {};
+  return text.get();
+}
+
+int __stdcall started_watcher() { return 1; }
+
+// Loads a companion module and starts it as the control does; false when it is not there.
+bool start_companion(const std::string& path) {
+  HMODULE module = LoadLibraryA(path.c_str());
+  if (!module) return false;
+  using Start = int(__stdcall*)(int(__stdcall*)());
+  auto start =
+      reinterpret_cast<Start>(reinterpret_cast<void*>(GetProcAddress(module, "Exp_StartMemory")));
+  return start && start(&started_watcher) != 0;
+}
+
+// The statistics query's thread: one datagram to the server's port.
+struct Query {
+  SOCKET socket;
+  sockaddr_in to;
+  int(WSAAPI* send)(SOCKET, const char*, int, int, const sockaddr*, int);
+};
+DWORD WINAPI send_query(void* param) {
+  auto* q = static_cast<Query*>(param);
+  char header[20] = {};
+  q->send(q->socket, header, sizeof header, 0, reinterpret_cast<const sockaddr*>(&q->to),
+          sizeof q->to);
+  return 0;
+}
+
+int start(int argc, char** argv) {
+  if (argc != 3) fail("start <menu folder>");
+  const vx::win32::ComInitialization com;
+  const std::string menu = argv[2];
+  const char* role = "客户端";
+  const std::string role_title = "Halv游戏菜单--客户端";
+  const std::wstring wide_title = vx::winebench::wide(role_title.c_str());
+  ComPtr<IHTMLDocument2> page;
+  ComPtr<IWebBrowser2> browser;
+  std::string folder, configuration;
+  Query query{INVALID_SOCKET, {}, nullptr};
+  struct Step {
+    const char* name;
+    std::function<void()> work;
+  } steps[] = {
+      {"companions",
+       [&] {
+         if (!start_companion(menu + "VantoraS.dll") || !start_companion(menu + "VantoraC.dll"))
+           fail("the companions did not start from %s", menu.c_str());
+       }},
+      {"sweep",
+       [&] {
+         ComPtr<IShellWindows> windows;
+         if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_IShellWindows,
+                                     windows.put_void())))
+           fail("no shell windows");
+         long count = 0;
+         windows->get_Count(&count);
+         for (long i = 0; i < count; ++i) {
+           Variant at;
+           at.get()->vt = VT_I4;
+           at.get()->lVal = i;
+           ComPtr<IDispatch> item;
+           ComPtr<IWebBrowser2> web;
+           ComPtr<IDispatch> document;
+           ComPtr<IHTMLDocument2> html;
+           if (FAILED(windows->Item(*at.get(), item.put())) || !item ||
+               FAILED(item->QueryInterface(IID_IWebBrowser2, web.put_void())) ||
+               FAILED(web->get_Document(document.put())) || !document ||
+               FAILED(document->QueryInterface(IID_IHTMLDocument2, html.put_void())))
+             continue;
+           Bstr title;
+           if (FAILED(html->get_title(title.put())) || !title.get()) continue;
+           if (!browser && wide_title == title.view()) {
+             browser = web;
+             page = html;
+           }
+         }
+         if (!browser) fail("no window of the client role");
+       }},
+      {"manager-request",
+       [&] {
+         if (long r = client_request(1, role)) fail("the client manager answered %ld", r);
+       }},
+      {"install-root",
+       [&] {
+         folder = qel_value("AppPath");
+         if (folder.empty()) fail("no install root");
+         folder += "\\gamemenu\\";
+       }},
+      {"active-configuration",
+       [&] {
+         const ComPtr<IXMLDOMDocument> dispatcher = load_document(folder + "DispatherConfig.xml");
+         ComPtr<IXMLDOMNode> active;
+         if (node_text(dispatcher.get(), L"DispatherXML/IsActiveArea", &active).empty())
+           fail("no IsActiveArea");
+         ComPtr<IXMLDOMNodeList> entries;
+         Bstr query_text{std::wstring_view(L"DispatherXML/FileConfig/Info")};
+         if (FAILED(dispatcher->selectNodes(query_text.get(), entries.put())) || !entries)
+           fail("no Info entries");
+         long n = 0;
+         entries->get_length(&n);
+         for (long i = 0; i < n; ++i) {
+           ComPtr<IXMLDOMNode> item;
+           ComPtr<IXMLDOMElement> entry;
+           if (FAILED(entries->get_item(i, item.put())) || !item ||
+               FAILED(item->QueryInterface(IID_IXMLDOMElement, entry.put_void())))
+             continue;
+           Variant is_default, name;
+           Bstr a{std::wstring_view(L"IsDefault")}, b{std::wstring_view(L"File_Name")};
+           if (SUCCEEDED(entry->getAttribute(a.get(), is_default.put())) &&
+               is_default.get()->vt == VT_BSTR && std::wstring(is_default.get()->bstrVal) == L"1" &&
+               SUCCEEDED(entry->getAttribute(b.get(), name.put())) && name.get()->vt == VT_BSTR) {
+             char narrow[MAX_PATH] = {};
+             WideCharToMultiByte(CP_ACP, 0, name.get()->bstrVal, -1, narrow, sizeof narrow, nullptr,
+                                 nullptr);
+             configuration = folder + narrow;
+           }
+         }
+         if (configuration.empty()) fail("no default configuration");
+       }},
+      {"run-mode",
+       [&] {
+         const ComPtr<IXMLDOMDocument> options = load_document(configuration);
+         ComPtr<IXMLDOMElement> root;
+         if (FAILED(options->get_documentElement(root.put())) || !root) fail("no document element");
+         ComPtr<IXMLDOMNode> section, mode;
+         Bstr section_name{std::wstring_view(L"OPTIONSET")};
+         if (FAILED(root->selectSingleNode(section_name.get(), section.put())) || !section)
+           fail("no OPTIONSET");
+         node_text(section.get(), L"MENURUNMODE", &mode);
+         if (!mode) fail("no MENURUNMODE");
+       }},
+      {"statistics-start",
+       [&] {
+         const std::string server = qel_value("ServerIp");
+         HMODULE sockets = LoadLibraryA("ws2_32.dll");
+         if (!sockets || server.empty()) fail("no sockets or no server address");
+         using Startup = int(WSAAPI*)(WORD, WSADATA*);
+         using Open = SOCKET(WSAAPI*)(int, int, int);
+         using Address = unsigned long(WSAAPI*)(const char*);
+         using Port = u_short(WSAAPI*)(u_short);
+         const auto get = [&](const char* name) {
+           return reinterpret_cast<void*>(GetProcAddress(sockets, name));
+         };
+         WSADATA data;
+         if (reinterpret_cast<Startup>(get("WSAStartup"))(MAKEWORD(2, 2), &data) != 0)
+           fail("no sockets");
+         query.socket = reinterpret_cast<Open>(get("socket"))(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+         if (query.socket == INVALID_SOCKET) fail("no socket");
+         query.to.sin_family = AF_INET;
+         query.to.sin_port = reinterpret_cast<Port>(get("htons"))(5321);
+         query.to.sin_addr.s_addr = reinterpret_cast<Address>(get("inet_addr"))(server.c_str());
+         query.send = reinterpret_cast<decltype(query.send)>(get("sendto"));
+         HANDLE thread = CreateThread(nullptr, 0, send_query, &query, 0, nullptr);
+         if (!thread) fail("no thread");
+         CloseHandle(thread);
+       }},
+      {"present",
+       [&] {
+         Bstr title{
+             std::wstring_view(vx::winebench::wide((role_title + std::string(64, ' ')).c_str()))};
+         page->put_title(title.get());
+         browser->put_StatusBar(VARIANT_FALSE);
+         browser->put_ToolBar(0);
+         browser->put_MenuBar(VARIANT_FALSE);
+         browser->put_Visible(VARIANT_TRUE);
+         browser->put_FullScreen(VARIANT_FALSE);
+       }},
+  };
+  double total = 0;
+  for (const Step& step : steps) {
+    const double begin = now_seconds();
+    step.work();
+    const double seconds = now_seconds() - begin;
+    total += seconds;
+    std::printf("step %s %.6f\n", step.name, seconds);
   }
+  print_run(total);
+  // The query's thread has its datagram sent before the process ends.
+  Sleep(50);
   return 0;
 }
 
 int list_folders(int argc, char** argv) {
   if (argc < 4) fail("list <runs> <folder>...");
   const long runs = number(argv[2], "runs");
-  for (long run = 0; run <= runs; ++run) {
-    std::vector<std::vector<std::string>> folders;
-    const double start = now_seconds();
-    for (int i = 3; i < argc; ++i) folders.push_back(list(std::string(argv[i]) + "\\*"));
-    const double seconds = now_seconds() - start;
-    for (int i = 3; i < argc; ++i)  // "." and ".." at least
-      if (folders[i - 3].size() <= 2) fail("%s holds nothing", argv[i]);
-    if (run > 0) print_run(seconds);
-  }
+  vx::winebench::runs_in_turn(
+      runs, [] {},
+      [&](long run) {
+        std::vector<std::vector<std::string>> folders;
+        const double start = now_seconds();
+        for (int i = 3; i < argc; ++i) folders.push_back(list(std::string(argv[i]) + "\\*"));
+        const double seconds = now_seconds() - start;
+        for (int i = 3; i < argc; ++i)  // "." and ".." at least
+          if (folders[i - 3].size() <= 2) fail("%s holds nothing", argv[i]);
+        if (run > 0) print_run(seconds);
+      });
   return 0;
 }
 
@@ -341,5 +602,6 @@ int main(int argc, char** argv) {
   if (!std::strcmp(command, "list")) return list_folders(argc, argv);
   if (!std::strcmp(command, "module")) return module_load(argc, argv);
   if (!std::strcmp(command, "click")) return click(argc, argv);
-  fail("commands: icons, pack, dom, list, click, module");
+  if (!std::strcmp(command, "start")) return start(argc, argv);
+  fail("commands: icons, pack, dom, list, click, module, start");
 }

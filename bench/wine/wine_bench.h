@@ -5,6 +5,13 @@
 //   note <text>                                         shown in the runner's log as it is
 // A program that finds its case not done (a wrong result, a missing file) says so on stderr and
 // exits with 1, so that no figure of a run that did not do the work is ever printed.
+//
+// Turns: the runner starts a case's programs (ours and its floors) side by side, each with
+// VX_BENCH_TURN=<case>:<place>:<count>, and they take their runs in turn, run by run, in the
+// order of their places: a change of the machine's load then falls on both sides of a pair
+// alike. Everything a program does between two runs (setting a run up, checking it) happens in
+// its own turn; so does its end, after the last run of all, so that no process works while
+// another is timed.
 #pragma once
 
 #include <windows.h>
@@ -22,6 +29,12 @@
 
 namespace vx::winebench {
 
+// Set by the turns: the event that tells the partners that this program gave up.
+inline HANDLE& abandoned_event() {
+  static HANDLE event = nullptr;
+  return event;
+}
+
 [[noreturn]] inline void fail(const char* format, ...) {
   va_list args;
   va_start(args, format);
@@ -29,8 +42,63 @@ namespace vx::winebench {
   std::vfprintf(stderr, format, args);
   std::fputc('\n', stderr);
   va_end(args);
+  if (abandoned_event()) SetEvent(abandoned_event());
   std::exit(1);
 }
+
+// The turns of VX_BENCH_TURN (see the top); without it every call returns at once.
+class Turns {
+ public:
+  Turns() {
+    char text[128] = {};
+    const DWORD n = GetEnvironmentVariableA("VX_BENCH_TURN", text, sizeof text);
+    if (n == 0 || n >= sizeof text) return;
+    std::string spec(text);
+    const std::size_t a = spec.rfind(':');
+    const std::size_t b = a == std::string::npos ? a : spec.rfind(':', a - 1);
+    if (b == std::string::npos) fail("VX_BENCH_TURN is <case>:<place>:<count>, not %s", text);
+    const std::string name = spec.substr(0, b);
+    place_ = std::atoi(spec.c_str() + b + 1);
+    count_ = std::atoi(spec.c_str() + a + 1);
+    if (count_ < 2 || place_ < 0 || place_ >= count_) fail("VX_BENCH_TURN %s", text);
+    const auto event = [&](const std::string& what, BOOL manual) {
+      HANDLE h = CreateEventA(nullptr, manual, FALSE, ("vx-bench-" + name + "-" + what).c_str());
+      if (!h) fail("no event for the turns (%lu)", GetLastError());
+      return h;
+    };
+    mine_ = event(std::to_string(place_), FALSE);
+    next_ = event(std::to_string((place_ + 1) % count_), FALSE);
+    abandoned_event() = event("abandoned", TRUE);
+    if (place_ == 0) SetEvent(mine_);
+  }
+  Turns(const Turns&) = delete;
+  Turns& operator=(const Turns&) = delete;
+
+  // Waits until this program's turn has come.
+  void begin() {
+    if (!mine_) return;
+    HANDLE both[] = {mine_, abandoned_event()};
+    // A partner whose run never ends is not waited for forever.
+    const DWORD waited = WaitForMultipleObjects(2, both, FALSE, 4 * 3600 * 1000);
+    if (waited != WAIT_OBJECT_0) fail("a partner of the turns gave up");
+  }
+  // Gives the turn to the next program.
+  void end() {
+    if (mine_) SetEvent(next_);
+  }
+  // After the last run: the last of the ring ends at once, the others once it is done.
+  void finish() {
+    if (!mine_ || place_ == count_ - 1) return;
+    begin();
+    end();
+  }
+
+ private:
+  HANDLE mine_ = nullptr;
+  HANDLE next_ = nullptr;
+  int place_ = 0;
+  int count_ = 0;
+};
 
 inline double now_seconds() {
   static const double frequency = [] {
@@ -86,6 +154,21 @@ class MemorySampler {
   long long base_ = 0;
   long long peak_ = 0;  // written by the sampling thread alone until it is joined
 };
+
+// The runs of a case, taken in turn: `setup()` in the first turn, then `one(run)` for the runs 0
+// to `runs`, each in a turn of its own (run 0 is the one that is not counted).
+template <class Setup, class Run>
+void runs_in_turn(long runs, Setup&& setup, Run&& one) {
+  Turns turns;
+  turns.begin();
+  setup();
+  for (long run = 0; run <= runs; ++run) {
+    if (run > 0) turns.begin();
+    one(run);
+    turns.end();
+  }
+  turns.finish();
+}
 
 inline void print_run(double seconds, long long bytes = -1) {
   if (bytes < 0)

@@ -2,23 +2,31 @@
 # The Wine tier of the benchmarks: the Release control, registered in a fresh 32-bit prefix of
 # its own, timed on the paths a user waits on against floors run in the same prefix and the
 # same run. The programs of bench/wine time inside their processes (QueryPerformanceCounter), so
-# Wine's start-up is never counted; each case has one run first that is not counted. Prints
-# min and median of each case, ours / floor, and the goal beside it, as a Markdown table.
+# Wine's start-up is never counted. A case's programs (ours and its floors) run side by side and
+# take their runs in turn, run by run, after one run of each that is not counted, so that a
+# change of the machine's load falls on both sides of a pair alike. Prints min and median of
+# each side, ours / floor as min / min, median / median and the median of the ratios of the
+# pairs, and the goal beside it, judged on that median of the pairs, as a Markdown table.
 # Everything it makes is under <tree>/bench-wine and removed at the end, its Wine processes
 # ended. scripts/bench.sh --wine builds what it needs and runs it.
 #   wine_bench.sh <release tree> [case...]
-#     cases: first-click up-to-date create-role package (all when none is named)
+#     cases: first-click up-to-date create-role package page-memory admin-sync (all when none is
+#            named);
+#            first-click-large (5,000 and 20,000 programs) and package-large (300 MiB) when named
 #     VX_BENCH_RUNS   counted runs of each case (default 9, at least 9 for figures to report)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 tree=$(cd "$1" && pwd)
 shift
-all=(first-click up-to-date create-role package)
+all=(first-click up-to-date create-role package page-memory admin-sync)
+# The large ones, run only when named: each takes longer than the rest of the tier together.
+large=(first-click-large package-large)
 cases=("$@")
 [ ${#cases[@]} -gt 0 ] || cases=("${all[@]}")
 for c in "${cases[@]}"; do
-  [[ " ${all[*]} " == *" $c "* ]] || { echo "unknown case $c (cases: ${all[*]})" >&2; exit 2; }
+  [[ " ${all[*]} ${large[*]} " == *" $c "* ]] ||
+    { echo "unknown case $c (cases: ${all[*]} ${large[*]})" >&2; exit 2; }
 done
 runs=${VX_BENCH_RUNS:-9}
 
@@ -38,7 +46,10 @@ fi
 bin=$tree/bin
 ocx=$tree/dist/VantoraOcx.ocx
 [ -f "$ocx" ] || ocx=$bin/VantoraOcx.ocx
-for f in "$ocx" "$bin"/{wine_bench_ours,wine_bench_floor,wine_bench_cafe,wine_bench_pieces,manager}.exe "$bin/fakeshell.dll"; do
+admin=$tree/dist/VantoraAdmin.exe
+[ -f "$admin" ] || admin=$bin/VantoraAdmin.exe
+for f in "$ocx" "$admin" "$bin"/{wine_bench_ours,wine_bench_floor,wine_bench_cafe,wine_bench_pieces,manager}.exe \
+  "$bin"/{fakeshell,VantoraS,VantoraC}.dll; do
   [ -f "$f" ] || { echo "no $f: build the release tree first (scripts/bench.sh --wine)" >&2; exit 1; }
 done
 
@@ -78,6 +89,9 @@ temp_before=$(find "$VX_WINEPREFIX"/drive_c/users/*/Temp "$VX_WINEPREFIX/drive_c
   -mindepth 1 -maxdepth 1 2>/dev/null | LC_ALL=C sort || true)
 
 cp "$ocx" "$gamemenu/VantoraOcx.ocx"
+cp "$admin" "$gamemenu/VantoraAdmin.exe"
+# The companion modules beside it, as a café always has them (stand-ins that only start).
+cp "$bin/VantoraS.dll" "$bin/VantoraC.dll" "$gamemenu/"
 run regsvr32 /s 'D:\Halv\gamemenu\VantoraOcx.ocx' || { echo "regsvr32 failed" >&2; exit 1; }
 shell_key='HKLM\Software\Classes\CLSID\{9BA05972-F6A8-11CF-A442-00A0C90A8F39}\InprocServer32'
 cp "$bin/fakeshell.dll" "$work/fakeshell.dll"
@@ -109,17 +123,19 @@ done
 # Categories C100, C1000 and C5000 bound to game folders of as many programs: eight distinct
 # programs copied to the names game0000.exe, game0001.exe, ...
 run "$bin/wine_bench_cafe.exe" "Z:${work//\//\\}" 8
-python3 - "$work" "$x/Games" <<'EOF'
+sizes="100 1000 5000"
+[[ " ${cases[*]} " == *" first-click-large "* ]] && sizes="$sizes 20000"
+python3 - "$work" "$x/Games" $sizes <<'EOF'
 import shutil, sys, os
 work, games = sys.argv[1], sys.argv[2]
-for n in (100, 1000, 5000):
+for n in map(int, sys.argv[3:]):
     folder = os.path.join(games, "C%d" % n)
     os.makedirs(folder)
     for i in range(n):
         shutil.copyfile(os.path.join(work, "game%d.exe" % (i % 8)), os.path.join(folder, "game%04d.exe" % i))
 EOF
 views() {
-  for n in 100 1000 5000; do
+  for n in $sizes; do
     printf '    <ViewInfo ViewName="C%d" ViewAssociateCheck="1" ViewAssociatePath="X:/Games/C%d" ViewSortIndex="1" ViewSort="0" ViewIconIndex="0"/>\r\n' "$n" "$n"
   done
 }
@@ -156,56 +172,157 @@ ms() { awk -v s="$1" 'BEGIN { printf (s < 0.1 ? "%.2f" : "%.0f"), s * 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 rows=()
 notes=()
+# runs_of <file>: the seconds of its run lines, in their order.
+runs_of() { awk '$1 == "run" { print $2 }' "$1"; }
+# pair_median <ours file> <floor file>: the median of ours / floor over the pairs of runs (the
+# i-th run of each, taken one right after the other).
+pair_median() {
+  local a b
+  a=$(runs_of "$1" | wc -l) b=$(runs_of "$2" | wc -l)
+  [ "$a" = "$b" ] && [ "$a" -gt 0 ] || { echo "$1 has $a runs, $2 $b" >&2; exit 1; }
+  paste <(runs_of "$1") <(runs_of "$2") | awk '{ print "run", $1 / $2 }' >"$results/pairs.one"
+  stats "$results/pairs.one" | awk '{ printf "%.2f", $2 }'
+}
+# verdict <goal> <ratio>: whether a goal "<= x" is met by the ratio.
+verdict() {
+  case $1 in
+    "<= "*) awk -v g="${1#<= }" -v r="$2" 'BEGIN { print (r <= g ? "met" : "not met") }' ;;
+    *) echo "-" ;;
+  esac
+}
 # row <case> <ours file> <floor file> <goal>
 row() {
-  local omin omed fmin fmed
+  local omin omed fmin fmed pairs
   read -r omin omed < <(stats "$2")
   read -r fmin fmed < <(stats "$3")
-  rows+=("| $1 | $(ms "$omin") / $(ms "$omed") ms | $(ms "$fmin") / $(ms "$fmed") ms | $(ratio "$omin" "$fmin") / $(ratio "$omed" "$fmed") | $4 |")
+  pairs=$(pair_median "$2" "$3")
+  rows+=("| $1 | $(ms "$omin") / $(ms "$omed") ms | $(ms "$fmin") / $(ms "$fmed") ms | $(ratio "$omin" "$fmin") / $(ratio "$omed" "$fmed") | $pairs | $4 | $(verdict "$4" "$pairs") |")
+}
+# in_turn <case> <place> <count> <output> <program> [<argument>...]: one of a case's programs,
+# started in the background; it takes its runs in turn with the case's others (wine_bench.h).
+turn_pids=()
+in_turn() {
+  local turn=$1:$2:$3 out=$4
+  shift 4
+  (
+    export VX_BENCH_TURN=$turn
+    run "$@" >"$out"
+  ) &
+  turn_pids+=($!)
+}
+# turns_done: waits for the programs in_turn started; one that failed fails the tier.
+turns_done() {
+  local pid failed=0
+  for pid in "${turn_pids[@]}"; do wait "$pid" || failed=1; done
+  turn_pids=()
+  [ "$failed" = 0 ] || { echo "a program of the case failed" >&2; exit 1; }
 }
 median() { stats "$1" | cut -d' ' -f2; }
 say() { printf '%s\n' "$*" >&2; }
 
+# first_click <smaller> <larger>: the first click at both sizes, and its growth between them.
 first_click() {
-  local n
-  for n in 1000 5000; do
+  local n small=$1 big=$2
+  for n in "$small" "$big"; do
     say "first click, $n programs"
-    run "$bin/wine_bench_ours.exe" first-click "C$n" $n "$runs" \
-      "X:\\QelDir\\HalvMenu\\Icon\\C$n" "D:\\Halv\\gamemenu\\Icon\\C$n" >"$results/first-$n.ours"
-    run "$bin/wine_bench_floor.exe" icons "X:\\Games\\C$n" "X:\\QelDir\\HalvMenu\\Icon\\C$n" $n \
-      "$runs" >"$results/first-$n.floor"
-    run "$bin/wine_bench_floor.exe" icons "X:\\Games\\C$n" "X:\\QelDir\\HalvMenu\\Icon\\C$n" $n \
-      "$runs" 100 >"$results/first-$n.spread"
+    in_turn "first-$n" 0 3 "$results/first-$n.ours" "$bin/wine_bench_ours.exe" first-click "C$n" \
+      $n "$runs" "X:\\QelDir\\HalvMenu\\Icon\\C$n" "D:\\Halv\\gamemenu\\Icon\\C$n"
+    in_turn "first-$n" 1 3 "$results/first-$n.floor" "$bin/wine_bench_floor.exe" icons \
+      "X:\\Games\\C$n" "X:\\QelDir\\HalvMenu\\Icon\\C$n" $n "$runs"
+    in_turn "first-$n" 2 3 "$results/first-$n.spread" "$bin/wine_bench_floor.exe" icons \
+      "X:\\Games\\C$n" "X:\\QelDir\\HalvMenu\\Icon\\C$n" $n "$runs" 100
+    turns_done
     row "first click on a tab of $n programs (\`KVSIO_TopPaneClick\`, icon folders empty)" \
       "$results/first-$n.ours" "$results/first-$n.floor" "<= 1.15"
   done
-  # grow <kind>: the growth of its median from 1,000 to 5,000 programs.
-  grow() { ratio "$(median "$results/first-5000.$1")" "$(median "$results/first-1000.$1")"; }
-  notes+=("first click, growth of the median from 1,000 to 5,000 programs (5 is linear): ours $(grow ours)x, floor $(grow floor)x")
-  notes+=("the floor with at most 100 icons a folder (Wine looks through a folder's entries for every name it creates there): $(ms "$(median "$results/first-1000.spread")") ms for 1,000, $(ms "$(median "$results/first-5000.spread")") ms for 5,000 programs (median), growth $(grow spread)x")
+  # grow <kind>: the growth of its median from the smaller to the larger size.
+  grow() { ratio "$(median "$results/first-$big.$1")" "$(median "$results/first-$small.$1")"; }
+  notes+=("first click, growth of the median from $small to $big programs ($((big / small)) is linear): ours $(grow ours)x, floor $(grow floor)x")
+  notes+=("the floor with at most 100 icons a folder (Wine looks through a folder's entries for every name it creates there): $(ms "$(median "$results/first-$small.spread")") ms for $small, $(ms "$(median "$results/first-$big.spread")") ms for $big programs (median), growth $(grow spread)x")
 }
 
 up_to_date() {
-  say "up-to-date click, 100 programs"
-  run "$bin/wine_bench_ours.exe" up-to-date C100 100 "$runs" >"$results/uptodate.ours"
-  local programs='X:\Games\C100' shared='X:\QelDir\HalvMenu\Icon\C100'
-  local local_icons='D:\Halv\gamemenu\Icon\C100'
-  run "$bin/wine_bench_floor.exe" list "$runs" "$programs" "$shared" "$local_icons" \
-    >"$results/uptodate.floor"
-  # What the click must do when nothing changed, in plain Win32: the three listings of the
-  # synchronisation (the shared folder is listed again only when the passes changed it), the
-  # manager's request, and the listed folder after it.
-  run "$bin/wine_bench_floor.exe" click "$runs" C100 "$programs" "$shared" "$local_icons" \
-    >"$results/uptodate.must"
+  local n
+  for n in 100 1000; do
+    say "up-to-date click, $n programs"
+    local programs="X:\\Games\\C$n" shared="X:\\QelDir\\HalvMenu\\Icon\\C$n"
+    local local_icons="D:\\Halv\\gamemenu\\Icon\\C$n"
+    # The clicks that make and copy the icons, then the icon folders made old: a café's were
+    # written long before a click (the click lists a folder changed in the last two seconds
+    # again, as its write time may not show a second change yet).
+    run "$bin/wine_bench_ours.exe" up-to-date "C$n" $n 0 >/dev/null
+    touch -d '-10 minutes' "$x/QelDir/HalvMenu/Icon/C$n" "$gamemenu/Icon/C$n"
+    in_turn "uptodate-$n" 0 4 "$results/uptodate-$n.ours" "$bin/wine_bench_ours.exe" up-to-date \
+      "C$n" $n "$runs"
+    # What the click must do when nothing changed, in plain Win32: the three listings of the
+    # synchronisation (the shared folder is listed again only when the passes changed it), the
+    # manager's request, and the listed folder after it.
+    in_turn "uptodate-$n" 1 4 "$results/uptodate-$n.must" "$bin/wine_bench_floor.exe" click \
+      "$runs" "C$n" "$programs" "$shared" "$local_icons"
+    in_turn "uptodate-$n" 2 4 "$results/uptodate-$n.floor" "$bin/wine_bench_floor.exe" list \
+      "$runs" "$programs" "$shared" "$local_icons"
+    # The same with what the Parts also ask of every click: the roots read from the registry
+    # (the network drive's twice: the view lookup and the synchronisation each ask) and the
+    # view file known unchanged.
+    in_turn "uptodate-$n" 3 4 "$results/uptodate-$n.probed" "$bin/wine_bench_floor.exe" click \
+      "$runs" "C$n" "$programs" "$shared" "$local_icons" 'X:\QelDir\HalvMenu\VantoraConfig.xml'
+    turns_done
+    row "up-to-date click on a tab of $n programs (\`KVCIO_TopPaneClick\`, icons made and copied, view file old); floor: what the click must do, in plain Win32 (the three listings, the client manager's request in the channel's own steps, the listed folder after it)" \
+      "$results/uptodate-$n.ours" "$results/uptodate-$n.must" "<= 1.1"
+    row "the same; floor: what the click must do as above, with the root lookups and the view file's stamp the Parts also require (information: the work the floor above leaves out)" \
+      "$results/uptodate-$n.ours" "$results/uptodate-$n.probed" "-"
+    row "the same; floor: its three folders listed (information: the click must also make the manager's request and list its folder after it, which this floor leaves out)" \
+      "$results/uptodate-$n.ours" "$results/uptodate-$n.floor" "-"
+  done
   # Each step of the click alone, run from the control's folder (the local icons are beside it).
   cp "$bin/wine_bench_pieces.exe" "$gamemenu/"
   run 'D:\Halv\gamemenu\wine_bench_pieces.exe' C100 "$runs" >"$results/uptodate.pieces"
   rm -f "$gamemenu/wine_bench_pieces.exe"
-  row "up-to-date click on a tab of 100 programs (\`KVCIO_TopPaneClick\`), against listing its three folders" \
-    "$results/uptodate.ours" "$results/uptodate.floor" "<= 1.5"
-  row "the same against what the click must do: four listings and the manager's request" \
-    "$results/uptodate.ours" "$results/uptodate.must" "-"
-  notes+=("the click's steps alone, median ms: $(awk '$1 == "piece" { printf "%s%s %.2f", sep, $2, $4 * 1000; sep = ", " }' "$results/uptodate.pieces")")
+  notes+=("a method call through IDispatch alone (\`KVCIO_GameSortClick\` of an empty list, the median of 21): $(awk '$1 == "note" && $2 == "dispatch" { printf "%.1f", $3 * 1e6; exit }' "$results/uptodate-100.ours") µs")
+  notes+=("the up-to-date click's steps alone, 100 programs, median ms: $(awk '$1 == "piece" { printf "%s%s %.2f", sep, $2, $4 * 1000; sep = ", " }' "$results/uptodate.pieces")")
+}
+
+page_memory() {
+  say "page memory over 100 tab clicks"
+  run "$bin/wine_bench_ours.exe" up-to-date C100 100 0 >/dev/null
+  run "$bin/wine_bench_ours.exe" page-memory C100 100 100 >"$results/page.memory"
+  local growth
+  growth=$(awk '$1 == "note" && $2 == "growth" { print $3 }' "$results/page.memory")
+  notes+=("the page's private memory over 100 tab clicks of an up-to-date category of 100 programs, after 10 not counted: $(awk -v b="$growth" 'BEGIN { printf "%+.3f", b / 1048576 }') MiB (goal: at most +0.1 MiB; $(awk -v b="$growth" 'BEGIN { print (b <= 0.1 * 1048576 ? "met" : "not met") }'))")
+}
+
+# VantoraAdmin's sync of a category whose icon folders are empty, against the first and the
+# second tab click together (the first makes the shared icons, the second copies them). The
+# program is timed from outside, so Wine's start of the same program (its --help) is measured
+# in the same round and taken off; ours runs a process each round as well (its first two
+# clicks not counted, then two counted).
+admin_sync() {
+  local n=1000 i t0 t1 t2 t3
+  say "VantoraAdmin sync, $n programs"
+  : >"$results/admin.sync"
+  : >"$results/admin.clicks"
+  : >"$results/admin.start"
+  local icons=("$x/QelDir/HalvMenu/Icon/C$n" "$gamemenu/Icon/C$n")
+  for i in $(seq 0 "$runs"); do
+    rm -rf "${icons[@]}"
+    t0=$(date +%s.%N)
+    run 'D:\Halv\gamemenu\VantoraAdmin.exe' sync "C$n" >"$results/admin.out" 2>&1 ||
+      { cat "$results/admin.out" >&2; echo "VantoraAdmin sync failed" >&2; exit 1; }
+    t1=$(date +%s.%N)
+    run 'D:\Halv\gamemenu\VantoraAdmin.exe' --help >/dev/null 2>&1 || true
+    t2=$(date +%s.%N)
+    t3=$(find "${icons[0]}" -name '*.ico' | wc -l):$(find "${icons[1]}" -name '*.ico' 2>/dev/null | wc -l)
+    run "$bin/wine_bench_ours.exe" first-two-clicks "C$n" $n 1 "X:\\QelDir\\HalvMenu\\Icon\\C$n" \
+      "D:\\Halv\\gamemenu\\Icon\\C$n" >"$results/clicks.one"
+    if [ "$i" -gt 0 ]; then
+      awk -v a="$t0" -v b="$t1" -v c="$t2" 'BEGIN { printf "run %.6f\n", (b - a) - (c - b) }' >>"$results/admin.sync"
+      awk -v b="$t1" -v c="$t2" 'BEGIN { printf "run %.6f\n", c - b }' >>"$results/admin.start"
+      cat "$results/clicks.one" >>"$results/admin.clicks"
+    fi
+  done
+  row "\`VantoraAdmin sync\` of a category of $n programs whose icon folders are empty (Wine's start of the program, its \`--help\` in the same round, taken off); floor: the first and the second tab click together (\`KVSIO_TopPaneClick\` twice)" \
+    "$results/admin.sync" "$results/admin.clicks" "<= 1.1"
+  notes+=("VantoraAdmin sync: Wine's start of the program (median) $(ms "$(median "$results/admin.start")") ms, taken off each run; icons in the shared and the local folder after its sync: ${t3/:/ and }")
 }
 
 # step_medians <file>: "name ms" for each step of its "step" lines, the median of its runs.
@@ -222,19 +339,25 @@ step_medians() {
 create_role() {
   say "creation and client role selection"
   local i f
-  for f in role.ours role.file role.floor module.steps role.steps; do : >"$results/$f"; done
+  for f in role.ours role.file role.floor role.start start.steps module.steps role.steps; do
+    : >"$results/$f"
+  done
   # The DLLs the module imports, as its file names them (kernel32 is in every process).
   local imports=()
   mapfile -t imports < <(i686-w64-mingw32-objdump -p "$ocx" |
     awk '/DLL Name:/ && tolower($3) != "kernel32.dll" { print $3 }')
   [ ${#imports[@]} -gt 0 ] || { echo "no imports read from $ocx" >&2; exit 1; }
   cp "$bin/wine_bench_pieces.exe" "$gamemenu/"
+  # A process each run, ours and each floor one after the other in every round.
   for i in $(seq 0 "$runs"); do
     # The browser's window collection of tools/fakeshell in memory: it costs what an
     # in-process collection costs, so the run shows the control's own work.
     windows
     VX_FAKESHELL_IN_MEMORY=1 run "$bin/wine_bench_ours.exe" create-role \
       'D:\Halv\gamemenu\VantoraConfig.xml' >"$results/role.one"
+    windows
+    VX_FAKESHELL_IN_MEMORY=1 run "$bin/wine_bench_floor.exe" start 'D:\Halv\gamemenu\' \
+      >"$results/start.one"
     run "$bin/wine_bench_floor.exe" dom 'D:\Halv\gamemenu\VantoraConfig.xml' >"$results/dom.one"
     # The same with the collection as the end-to-end tests use it: its state file read (and
     # written on a change) at every call.
@@ -248,6 +371,8 @@ create_role() {
       >"$results/module.one"
     if [ "$i" -gt 0 ]; then
       cat "$results/role.one" >>"$results/role.ours"
+      cat "$results/start.one" >>"$results/role.start"
+      cat "$results/start.one" >>"$results/start.steps"
       cat "$results/file.one" >>"$results/role.file"
       cat "$results/dom.one" >>"$results/role.floor"
       cat "$results/steps.one" >>"$results/role.steps"
@@ -255,26 +380,31 @@ create_role() {
     fi
   done
   rm -f "$gamemenu/wine_bench_pieces.exe"
-  row "creating the control + the client role selection (\`KVIO_ISServerOrClient(\"客户端\")\`, a process each run)" \
-    "$results/role.ours" "$results/role.floor" "<= 2"
-  row "the same, the window collection's state file read at every call (as the end-to-end tests have it)" \
-    "$results/role.file" "$results/role.floor" "-"
+  row "creating the control + the client role selection (\`KVIO_ISServerOrClient(\"客户端\")\`, a process each run, both companion modules present, the window collection in memory); floor: what the start must do, in plain Win32 (both companions loaded and started, the window sweep, the client manager's request, the install root, the dispatcher and option documents, the statistics socket and its thread, the presentation)" \
+    "$results/role.ours" "$results/role.start" "<= 1.15"
+  row "the same; floor: an MSXML DOM document created and the configuration file loaded (information: the largest single step of the start)" \
+    "$results/role.ours" "$results/role.floor" "-"
+  row "the same, the window collection's state file read at every call (as the end-to-end tests have it); floor: what the start must do (information: the collection's own file work)" \
+    "$results/role.file" "$results/role.start" "-"
   awk '$1 == "note" && $2 == "creation" { print "run", $3 }' "$results/role.ours" >"$results/create.ours"
   notes+=("creation alone (CoCreateInstance, the module's load included): $(ms "$(median "$results/create.ours")") ms (median); DLLs loaded once it is made: $(awk '$1 == "note" && $2 == "loaded" { $1 = $2 = ""; sub(/^ +/, ""); print; exit }' "$results/role.ours")")
   notes+=("the client role selection's steps one by one (the control's libraries called in a process of its own, collection in memory), median ms: $(step_medians "$results/role.steps")")
+  notes+=("what the start must do, its steps one by one in plain Win32, median ms: $(step_medians "$results/start.steps")")
   notes+=("the module's load step by step in a process of its own, the DLLs it imports first, then the module and its class object, median ms: $(step_medians "$results/module.steps")")
 }
 
+# package <MiB>...: the package of view files of those sizes.
 package() {
   local mib bytes
-  for mib in 10 100; do
+  for mib in "$@"; do
     say "package, $mib MiB"
     view_file "$mib"
     bytes=$(stat -c %s "$menu/VantoraConfig.xml")
-    run "$bin/wine_bench_ours.exe" pack 'X:\QelDir\HalvMenu\VantoraConfig_XML.pak' $((bytes + 24)) \
-      "$runs" >"$results/pack-$mib.ours"
-    run "$bin/wine_bench_floor.exe" pack 'X:\QelDir\HalvMenu\VantoraConfig.xml' \
-      'X:\QelDir\HalvMenu\floor.pak' "$runs" >"$results/pack-$mib.floor"
+    in_turn "pack-$mib" 0 2 "$results/pack-$mib.ours" "$bin/wine_bench_ours.exe" pack \
+      'X:\QelDir\HalvMenu\VantoraConfig_XML.pak' $((bytes + 24)) "$runs"
+    in_turn "pack-$mib" 1 2 "$results/pack-$mib.floor" "$bin/wine_bench_floor.exe" pack \
+      'X:\QelDir\HalvMenu\VantoraConfig.xml' 'X:\QelDir\HalvMenu\floor.pak' "$runs"
+    turns_done
     row "package of a $mib MiB view file (\`KVSIO_MakeXMLPak\`)" "$results/pack-$mib.ours" \
       "$results/pack-$mib.floor" "<= 1.25"
     notes+=("package of $mib MiB, private memory growth while packing (the highest of the runs): ours $(ratio "$(growth "$results/pack-$mib.ours")" "$bytes")x the file, floor $(ratio "$(growth "$results/pack-$mib.floor")" "$bytes")x (goal for ours: <= 1.2)")
@@ -285,18 +415,23 @@ package() {
 
 for c in "${cases[@]}"; do
   case $c in
-    first-click) first_click ;;
+    first-click) first_click 1000 5000 ;;
+    first-click-large) first_click 5000 20000 ;;
     up-to-date) up_to_date ;;
     create-role) create_role ;;
-    package) package ;;
+    package) package 10 100 ;;
+    package-large) package 300 ;;
+    page-memory) page_memory ;;
+    admin-sync) admin_sync ;;
   esac
 done
 
 commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
+git -C "$root" diff --quiet HEAD 2>/dev/null || commit="$commit with changes not committed"
 printf '\nWine tier: the Release control under %s, %s counted runs after one not counted, tree %s\n\n' \
   "$(wine --version)" "$runs" "$commit"
-printf '| case | ours min / median | floor min / median | ours / floor, min / median | goal |\n'
-printf '|---|---|---|---|---|\n'
+printf '| case | ours min / median | floor min / median | ours / floor, min / median | ours / floor, median of the pairs | goal | met |\n'
+printf '|---|---|---|---|---|---|---|\n'
 printf '%s\n' "${rows[@]}"
 printf '\n'
 for n in "${notes[@]}"; do printf -- '- %s\n' "$n"; done

@@ -73,8 +73,15 @@ void list_programs(Listing& l, const std::string& folder) {
   l.index(folder);
 }
 
-void list_icons(Listing& l, const std::string& folder) {
-  CPathHelper::Instance().ListIconFiles(l.paths, folder, &l.empty, &l.error);
+void list_icons(Listing& l, const std::string& folder, FolderEntries* keep = nullptr) {
+  std::vector<DirEntry>* entries = nullptr;
+  if (keep) {
+    // The stamp first: a change after it shows in the listing or in a later stamp.
+    keep->folder.clear();
+    if (platform().files->stamp(folder.c_str(), &keep->stamp) == 0) entries = &keep->entries;
+  }
+  CPathHelper::Instance().ListIconFiles(l.paths, folder, &l.empty, &l.error, entries);
+  if (entries && l.error == 0) keep->folder = folder;
   l.index(folder);
 }
 
@@ -149,7 +156,7 @@ ProgramFolderState program_folder_state(const SyncInputs& in) {
 // Steps up to the listings, the same for the click and its plan: false where the click returns
 // before listing anything. The missing network drive's own message is the click's alone.
 bool prepare(const char* lpCategory, WindowHandle owner, bool show_messages, ViewTable* views,
-             SyncInputs& in) {
+             SyncInputs& in, KeptListing keep = KeptListing::kNone, FolderEntries* kept = nullptr) {
   if (!lpCategory) return false;
   const std::string category = CategoryFolderName(lpCategory);
   if (category.empty()) return false;
@@ -180,8 +187,8 @@ bool prepare(const char* lpCategory, WindowHandle owner, bool show_messages, Vie
 
   // A folder that cannot be listed gives an empty list, and its error.
   list_programs(in.programs, in.program_folder);
-  list_icons(in.shared, in.shared_folder);
-  list_icons(in.local, in.local_folder);
+  list_icons(in.shared, in.shared_folder, keep == KeptListing::kShared ? kept : nullptr);
+  list_icons(in.local, in.local_folder, keep == KeptListing::kLocal ? kept : nullptr);
   in.folder_state = program_folder_state(in);
   if (in.folder_state != ProgramFolderState::kListed) in.folder_error = in.programs.error;
   return true;
@@ -277,7 +284,8 @@ void SyncCategoryIcons(const char* lpCategory, WindowHandle owner) {
 SyncOutcome SyncCategoryIcons(const char* lpCategory, WindowHandle owner, const SyncHooks& hooks) {
   SyncOutcome outcome;
   SyncInputs in;
-  if (!prepare(lpCategory, owner, true, hooks.views, in)) return outcome;
+  FolderEntries kept;
+  if (!prepare(lpCategory, owner, true, hooks.views, in, hooks.keep, &kept)) return outcome;
   if (!ensure_folder(in.shared_folder) || !ensure_folder(in.local_folder)) return outcome;
   outcome.ran = true;
   outcome.folder_state = in.folder_state;
@@ -299,6 +307,15 @@ SyncOutcome SyncCategoryIcons(const char* lpCategory, WindowHandle owner, const 
 
   FilePort* files = platform().files;
   bool shared_changed = false;
+  bool local_changed = false;
+  // The kept listing goes back only while it still shows its folder: both icon folders were
+  // listed (neither was made just now) and no pass has tried to change either.
+  auto done = [&] {
+    if (!shared_changed && !local_changed && !outcome.cancelled && in.shared.error == 0 &&
+        in.local.error == 0)
+      outcome.kept = std::move(kept);
+    return std::move(outcome);
+  };
 
   // Pass 1: the programs that need an icon are found first, so that progress has a total.
   std::vector<std::size_t> to_make;
@@ -342,6 +359,7 @@ SyncOutcome SyncCategoryIcons(const char* lpCategory, WindowHandle owner, const 
   for (std::size_t k = 0; in.may_copy() && k < in.shared.paths.size(); ++k) {
     if (removed[k] || !needs_copy(in, k, &copy)) continue;
     if (stop()) return outcome;
+    local_changed = true;
     if (CopyFileWhole(in.shared.paths[k].c_str(), copy.c_str()) == 0)
       ++outcome.copied;
     else
@@ -350,14 +368,14 @@ SyncOutcome SyncCategoryIcons(const char* lpCategory, WindowHandle owner, const 
 
   // Pass 4. The shared folder is listed again only when passes 1 and 2 may have changed it; a
   // shared folder that cannot be listed then, or is no longer there, tells no local icon to go.
-  if (!removes || !in.may_make()) return outcome;
+  if (!removes || !in.may_make()) return done();
   const Listing* shared_now = &in.shared;
   Listing refilled;
   if (shared_changed) {
     list_icons(refilled, in.shared_folder);
     if (!listed_whole(refilled, in.shared_folder)) {
       unlisted(in.shared_folder, refilled.error);
-      return outcome;
+      return done();
     }
     shared_now = &refilled;
   }
@@ -365,12 +383,13 @@ SyncOutcome SyncCategoryIcons(const char* lpCategory, WindowHandle owner, const 
   for (std::size_t k = 0; k < in.local.paths.size(); ++k) {
     if (!is_local_extra(in, k, shared_has)) continue;
     if (stop()) return outcome;
+    local_changed = true;
     if (files->delete_file(in.local.paths[k].c_str()) == 0)
       ++outcome.removed_local;
     else
       outcome.failed_files.push_back(in.local.paths[k]);
   }
-  return outcome;
+  return done();
 }
 
 }  // namespace vx

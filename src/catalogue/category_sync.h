@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/ui.h"
 
 namespace vx {
@@ -76,6 +77,18 @@ struct SyncProgress {
   std::size_t total = 0;
 };
 
+// Which icon folder's first listing a synchronisation hands back to its caller.
+enum class KeptListing { kNone, kShared, kLocal };
+
+// One icon folder as the synchronisation's first listing of "<folder>\*.*" found it: every entry
+// in the enumeration's order ("." and "..", folders and other files included), and the folder's
+// stamp read just before that listing.
+struct FolderEntries {
+  std::string folder;  // empty: nothing kept
+  std::vector<DirEntry> entries;
+  FileStamp stamp;
+};
+
 // Hooks of one synchronisation, for a caller that watches and may stop it. The control's click
 // gives none.
 struct SyncHooks {
@@ -94,6 +107,9 @@ struct SyncHooks {
   // The views read once by a caller that synchronises many categories: the view is looked up
   // there instead of in a new read of the view file.
   ViewTable* views = nullptr;
+  // The icon folder whose first listing the outcome keeps, for a caller that lists the folder
+  // again right after the passes.
+  KeptListing keep = KeptListing::kNone;
 };
 
 // What one synchronisation did.
@@ -115,6 +131,10 @@ struct SyncOutcome {
   // not be copied or removed; each a full path.
   std::vector<std::string> failed_programs;
   std::vector<std::string> failed_files;
+  // The folder of hooks.keep as its first listing found it, kept only when that listing and the
+  // stamp before it succeeded and no pass tried to change either icon folder: what the listing
+  // holds is then still what the folder held at the passes' end.
+  FolderEntries kept;
 };
 
 // SyncCategoryIcons with hooks: the same passes, counted, watched and stoppable.

@@ -1,11 +1,15 @@
 #include "catalogue/top_pane.h"
 
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/category_sync.h"
 #include "channel/channel_requests.h"
 #include "module_state/module_state.h"
 #include "paths/path_helper.h"
+#include "platform/ascii.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/path_buffer.h"
 #include "platform/platform.h"
@@ -26,16 +30,86 @@ struct Side {
   long (*root)(PathBuffer&);
   const char* folder;
   const char* nothing_found;
+  KeptListing listed;  // the synchronisation's icon folder that is the listed one, normally
 };
 
 const Side kClient = {&LockedClientRequest, kClientTopPaneCommand, &GetInstallRoot,
-                      "gamemenu\\Icon\\", kClientNothingFound};
+                      "gamemenu\\Icon\\",   kClientNothingFound,   KeptListing::kLocal};
 const Side kServer = {&LockedServerRequest, kServerTopPaneCommand, &GetNetDriveRoot,
-                      "HalvMenu\\Icon\\", kServerNothingFound};
+                      "HalvMenu\\Icon\\",   kServerNothingFound,   KeptListing::kShared};
+
+// How the enumeration of "<folder>\*.ico" treats an entry. The system compares the pattern
+// without regard to case, and also with the entry's short (8.3) name where the file system
+// gives it one: "Game.icon" has a short name ending in ".ICO". Whether a name has a short name
+// is the file system's to say, so an entry whose extension could give one ending in ".ICO",
+// or holds a byte outside ASCII, or a name ending in a dot or a blank, is left undecided.
+enum class IcoMatch { kYes, kNo, kUndecided };
+
+IcoMatch match_ico(std::string_view name) {
+  if (name == "." || name == "..") return IcoMatch::kNo;
+  if (!name.empty() && (name.back() == '.' || name.back() == ' ')) return IcoMatch::kUndecided;
+  const std::size_t dot = name.rfind('.');  // '.' is never a trail byte
+  if (dot == std::string_view::npos) return IcoMatch::kNo;
+  const std::string_view extension = name.substr(dot + 1);
+  for (char c : extension)
+    if (static_cast<unsigned char>(c) >= 0x80) return IcoMatch::kUndecided;
+  if (extension.size() < 3 || !ascii_iequal(extension.substr(0, 3), "ico")) return IcoMatch::kNo;
+  return extension.size() == 3 ? IcoMatch::kYes : IcoMatch::kUndecided;
+}
+
+// A folder's write time is kept at the step of its file system's clock (a tick of 1 to 16 ms),
+// so two changes within one step may leave the same time: a folder changed in the last two
+// seconds is listed again.
+constexpr std::uint64_t kSettled = 2 * 10000000ull;
+
+// The star list of the entries `matched` gives, names beginning with '.' left out.
+template <class Matched>
+std::string star_list(const std::vector<DirEntry>& entries, const Matched& matched) {
+  std::string list;
+  for (const DirEntry& e : entries) {
+    if (!matched(e) || e.name.empty() || e.name[0] == '.') continue;
+    list += base_name(e.name);
+    list += '*';
+  }
+  return list;
+}
+
+// What ListIconNames(folder + "\\*.ico") answers, told from the synchronisation's listing of
+// that folder without listing it again, where that can be done exactly: the listing is of this
+// folder, the folder's stamp has not changed since (nothing added, removed or renamed there, by
+// the manager's answer to the click either), its last change is settled, and every entry is
+// decided. False: list the folder.
+bool names_from_listing(const FolderEntries& kept, const std::string& folder,
+                        const char* nothing_found, std::string* names) {
+  if (kept.folder.empty() || kept.folder != folder) return false;
+  if (folder.size() + 6 >= kPathBufferSize) return false;  // the pattern would not fit
+  FileStamp now;
+  if (platform().files->stamp(folder.c_str(), &now) != 0 || now != kept.stamp) return false;
+  if (kept.stamp.write_time + kSettled > platform().clock->system_file_time()) return false;
+  std::size_t matched = 0;
+  for (const DirEntry& e : kept.entries) {
+    const IcoMatch m = match_ico(e.name);
+    if (m == IcoMatch::kUndecided) return false;
+    matched += m == IcoMatch::kYes;
+  }
+  // The enumeration of a pattern that matches nothing cannot start.
+  if (matched == 0) {
+    platform().ui->debug_output(nothing_found);
+    names->clear();
+    return true;
+  }
+  *names = star_list(kept.entries,
+                     [](const DirEntry& e) { return match_ico(e.name) == IcoMatch::kYes; });
+  return true;
+}
 
 std::string top_pane_click(const Side& side, const char* category, WindowHandle owner) {
   const char* name = category ? category : "";
-  SyncCategoryIcons(name, owner);
+  // The listed folder is normally one the synchronisation has just listed: its listing is kept
+  // to answer from, when nothing changed the folder since.
+  SyncHooks hooks;
+  hooks.keep = side.listed;
+  const SyncOutcome synced = SyncCategoryIcons(name, owner, hooks);
   ClearLastGameName();
   side.request(side.command, nullptr, name);
 
@@ -47,11 +121,12 @@ std::string top_pane_click(const Side& side, const char* category, WindowHandle 
     platform().ui->debug_output(side.nothing_found);
     return {};
   }
-  std::string pattern(root.view());
-  pattern += side.folder;
-  pattern += folder;
-  pattern += "\\*.ico";
-  return ListIconNames(pattern, side.nothing_found);
+  std::string listed(root.view());
+  listed += side.folder;
+  listed += folder;
+  std::string names;
+  if (names_from_listing(synced.kept, listed, side.nothing_found, &names)) return names;
+  return ListIconNames(listed + "\\*.ico", side.nothing_found);
 }
 
 }  // namespace
@@ -65,13 +140,7 @@ std::string ListIconNames(const std::string& pattern, const char* nothing_found)
     platform().ui->debug_output(nothing_found);
     return {};
   }
-  std::string list;
-  for (const DirEntry& e : entries) {
-    if (e.name.empty() || e.name[0] == '.') continue;
-    list += base_name(e.name);
-    list += '*';
-  }
-  return list;
+  return star_list(entries, [](const DirEntry&) { return true; });
 }
 
 std::string KVCIO_TopPaneClick(const char* lpLableName, WindowHandle owner) {

@@ -37,13 +37,15 @@ bool create_folder(FilePort* files, const std::string& path) {
 }
 
 bool list_folder(std::vector<std::string>& list, std::string_view folder,
-                 bool (*accept)(const std::string&), std::vector<bool>* empty, long* error) {
+                 bool (*accept)(const std::string&), std::vector<bool>* empty, long* error,
+                 std::vector<DirEntry>* all = nullptr) {
   long ignored = 0;
   long& result = error ? *error : ignored;
   result = err::kPathNotFound;
   if (folder.empty()) return false;
   list.clear();
   if (empty) empty->clear();
+  if (all) all->clear();
   std::vector<DirEntry> entries;
   result = platform().files->find(child_path(folder, "*.*").c_str(), &entries);
   if (result != 0) return false;
@@ -54,6 +56,7 @@ bool list_folder(std::vector<std::string>& list, std::string_view folder,
     list.push_back(child_path(folder, e.name));
     if (empty) empty->push_back(e.size == 0);
   }
+  if (all) *all = std::move(entries);
   return true;
 }
 
@@ -103,8 +106,9 @@ bool CPathHelper::ListProgramFiles(std::vector<std::string>& list, std::string_v
 }
 
 bool CPathHelper::ListIconFiles(std::vector<std::string>& list, std::string_view folder,
-                                std::vector<bool>* empty, long* error) const {
-  return list_folder(list, folder, &is_icon, empty, error);
+                                std::vector<bool>* empty, long* error,
+                                std::vector<DirEntry>* entries) const {
+  return list_folder(list, folder, &is_icon, empty, error, entries);
 }
 
 long CopyFileWhole(const char* from, const char* to) {

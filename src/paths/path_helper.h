@@ -9,6 +9,8 @@
 
 namespace vx {
 
+struct DirEntry;
+
 // One process-wide object without state, created on first use.
 class CPathHelper {
  public:
@@ -34,11 +36,14 @@ class CPathHelper {
   // file holds 0 bytes, from the same enumeration. `error`, when given, receives 0 for a folder
   // listed, the enumeration's error otherwise (kPathNotFound for an empty folder path); an
   // error for which err::is_not_found holds may be a folder that is not there, or a drive root
-  // without entries.
+  // without entries. `entries`, when given, receives every entry of that enumeration as it came
+  // ("." and "..", folders and other files included), for a caller that answers another
+  // question about the folder from the same listing.
   bool ListProgramFiles(std::vector<std::string>& list, std::string_view folder,
                         long* error = nullptr) const;
   bool ListIconFiles(std::vector<std::string>& list, std::string_view folder,
-                     std::vector<bool>* empty = nullptr, long* error = nullptr) const;
+                     std::vector<bool>* empty = nullptr, long* error = nullptr,
+                     std::vector<DirEntry>* entries = nullptr) const;
 
   CPathHelper(const CPathHelper&) = delete;
   CPathHelper& operator=(const CPathHelper&) = delete;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "channel/manager_channel.h"
 #include "control/method_table.h"
@@ -208,6 +209,164 @@ TEST_F(TopPaneTest, ViewsAreFoundByTheirNameWhateverItHolds) {
     EXPECT_EQ(server(name), "");
     EXPECT_FALSE(program_folder_listed());
   }
+}
+
+// The click answers from the synchronisation's listing of the folder it lists, when nothing
+// changed the folder since: the answer is the one a fresh listing of "*.ico" gives, whatever
+// the folder holds, and the folder is listed again whenever that cannot be told.
+class TopPaneListingTest : public TopPaneTest {
+ protected:
+  static constexpr std::uint64_t kSecond = 10000000;
+  static constexpr std::uint64_t kChanged = 0x01DA000000000000ull;  // the folders' last change
+
+  // A category bound to a program folder of its own, whose programs each have their shared
+  // icon and its local copy: the passes have nothing to do.
+  // Without `local_folder`, the local icon folder is not there yet.
+  void in_step(const std::string& category, const std::vector<std::string>& programs,
+               bool local_folder = true) {
+    const std::string folder = root() + "Games\\" + category;
+    ASSERT_TRUE(CPathHelper::Instance().CreateFolderChain(folder));
+    make_icons(shared(category), {});
+    if (local_folder) make_icons(local(category), {});
+    for (const std::string& p : programs) {
+      write(in(folder, p + ".exe"), "program");
+      write(in(shared(category), p + ".ico"), "icon");
+      if (local_folder) write(in(local(category), p + ".ico"), "icon");
+    }
+  }
+  // Both icon folders last changed at kChanged, `ago` before the clock's time.
+  void settled(const std::string& category, std::uint64_t ago = 10 * kSecond) {
+    files_.set_stamp(shared(category), {0, kChanged});
+    files_.set_stamp(local(category), {0, kChanged});
+    clock_.set_file_time(kChanged + ago);
+  }
+  std::size_t listings_of(const std::string& folder) {
+    const auto finds = files_.paths(FileOp::kFind);
+    return std::count(finds.begin(), finds.end(), folder + "\\*.ico");
+  }
+};
+
+TEST_F(TopPaneListingTest, TheAnswerIsAFreshListingsWhetherOrNotTheFolderIsListedAgain) {
+  struct Case {
+    const char* category;
+    long id;
+    std::function<void()> arrange;
+    bool listed_again;
+  } cases[] = {
+      // Race.ICO and the folder Sub.ico are found by "*.ico" but are no icons of the
+      // synchronisation; names beginning with a dot are left out of the answer.
+      {"Kinds", 2,
+       [this] {
+         in_step("Kinds", {"Chess", "My.Game", ".hidden", ""});
+         write(in(local("Kinds"), "Race.ICO"), "icon");
+         write(in(local("Kinds"), "readme.txt"), "text");
+         ASSERT_TRUE(CPathHelper::Instance().CreateFolderChain(in(local("Kinds"), "Sub.ico")));
+         settled("Kinds");
+       },
+       false},
+      {"Shared", 6,
+       [this] {
+         in_step("Shared", {"Chess", "My.Game"});
+         write(in(shared("Shared"), "Race.ICO"), "icon");
+         write(in(shared("Shared"), ".ico.txt"), "text");
+         settled("Shared");
+       },
+       false},
+      {"Empty", 2,
+       [this] {
+         in_step("Empty", {});
+         settled("Empty");
+       },
+       false},
+      // A short name of x.icox may end in ".ICO": only the listing can tell.
+      {"Short", 2,
+       [this] {
+         in_step("Short", {"Chess"});
+         write(in(local("Short"), "x.icox"), "icon");
+         settled("Short");
+       },
+       true},
+      {"Wide", 2,
+       [this] {
+         in_step("Wide", {"Chess"});
+         write(in(local("Wide"), "图标.图标"), "icon");
+         settled("Wide");
+       },
+       true},
+      // Pass 3 copies Quesico: the folder the synchronisation listed is no longer the same.
+      {"Copied", 2,
+       [this] {
+         in_step("Copied", {"Chess"});
+         write(in(root() + "Games\\Copied", "Quest.exe"), "program");
+         write(in(shared("Copied"), "Quest.ico"), "icon");
+         settled("Copied");
+       },
+       true},
+      // Pass 2 removes the shared icon of a program that is gone.
+      {"Orphan", 6,
+       [this] {
+         in_step("Orphan", {"Chess"});
+         write(in(shared("Orphan"), "Gone.ico"), "icon");
+         settled("Orphan");
+       },
+       true},
+      // The local folder is made by the synchronisation, and the icons copied into i
+      {"Missing", 2,
+       [this] {
+         in_step("Missing", {"Chess"}, false);
+         settled("Missing");
+       },
+       true},
+      {"Recent", 2,
+       [this] {
+         in_step("Recent", {"Chess"});
+         settled("Recent", kSecond);
+       },
+       true},
+      {"Unstamped", 2,
+       [this] {
+         in_step("Unstamped", {"Chess"});
+         settled("Unstamped");
+         files_.fail(FileOp::kStamp, local("Unstamped"), err::kAccessDenied).on_call(2);
+       },
+       true},
+  };
+  std::vector<View> bound;
+  for (const Case& c : cases) bound.push_back({c.category, "1", root() + "Games/" + c.category});
+  views(bound);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.category);
+    c.arrange();
+    const std::string folder = c.id == 2 ? local(c.category) : shared(c.category);
+    files_.clear_calls();
+    test::FakeUi ui;
+    Platform p = platform();
+    p.ui = &ui;
+    ScopedPlatform scope(p);
+    const std::string answer = click(c.id, c.category);
+    EXPECT_EQ(listings_of(folder), c.listed_again ? 1u : 0u);
+    const auto lines = ui.debug_lines();
+    EXPECT_EQ(answer, catalogue::ListIconNames(folder + "\\*.ico", "nothing\n"));
+    EXPECT_EQ(lines.size(), answer.empty() ? 1u : 0u);
+    files_.clear_faults();
+  }
+}
+
+TEST_F(TopPaneListingTest, AnIconTheManagerAddsDuringTheRequestIsInTheAnswer) {
+  views({{"RPG", "1", programs()}});
+  in_step("RPG", {"Chess"});
+  settled("RPG");
+  kernel_.stop_manager(kClientChannel.mapping);
+  kernel_.start_manager(kClientChannel.mapping, kClientChannel.request_event,
+                        kClientChannel.answer_event, [&](const test::SeenRequest&) {
+                          write(in(local(), "Race.ico"), "icon");
+                          files_.set_stamp(local(), {0, kChanged + 1});
+                          return test::FakeKernel::Answer{0, true};
+                        });
+  const std::string answer = client("RPG");
+  EXPECT_EQ(listings_of(local()), 1u);
+  EXPECT_EQ(answer, catalogue::ListIconNames(local() + "\\*.ico", ""));
+  EXPECT_NE(answer.find("Race*"), std::string::npos);
 }
 
 }  // namespace
