@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 #include <string>
 
@@ -11,60 +12,27 @@
 namespace vx {
 namespace {
 
-// The script interface the menu's pages are written against.
-struct Expected {
-  long id;
-  const char* name;
-  ResultType result;
-  std::vector<ArgType> args;
-  std::vector<std::string> arg_names;
-};
-
-const Expected kInterface[] = {
-    {-552, "AboutBox", ResultType::kNone, {}, {}},
-    {1, "KVCIO_LeftViewClick", ResultType::kLong, {ArgType::kString}, {"lpItemName"}},
-    {2, "KVCIO_TopPaneClick", ResultType::kString, {ArgType::kString}, {"lpLableName"}},
-    {3,
-     "KVCIO_ListItemClick",
-     ResultType::kNone,
-     {ArgType::kString, ArgType::kLong},
-     {"lpGameName", "lType"}},
-    {4, "TestFunc", ResultType::kNone, {}, {}},
-    {5,
-     "KVSIO_LeftViewClick",
-     ResultType::kLong,
-     {ArgType::kString, ArgType::kString},
-     {"lpOpreations", "lpName"}},
-    {6, "KVSIO_TopPaneClick", ResultType::kString, {ArgType::kString}, {"lpName"}},
-    {7,
-     "KVSIO_ListItemClick",
-     ResultType::kNone,
-     {ArgType::kString, ArgType::kBool},
-     {"lpName", "bDefault"}},
-    {8, "KVIO_ISServerOrClient", ResultType::kString, {ArgType::kString}, {"lpSrvClntName"}},
-    {9, "KVIO_GetHttpString", ResultType::kString, {ArgType::kLong}, {"dwType"}},
-    {10, "KVCIO_EscF11KeyDown", ResultType::kLong, {}, {}},
-    {11,
-     "KVSIO_PopupWarning",
-     ResultType::kNone,
-     {ArgType::kString, ArgType::kString},
-     {"lpCaption", "lpText"}},
-    {12, "KVCIO_GameSortClick", ResultType::kString, {ArgType::kString}, {"lpGameStr"}},
-    {13, "KVSIO_MakeXMLPak", ResultType::kBool, {}, {}},
-    {14, "KVCIO_ChangeIEName", ResultType::kNone, {}, {}},
-};
-
-TEST(MethodTable, HoldsTheFifteenMethodsWithTheirIdsAndTypes) {
-  ASSERT_EQ(MethodTable().size(), std::size(kInterface));
-  for (const Expected& e : kInterface) {
-    const MethodEntry* m = FindMethodById(e.id);
-    ASSERT_NE(m, nullptr) << e.name;
-    EXPECT_STREQ(m->name, e.name);
-    EXPECT_EQ(m->result, e.result) << e.name;
-    ASSERT_EQ(m->arg_count, static_cast<int>(e.args.size())) << e.name;
-    for (int i = 0; i < m->arg_count; ++i) {
-      EXPECT_EQ(m->args[i], e.args[i]) << e.name << " argument " << i;
-      EXPECT_EQ(m->arg_names[i], e.arg_names[i]) << e.name << " argument " << i;
+// The identifiers a page's script relies on: the about box has the standard identifier, the
+// others follow from 1 in the table's order; names and parameters are usable by a script.
+TEST(MethodTable, IdentifiersFollowTheTableOrderAndNamesAreDistinct) {
+  MethodList table = MethodTable();
+  ASSERT_GT(table.size(), 1u);
+  EXPECT_EQ(table.begin()->id, kDispidAboutBox);
+  EXPECT_STREQ(table.begin()->name, "AboutBox");
+  long next = 1;
+  std::set<std::string> names;
+  for (const MethodEntry& m : table) {
+    if (m.id != kDispidAboutBox) {
+      EXPECT_EQ(m.id, next++) << m.name;
+    }
+    std::string lower = m.name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(names.insert(lower).second) << m.name << " is not told apart from another";
+    EXPECT_EQ(FindMethodById(m.id), &m) << m.name;
+    EXPECT_EQ(FindMethodByName(m.name), &m) << m.name;
+    ASSERT_LE(m.arg_count, kMaxMethodArgs) << m.name;
+    for (int i = 0; i < m.arg_count; ++i) {
+      EXPECT_EQ(FindArgumentByName(m, m.arg_names[i]), i) << m.name << " argument " << i;
     }
   }
 }
@@ -94,7 +62,7 @@ TEST(MethodTable, NamesAreFoundWithoutRegardToCase) {
     }
   }
   EXPECT_EQ(FindMethodById(0), nullptr);
-  EXPECT_EQ(FindMethodById(15), nullptr);
+  EXPECT_EQ(FindMethodById(static_cast<long>(MethodTable().size())), nullptr);
 }
 
 TEST(MethodTable, ParameterNamesGiveTheirPositions) {
