@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang-14 libclang-rt-14-dev libgtest-dev libgmock-dev
           libbenchmark-dev libxml2-dev g++-mingw-w64-i686-posix mingw-w64-tools wine wine32:i386 wine64
-          libwine-dev xvfb xauth valgrind locales clang-format python3-pil fonts-wqy-microhei iproute2)
+          libwine-dev xvfb xauth valgrind locales clang-format python3-pil fonts-wqy-microhei iproute2
+          wixl msitools)
 
 # Wine takes the GBK locale's code page for Unix file names; without the compiled glibc locale
 # no non-ASCII name can be created under Wine.
@@ -37,6 +38,24 @@ export DEBIAN_FRONTEND=noninteractive
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386
 fi
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Another apt or dpkg (an unattended upgrade, a second installer) may hold the locks: wait for
+# them, up to VX_APT_LOCK_WAIT seconds (10 minutes), instead of failing at once.
+lock_wait=${VX_APT_LOCK_WAIT:-600}
+# apt_get <arguments...>: apt-get, quiet unless it fails. apt-get waits for dpkg's locks itself
+# (DPkg::Lock::Timeout) but not for the package lists' lock of "update": that is tried again
+# every 5 s until the same bound.
+apt_get() {
+  local deadline=$((SECONDS + lock_wait)) out said=
+  while ! out=$(apt-get -o DPkg::Lock::Timeout="$lock_wait" "$@" 2>&1); do
+    if ! grep -q 'Could not get lock' <<<"$out" || [ "$SECONDS" -ge "$deadline" ]; then
+      printf '%s\n' "$out" >&2
+      return 1
+    fi
+    [ -n "$said" ] || echo "another apt holds its lock: waiting (up to ${lock_wait} s)"
+    said=1
+    sleep 5
+  done
+}
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"
 gbk_locale

@@ -8,7 +8,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 "$root/scripts/deps.sh"
 
-jobs=$(nproc)
+jobs=${VX_JOBS:-$(nproc)}  # build and native test jobs
 build=${VX_BUILD_ROOT:-$root/build}
 status=0
 
@@ -52,9 +52,14 @@ configure "$build/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
 cmake --build "$build/win32" -j"$jobs"
 ctest --test-dir "$build/win32" -j4 --output-on-failure || status=1
 
-step "Release files (scripts/release.sh), registered and scripted once under Wine"
-if VX_BUILD_ROOT=$build "$root/scripts/release.sh"; then
+step "Release files (scripts/release.sh), registered and scripted once under Wine; the package under msiexec"
+# The Release tree's 64-bit prefixes are copies of the Win32 tree's template, not of one of its own.
+export VX_WIN64_TEMPLATE=$build/win32/wineprefix-win64-template
+if VX_BUILD_ROOT=$build VX_JOBS=$jobs "$root/scripts/release.sh"; then
   bash "$root/tests/e2e/release/release_check.sh" "$build/release" || status=1
+  for arch in win32 win64; do
+    VX_WINEARCH=$arch bash "$root/tests/e2e/msi/msi_check.sh" "$build/release" || status=1
+  done
 else
   status=1
 fi
@@ -68,5 +73,17 @@ step "nothing left in the temporary folders (the run's \$TMPDIR, the Wine prefix
 end_wine
 temp_watch_check || status=1
 
+# Each end-to-end test removes its Wine prefix when it passes. A passing run also removes the
+# trees' own prefixes and 64-bit templates (about 1.9 GB), which the runner makes again when a
+# test needs them (in about 25 s); a failing run keeps them for a look, as VX_KEEP_PREFIXES does.
+if [ $status -eq 0 ] && [ -z "${VX_KEEP_PREFIXES:-}" ]; then
+  for p in "$build"/*/wineprefix "$build"/*/wineprefix-win64*; do
+    [ -e "$p" ] || continue
+    case $p in *.lock) continue ;; esac
+    WINEPREFIX=$p wineserver -k 2>/dev/null || true
+    rm -rf "$p" "$p.lock"
+  done
+fi
+step "disk used by the build trees: $(du -sh "$build" 2>/dev/null | cut -f1) in $build"
 if [ $status -eq 0 ]; then step "all tiers passed"; else step "FAILURES above"; fi
 exit $status

@@ -1,9 +1,11 @@
-// VantoraAdmin [check [--json] | sync [category ...] | stats [--json] | --help]
+// VantoraAdmin [check [--json] | sync [category ...] | stats [--json] | --help] [--log FILE]
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "admin/commands.h"
 #include "admin/console.h"
+#include "admin/run_log.h"
 #include "platform/platform.h"
 
 namespace {
@@ -40,6 +42,9 @@ void help() {
       "  退出码: 0 服务器回答了, 1 没有回答 (或没有服务器地址).\n"
       "  例: VantoraAdmin stats\n"
       "      VantoraAdmin stats --json > stats.json\n"
+
+      "--log 文件  (每个命令均可) 同时把每一行输出加上时间追加到该文件: 开始, 每个分类的结果,\n"
+      "  失败的程序, 结束及退出码. 例: VantoraAdmin sync --log D:\\Halv\\sync.log\n"
       "\n"
       "VantoraAdmin --help  显示本说明. 命令行有误时退出码为 2.\n");
 }
@@ -57,6 +62,23 @@ int main(int argc, char** argv) {
     help();
     return argc < 2 ? kExitUsage : kExitOk;
   }
+  // --log FILE (either command): the run's lines are appended to FILE as well.
+  std::string log_path, command_line = "VantoraAdmin";
+  std::vector<char*> args(argv, argv + argc);
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    if (std::strcmp(args[i], "--log")) continue;
+    if (i + 1 >= args.size()) {
+      help();
+      return kExitUsage;
+    }
+    log_path = args[i + 1];
+    args.erase(args.begin() + i, args.begin() + i + 2);
+    break;
+  }
+  argc = int(args.size());
+  argv = args.data();
+  for (int i = 1; i < argc; ++i) command_line += std::string(" ") + argv[i];
+
   Options options;
   const std::string command = argv[1];
   if (command != "check" && command != "sync" && command != "stats") {
@@ -75,7 +97,20 @@ int main(int argc, char** argv) {
       return kExitUsage;
     }
   }
-  if (command == "check") return RunCheck(options);
-  if (command == "sync") return RunSync(options);
-  return RunStats(options);
+  RunLog log;
+  if (!log_path.empty()) {
+    if (!log.Open(log_path, command_line)) {
+      Err("无法打开日志文件 %s（目录不存在或没有写入权限）。\n", log_path.c_str());
+      return kExitUsage;
+    }
+    SetActiveRunLog(&log);
+  }
+  const int status = command == "check"  ? RunCheck(options)
+                     : command == "sync" ? RunSync(options)
+                                         : RunStats(options);
+  if (log.is_open()) {
+    SetActiveRunLog(nullptr);
+    log.Close(status);
+  }
+  return status;
 }

@@ -2,13 +2,30 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
+
+#include "admin/run_log.h"
 
 namespace vx::admin {
 
 namespace {
+// Writes to the stream and, during a run with --log, to the run's log.
 void write(std::FILE* stream, const char* format, va_list args) {
-  std::vfprintf(stream, format, args);
+  RunLog* log = ActiveRunLog();
+  if (!log) {
+    std::vfprintf(stream, format, args);
+    std::fflush(stream);
+    return;
+  }
+  va_list again;
+  va_copy(again, args);
+  const int size = std::vsnprintf(nullptr, 0, format, args);
+  std::string text(size > 0 ? std::size_t(size) : 0, '\0');
+  if (size > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  std::fputs(text.c_str(), stream);
   std::fflush(stream);
+  log->Write(text.c_str());
 }
 }  // namespace
 

@@ -25,6 +25,10 @@ int read_option(const char* path, const std::string& section, const std::string&
                 const std::string& attribute, PathBuffer& out, int mode) {
   try {
     dom::DocPtr doc = dom::create_default_document();
+    // A file whose DTD was let through declares no entity and names nothing outside: it is read
+    // as the menu's other readers read their files, without validation against it (with
+    // validation MSXML refuses even a bare DOCTYPE, as its root element is declared nowhere).
+    dom::set_validate_on_parse(doc, false);
     trace_load(path);
     // A missing or broken file, and one whose DTD declares entities or names an external subset
     // (refused before anything of it is read), leave a document without a document element,

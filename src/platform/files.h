@@ -65,7 +65,8 @@ class FilePort {
   virtual long copy_file(const char* from, const char* to, bool fail_if_exists) = 0;
   // Deletes a file; 0 or a system error code.
   virtual long delete_file(const char* path) = 0;
-  // Reads a whole file; 0 or a system error code.
+  // Reads a whole file; 0 or a system error code (kNotEnoughMemory, never an exception, for a
+  // file larger than the process can hold).
   virtual long read_file(const char* path, std::string* contents) = 0;
   // Reads a whole file while other processes may go on reading it but not write it; a file
   // that another process has open for writing cannot be opened (kSharingViolation). 0 or a

@@ -42,6 +42,7 @@ function(vx_module_resources prefix)
     COMMAND ${VX_WIDL} -u -I ${VX_WINE_IDL_DIR} -o ${out}/VantoraOcx_i.c ${out}/VantoraOcx.idl
     DEPENDS ${out}/VantoraOcx.idl VERBATIM)
 
+  configure_file(${VX_RESOURCE_DIR}/version.h.in ${out}/vx_version.h @ONLY)
   add_custom_command(
     OUTPUT ${out}/VantoraOcx.rc
     COMMAND ${VX_ICONV} -f UTF-8 -t GBK ${rc} -o ${out}/VantoraOcx.rc
@@ -51,6 +52,7 @@ function(vx_module_resources prefix)
     COMMAND ${CMAKE_RC_COMPILER} -c 936 -I ${VX_RESOURCE_DIR} -I ${out} --input-format=rc
             -O coff -i ${out}/VantoraOcx.rc -o ${out}/VantoraOcx_res.o
     DEPENDS ${out}/VantoraOcx.rc ${out}/VantoraOcx.tlb ${VX_RESOURCE_DIR}/resource.h
+            ${out}/vx_version.h
             ${VX_RESOURCE_DIR}/VantoraOcx.ico ${VX_RESOURCE_DIR}/VantoraOcxCtrl.ico
             ${VX_RESOURCE_DIR}/VantoraOcxCtrl.bmp
     VERBATIM)

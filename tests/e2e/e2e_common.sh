@@ -34,14 +34,39 @@ work_folder() {
 }
 
 # fresh_prefix <name>: a new, empty prefix <build>/e2e-prefix-control-<name> (with -win64 after
-# it in a 64-bit prefix), whose Wine processes end with the script.
+# it in a 64-bit prefix), whose Wine processes end with the script. A prefix takes about 600 MB
+# (a 64-bit one's system folders are links): end_prefixes, the script's exit trap, removes every
+# prefix the script made when it passes, and keeps them for a look when it fails (or when
+# VX_KEEP_PREFIXES is set). A script with an exit trap of its own calls end_prefixes in it.
+made_prefixes=()
 fresh_prefix() {
   export VX_WINEPREFIX="$build/e2e-prefix-control-$1$kind_suffix"
   [ -d "$VX_WINEPREFIX" ] && WINEPREFIX=$VX_WINEPREFIX wineserver -k 2>/dev/null || true
   rm -rf "$VX_WINEPREFIX" "$VX_WINEPREFIX.lock"
-  trap 'WINEPREFIX=$VX_WINEPREFIX wineserver -k 2>/dev/null || true' EXIT
+  made_prefixes+=("$VX_WINEPREFIX")
+  trap end_prefixes EXIT
   # No display: a message box or dialog fails at once instead of waiting for a click.
   unset DISPLAY
+}
+
+# end_prefixes: ends the Wine processes of every prefix the script made (fresh_prefix, or added
+# to made_prefixes); removes the prefixes when the script is passing (exit status 0). What a
+# program left in a prefix's temporary folders fails the script and keeps that prefix, as the
+# test command's own watch of those folders would have found it.
+end_prefixes() {
+  local status=$? p left
+  for p in "${made_prefixes[@]}"; do
+    WINEPREFIX=$p wineserver -k 2>/dev/null || true
+    left=$(find "$p"/drive_c/users/*/Temp "$p"/drive_c/windows/temp -mindepth 1 -maxdepth 1 \
+             2>/dev/null || true)
+    if [ -n "$left" ]; then
+      printf 'FAIL: left in the temporary folders of %s:\n%s\n' "$p" "$left" >&2
+      status=1
+    elif [ "$status" -eq 0 ] && [ -z "${VX_KEEP_PREFIXES:-}" ]; then
+      rm -rf "$p" "$p.lock"
+    fi
+  done
+  exit "$status"
 }
 
 # run <program> <args...>: a Win32 program in the prefix. The system programs named bare

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <limits>
 #include <new>
+#include <stdexcept>
+#include <string>
 
 #include "platform/ascii.h"
 #include "platform/errors.h"
@@ -235,20 +237,25 @@ long Files::read_file(const char* path, std::string* contents) {
   if (is_dir(host)) return err::kAccessDenied;
   int fd = ::open(host.c_str(), O_RDONLY);
   if (fd < 0) return from_errno(errno);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
   contents->clear();
   char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      int e = errno;
-      ::close(fd);
-      return from_errno(e);
+  try {
+    for (;;) {
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0) return from_errno(errno);
+      if (n == 0) return 0;
+      contents->append(buf, static_cast<std::size_t>(n));
     }
-    if (n == 0) break;
-    contents->append(buf, static_cast<std::size_t>(n));
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
   }
-  ::close(fd);
-  return 0;
+  // A file larger than the process can hold: what was read is given back at once.
+  std::string().swap(*contents);
+  return err::kNotEnoughMemory;
 }
 
 long Files::write_file(const char* path, const std::string& contents) {

@@ -8,7 +8,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 
+#include "platform/errors.h"
 #include "platform/output_files.h"
 #include "platform/pe_resources.h"
 #include "platform/posix/files.h"
@@ -56,7 +58,12 @@ class OutputFiles final : public OutputFilePort {
 
 ResourceModule Resources::load_data_file(const char* path) {
   std::string image;
-  if (!path || files().read_file(path, &image) != 0) return 0;
+  if (!path) return 0;
+  const long read = files().read_file(path, &image);
+  // The files port answers a file too large for memory with an error code; here that is no
+  // answer about the file, as the port's callers must tell it from a file that is no program.
+  if (read == err::kNotEnoughMemory) throw std::bad_alloc();
+  if (read != 0) return 0;
   auto pe = std::make_shared<PeResources>();
   if (!pe->parse(std::move(image))) return 0;
   std::lock_guard<std::mutex> lock(mutex_);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <stdexcept>
+#include <string>
 
 #include "platform/errors.h"
 #include "platform/win32/handles.h"
@@ -70,11 +72,19 @@ long read_whole_file(const char* path, DWORD share, std::string* contents) {
   contents->clear();
   char buf[65536];
   DWORD n = 0;
-  for (;;) {
-    if (!ReadFile(h.get(), buf, sizeof buf, &n, nullptr)) return static_cast<long>(GetLastError());
-    if (n == 0) return 0;
-    contents->append(buf, n);
+  try {
+    for (;;) {
+      if (!ReadFile(h.get(), buf, sizeof buf, &n, nullptr))
+        return static_cast<long>(GetLastError());
+      if (n == 0) return 0;
+      contents->append(buf, n);
+    }
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
   }
+  // A file larger than the process can hold: what was read is given back at once.
+  std::string().swap(*contents);
+  return ERROR_NOT_ENOUGH_MEMORY;
 }
 
 }  // namespace

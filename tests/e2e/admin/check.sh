@@ -61,7 +61,7 @@ start_stats() {
     fail "the statistics server did not start: $(cat "$work/statsd.log.err")"
 }
 start_stats
-trap 'kill "$statsd_pid" 2>/dev/null || true; stop_managers; WINEPREFIX=$VX_WINEPREFIX wineserver -k 2>/dev/null || true' EXIT
+trap 'code=$?; kill "$statsd_pid" 2>/dev/null || true; stop_managers; (exit $code); end_prefixes' EXIT
 run regsvr32 /s 'D:\Halv\gamemenu\VantoraOcx.ocx' || fail "regsvr32 answered $?"
 
 # ---- the checks ----
@@ -155,6 +155,23 @@ grep -q '结论: 没有问题' "$work/healthy.txt" || { echo "healthy: no conclu
 rm "$VX_WINEPREFIX/dosdevices/x:"
 check_run no-drive
 expect no-drive 1 'not f["present"] and "请检查网络盘" in l["advice"]' net_drive
+# check --log FILE: the report's lines behind the local time, between the run's start and its
+# end with the exit status, as the console got them.
+log_status=0
+run "$admin" check --log "$(winpath "$work/check.log")" >"$work/check-log.gbk" 2>"$work/check-log.err" ||
+  log_status=$?
+report=$(iconv -f GBK -t UTF-8 "$work/check-log.gbk" | tr -d '\r' | sed '/^ *$/d')
+iconv -f GBK -t UTF-8 "$work/check-log.err" | tr -d '\r' | sed '/^ *$/d' >"$work/check-log.err.txt"
+logged=$(iconv -f GBK -t UTF-8 "$work/check.log" | tr -d '\r')
+stamp='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} '
+want=$(printf '开始: VantoraAdmin check\n%s\n结束: 退出码 1 (有问题)' "$report")
+# The lines it wrote to standard error are in the log too, wherever they came.
+if [ "$log_status" -ne 1 ] || grep -Evq "^$stamp" <<<"$logged" ||
+   [ "$(sed -E "s/^$stamp//" <<<"$logged" | grep -vxF -f "$work/check-log.err.txt")" != "$want" ] ||
+   ! grep -q '请检查网络盘' <<<"$logged"; then
+  echo "check --log: status $log_status, the log holds:"; cat "$work/check.log"; echo "expected:"; echo "$want"
+  status=1
+fi
 map_drive X "$x"
 
 # A view file that is not valid XML: the file and its broken line.

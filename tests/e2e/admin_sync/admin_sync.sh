@@ -9,6 +9,8 @@
 #     interrupted  the shipped program with the test build's Ctrl+C variable set completes;
 #                  the test build's Ctrl+C after the first icon: status 3, only whole icons;
 #                  the next sync completes the café
+#     log          --log FILE: each run's lines with their time, its start and its end with
+#                  the status, appended; a log that cannot be opened: status 2, nothing done
 #     failing      a program whose icon cannot be made is named, status 1; a program without
 #                  an icon of its own gets the shell's and is no failure; a view file that is
 #                  not valid XML, status 1
@@ -262,6 +264,41 @@ gone)
   grep -q '^同步结束：2/2 个分类，制作图标 0 个，删除 0 个，复制到本地 0 个，本地删除 0 个，失败 0 个' \
     <<<"$out" || fail "summary with the folder back: $(said)"
   [ "$(files "$(shared)")" = "$before_shared" ] || fail "shared icons changed with the folder back"
+  ;;
+log)
+  # --log FILE: each run appends its lines behind the local time, between its start and its end
+  # with the exit status; the first run has a failing program (as in the failing group).
+  cafe log
+  mkdir -p "$(shared)/$(gbk 休闲游戏)/$(gbk 扫雷.ico)"
+  sync --log 'D:\Halv\sync.log'
+  expect_status 1 "with a log and an icon that cannot be made"
+  first_out=$out
+  # The control's message for the icon it cannot write goes to standard error, and to the log.
+  grep -q '扫雷.ico' <<<"$err" || fail "no message for the icon that cannot be written: $(said)"
+  printf '%s\n' "$err" | sed '/^ *$/d' >"$work/err-lines"
+  sync --log 'D:\Halv\sync.log' 网络游戏/RPG
+  expect_status 0 "of 网络游戏/RPG with a log"
+  second_out=$out
+  printf '%s\n' "$err" | sed '/^ *$/d' >>"$work/err-lines"
+  logged_lines=$(iconv -f GBK -t UTF-8 "$d/Halv/sync.log" | tr -d '\r')
+  stamp='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} '
+  ! grep -Evq "^$stamp" <<<"$logged_lines" || fail "a line of the log has no time stamp:"$'\n'"$logged_lines"
+  bare=$(sed -E "s/^$stamp//" <<<"$logged_lines")
+  grep -qxF -f "$work/err-lines" <<<"$bare" || fail "the log lacks the messages:"$'\n'"$bare"
+  bare=$(grep -vxF -f "$work/err-lines" <<<"$bare")
+  # Each run's lines are what it wrote to the console (the empty ones left out), framed.
+  want=$(printf '开始: VantoraAdmin sync\n%s\n结束: 退出码 1 (有问题)\n开始: VantoraAdmin sync 网络游戏/RPG\n%s\n结束: 退出码 0 (正常)' \
+           "$(sed '/^ *$/d' <<<"$first_out")" "$(sed '/^ *$/d' <<<"$second_out")")
+  [ "$bare" = "$want" ] || fail "the log holds:"$'\n'"$bare"$'\n'"expected:"$'\n'"$want"
+  grep -q '^\[1/2\] 休闲游戏: 程序 3 个，制作图标 2 个，.*失败 1 个' <<<"$bare" &&
+    grep -qx '  X:\\Games\\休闲游戏\\扫雷.exe' <<<"$bare" ||
+    fail "the log does not give the category's outcome and the failing program:"$'\n'"$bare"
+  # A log that cannot be written: refused before anything is done.
+  before=$(files "$(shared)")
+  sync --log 'D:\Halv\no-such-folder\sync.log'
+  expect_status 2 "with a log in a missing folder"
+  grep -q 'no-such-folder' <<<"$err" || fail "the refused log is not named: $(said)"
+  [ "$(files "$(shared)")" = "$before" ] || fail "sync ran although its log could not be opened"
   ;;
 *)
   fail "no group $group"

@@ -17,6 +17,9 @@ out=$out$kind_suffix
 # The test's own folder: the demo makes it anew (its café stopped first).
 [ -f "$out/cafe/.vantora-cafe" ] && bash "$source_tree/scripts/cafe.sh" stop "$out/cafe" >/dev/null 2>&1 || true
 rm -rf "$out"
+# The café's prefix (about 600 MB) goes when the checks pass; the rest of the folder stays.
+made_prefixes+=("$out/prefix")
+trap end_prefixes EXIT
 # demo <folder>: one run. The demo's own output is its transcript (kept in the folder) and the
 # closing lines; its errors go to the transcript too, whose end is shown when it fails.
 demo() {

@@ -170,6 +170,28 @@ TEST_F(OptionReaderTest, AFileWithADtdIsNotValidXml) {
   }
 }
 
+// A DTD that declares no entity and names nothing outside is read past, whether the file is
+// valid against it or not: the run mode is the file's.
+TEST_F(OptionReaderTest, AFileWithAnInertDtdIsRead) {
+  const std::string body =
+      "<VantoraConfig><OPTIONSET><MENURUNMODE>1</MENURUNMODE></OPTIONSET>"
+      "</VantoraConfig>";
+  struct Case {
+    const char* name;
+    std::string doctype;
+  } cases[] = {
+      {"a bare doctype", "<!DOCTYPE VantoraConfig>\r\n"},
+      {"declarations the file is not valid against",
+       "<!DOCTYPE VantoraConfig [<!ELEMENT VantoraConfig EMPTY>]>\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(c.doctype + body);
+    EXPECT_EQ(read(nullptr, 0), 0);
+    EXPECT_EQ(std::string(out_.c_str()), "1");
+  }
+}
+
 TEST_F(OptionReaderTest, WithoutAPathTheConfigurationFileOfTheCurrentFolder) {
   config("<OPTIONSET><MENURUNMODE>1</MENURUNMODE></OPTIONSET>");
   out_.clear();

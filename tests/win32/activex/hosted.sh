@@ -14,8 +14,9 @@ fi
 export VX_WINEPREFIX="$build/e2e-prefix-control-hosted"
 [ -d "$VX_WINEPREFIX" ] && WINEPREFIX=$VX_WINEPREFIX wineserver -k 2>/dev/null || true
 rm -rf "$VX_WINEPREFIX" "$VX_WINEPREFIX.lock"
-trap 'WINEPREFIX=$VX_WINEPREFIX wineserver -k 2>/dev/null || true' EXIT
-winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
+source "$(dirname "${BASH_SOURCE[0]}")/../../e2e/e2e_common.sh"
+made_prefixes+=("$VX_WINEPREFIX")  # removed when the tests pass
+trap end_prefixes EXIT
 
 "$build/wine-run" regsvr32 /s "$(winpath "$build/bin/VantoraOcx.ocx")"
 "$build/wine-run" reg add 'HKLM\SOFTWARE\Halvik\Qel' /v ServerIp /t REG_SZ /d 192.168.0.10 /f \

@@ -5,12 +5,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/modules.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "platform/threads.h"
 #include "platform/ui.h"
 #include "platform/win32/late_bound.h"
+#include "support/temp_folder.h"
 
 namespace vx {
 namespace {
@@ -73,6 +76,34 @@ TEST(Win32Platform, LateBoundFunctions) {
     // A DLL without the function is not kept loaded by the failed look-up.
     EXPECT_EQ(GetModuleHandleW(L"msimg32.dll"), nullptr);
   }
+}
+
+// A file larger than this 32-bit process can hold is a read that fails for want of memory, as
+// the port's callers expect: never an exception (one escaping a script method would end the
+// browser). The file is sparse: it takes no disk space.
+TEST(Win32Platform, WholeFileReadsOfAFileTooLargeForMemoryFail) {
+  test::TempFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string path = folder.path() + "huge.xml";
+  {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size;
+    size.QuadPart = 3ll << 30;
+    const bool sized = SetFilePointerEx(h, size, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+    CloseHandle(h);
+    ASSERT_TRUE(sized);
+  }
+  FilePort& files = *platform().files;
+  for (auto read : {&FilePort::read_file, &FilePort::read_file_denying_writers}) {
+    std::string contents = "before";
+    long rc = -1;
+    EXPECT_NO_THROW(rc = (files.*read)(path.c_str(), &contents));
+    EXPECT_EQ(rc, err::kNotEnoughMemory);
+  }
+  // The file is not held open by a failed read.
+  EXPECT_TRUE(DeleteFileA(path.c_str()));
 }
 
 }  // namespace

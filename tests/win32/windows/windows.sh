@@ -9,8 +9,9 @@ program=$2
 export VX_WINEPREFIX="$build/e2e-prefix-windows"
 [ -d "$VX_WINEPREFIX" ] && WINEPREFIX=$VX_WINEPREFIX wineserver -k 2>/dev/null || true
 rm -rf "$VX_WINEPREFIX" "$VX_WINEPREFIX.lock"
-trap 'WINEPREFIX=$VX_WINEPREFIX wineserver -k 2>/dev/null || true' EXIT
-winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
+source "$(dirname "${BASH_SOURCE[0]}")/../../e2e/e2e_common.sh"
+made_prefixes+=("$VX_WINEPREFIX")  # removed when the tests pass
+trap end_prefixes EXIT
 
 key='HKLM\Software\Classes\CLSID\{9BA05972-F6A8-11CF-A442-00A0C90A8F39}\InprocServer32'
 "$build/wine-run" reg add "$key" /ve /t REG_SZ /d "$(winpath "$build/bin/fakeshell.dll")" /f \
