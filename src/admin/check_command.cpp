@@ -30,6 +30,7 @@
 #include "config/option_reader.h"
 #include "config/view_info.h"
 #include "control/browser_windows.h"
+#include "control/control_identity.h"
 #include "paths/path_helper.h"
 #include "platform/browsers.h"
 #include "platform/clock.h"
@@ -50,10 +51,10 @@
 namespace vx::admin {
 namespace {
 
-constexpr char kControlClsid[] = "{2E358AD9-7CC1-4E3D-B6D1-27530125FD28}";
-constexpr char kControlProgId[] = "VANTORAOCX.VantoraOcxCtrl.1";
-constexpr char kSafeForScripting[] = "{7DD95801-9882-11CF-9FA9-00AA006C42C4}";
-constexpr char kSafeForInitializing[] = "{7DD95802-9882-11CF-9FA9-00AA006C42C4}";
+using identity::kControlClsid;
+using identity::kControlProgId;
+using identity::kSafeForInitializing;
+using identity::kSafeForScripting;
 
 // What the probes found, for the later sections.
 struct Machine {

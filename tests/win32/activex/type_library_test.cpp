@@ -8,11 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "control/control_identity.h"
 #include "control/method_table.h"
 #include "win32/activex/ocx_support.h"
 
 namespace vx::test {
 namespace {
+
+std::wstring wide(const char* ascii) { return std::wstring(ascii, ascii + std::strlen(ascii)); }
 
 struct Documentation {
   std::wstring name, help;
@@ -62,6 +65,10 @@ TEST_F(TypeLibraryTest, TheLibraryAndTheClassAreDescribed) {
   TYPEATTR* attr = nullptr;
   ASSERT_EQ(coclass_->GetTypeAttr(&attr), S_OK);
   EXPECT_TRUE(IsEqualCLSID(attr->guid, kControlClsid));
+  // The class the registration writes and VantoraAdmin's check looks for.
+  wchar_t clsid[40] = {};
+  ASSERT_GT(StringFromGUID2(attr->guid, clsid, 40), 0);
+  EXPECT_EQ(std::wstring(clsid), wide(identity::kControlClsid));
   EXPECT_EQ(attr->typekind, TKIND_COCLASS);
   EXPECT_TRUE(attr->wTypeFlags & TYPEFLAG_FCONTROL);
   coclass_->ReleaseTypeAttr(attr);
@@ -110,8 +117,6 @@ VARTYPE type_of(ResultType t) {
   }
   return VT_EMPTY;
 }
-
-std::wstring wide(const char* ascii) { return std::wstring(ascii, ascii + std::strlen(ascii)); }
 
 // What a script sees of each method (identifier, name, parameter names and types, result,
 // help string) is what the method table answers to; no method is in one and not the other.
