@@ -103,6 +103,17 @@ prefix_processes() {
 # is_one <pid> <list>: whether the pid is in the list of pids.
 is_one() { [[ " $(echo $2) " == *" $1 "* ]]; }
 
+# opens_port_lock <pid>: whether the process has the machine's lock file of port 5321 open, as
+# the café's holder has it from its start, before it has the lock and after (a number recorded
+# long ago may be another program's now).
+opens_port_lock() {
+  local fd
+  for fd in /proc/"$1"/fd/*; do
+    [ "$(readlink "$fd" 2>/dev/null)" = "$port_lock" ] && return 0
+  done
+  return 1
+}
+
 stop_cafe() {
   local pid n running
   # The peers first (each only while it is still a process of the prefix: a number recorded
@@ -118,9 +129,16 @@ stop_cafe() {
     [ "$n" -eq 50 ] && for pid in $running; do kill -9 "$pid" 2>/dev/null || true; done
     sleep 0.1
   done
-  # The port's lock goes last, when no statistics server of the café is left.
+  # The port's lock goes last, when no statistics server of the café is left. Its holder may
+  # still be waiting for it (a start cut off meanwhile: the wait ignores Ctrl+C), and would take
+  # it later and keep it: the flock it waits in goes first, then the holder itself.
+  local child
   for pid in $(state_get lock); do
-    [ "$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" = "sleep infinity " ] && kill "$pid" 2>/dev/null || true
+    opens_port_lock "$pid" || continue
+    for child in $(ps -o pid= --ppid "$pid" 2>/dev/null); do
+      opens_port_lock "$child" && kill "$child" 2>/dev/null || true
+    done
+    kill "$pid" 2>/dev/null || true
   done
   sed -i '/^pid /d; /^lock /d' "$dir/.vantora-cafe"
   [ -z "$running" ] || fail "processes of $prefix are still running: $(echo $running)"
@@ -273,20 +291,31 @@ write_env() {
   } >"$dir/cafe.env"
 }
 
+# word <text>: the text as one word of a command line to copy: as it is when it holds nothing
+# the shell reads otherwise, else in single quotes (a folder with a blank in its name).
+word() {
+  case $1 in
+    *[!-A-Za-z0-9_./:@%+=,]* | '') printf "'%s'" "${1//\'/\'\\\'\'}" ;;
+    *) printf '%s' "$1" ;;
+  esac
+}
+
 print_usage() {
-  local me=$root/scripts/cafe.sh
+  local me d
+  me=$(word "$root/scripts/cafe.sh")
+  d=$(word "$dir")
   cat <<EOF
 
-== the café runs until: $me stop $dir
-WINEPREFIX=$prefix
-  VantoraAdmin:  $me run $dir 'D:\\Halv\\gamemenu\\VantoraAdmin.exe' check
-                 (or, with its environment: . $dir/cafe.env; wine 'D:\\Halv\\gamemenu\\VantoraAdmin.exe' check)
+== the café runs until: $me stop $d
+WINEPREFIX=$(word "$prefix")
+  VantoraAdmin:  $me run $d 'D:\\Halv\\gamemenu\\VantoraAdmin.exe' check
+                 (or, with its environment: . $(word "$dir/cafe.env"); wine 'D:\\Halv\\gamemenu\\VantoraAdmin.exe' check)
   a page:        a script of GBK text that creates VANTORAOCX.VantoraOcxCtrl.1 (demo/pages/ has two), e.g.
-                 cat $root/demo/pages/report.js $root/demo/pages/player_page.js | iconv -f UTF-8 -t GBK >$dir/player.js
-                 $me run $dir --machine client cscript //nologo '$(winpath "$dir/player.js")' '$(winpath "$dir/player.txt")' evening
+                 cat $(word "$root/demo/pages/report.js") $(word "$root/demo/pages/player_page.js") | iconv -f UTF-8 -t GBK >$(word "$dir/player.js")
+                 $me run $d --machine client cscript //nologo $(word "$(winpath "$dir/player.js")") $(word "$(winpath "$dir/player.txt")") evening
   the stand-ins: running, logging to $dir/logs/ (server-manager.log, client-manager.log, statsd.log,
                  companions.log, server-windows.log, client-windows.log); a request to a manager:
-                 $me run $dir '$(winpath "$tree/bin/channelsend.exe")' client 2 - RPG
+                 $me run $d $(word "$(winpath "$tree/bin/channelsend.exe")") client 2 - RPG
                  their options: docs/integration.md
 EOF
 }

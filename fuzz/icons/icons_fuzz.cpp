@@ -18,20 +18,22 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
-// Converts a set to files: the whole set and its chosen image alone, as the extraction does.
+// Lays a set out as the icon writer does, entry by entry: each entry gives its image's byte
+// count and an offset just past the earlier images, and a bitmap image holds its info header.
 void convert(vx::IconSet& set) {
   set.image_count = static_cast<std::uint32_t>(set.images.size());
-  const std::string all = vx::IconFileBytes(set);
-  std::size_t expected = 6 + 16 * set.images.size();
-  for (const auto& image : set.images) expected += image.byte_count;
-  check(all.size() == expected);
-  if (set.images.empty()) return;
-  vx::IconSet one;
-  one.image_count = 1;
-  one.images.push_back(set.images[vx::ChooseIconImage(set, 0)]);
-  const std::string file = vx::IconFileBytes(one);
-  check(file.size() == 22 + one.images[0].byte_count);
-  check(vx::load_le32(file.data() + 6 + 12) == 22);
+  unsigned char header[vx::kIconFileHeaderSize];
+  vx::IconFileHeader(static_cast<std::uint16_t>(set.images.size()), header);
+  check(vx::load_le16(header + 4) == static_cast<std::uint16_t>(set.images.size()));
+  std::uint64_t offset = vx::kIconFileHeaderSize + vx::kIconDirEntrySize * set.images.size();
+  for (const vx::IconSetImage& image : set.images) {
+    unsigned char entry[vx::kIconDirEntrySize];
+    vx::IconDirEntry(image, static_cast<std::uint32_t>(offset), entry);
+    check(vx::load_le32(entry + 8) == image.byte_count);
+    check(vx::load_le32(entry + 12) == static_cast<std::uint32_t>(offset));
+    check(image.png || image.byte_count >= 40);
+    offset += image.byte_count;
+  }
 }
 
 void from_image(const std::string& input) {

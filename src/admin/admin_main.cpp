@@ -1,4 +1,5 @@
-// VantoraAdmin [check [--json] | sync [category ...] | stats [--json] | --help] [--log FILE]
+// VantoraAdmin [check [--json] | sync [category ...] | stats [--json] [game ...] | --help]
+//              [--log FILE]
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,15 +35,17 @@ void help() {
       "  例: VantoraAdmin sync\n"
       "      VantoraAdmin sync 休闲游戏 网络游戏/RPG\n"
       "\n"
-      "VantoraAdmin stats [--json]\n"
+      "VantoraAdmin stats [--json] [游戏 ...]\n"
       "  像客户端页面一样询问统计服务器 (UDP 端口 5321, 1 秒内没有回答时再问一次), 按控件\n"
       "  人气排序的顺序列出每个游戏和它的点击数, 以及回答用了多少毫秒: 菜单中游戏的顺序由此而来\n"
-      "  (点击数相同的游戏按控件排序规则的选法排, 不一定按名称).\n"
+      "  (点击数相同的游戏按控件排序规则的选法排, 不一定按名称; 这个选法取决于列表中所有的游戏,\n"
+      "  所以要看某个菜单列表的顺序, 就列出那些游戏: 服务器不知道的游戏点击数为 0).\n"
       "  --json  以 JSON (UTF-8) 输出, 供脚本使用.\n"
       "  退出码: 0 服务器回答了, 1 没有回答 (或没有服务器地址).\n"
       "  例: VantoraAdmin stats\n"
+      "      VantoraAdmin stats 扫雷 记事本 写字板\n"
       "      VantoraAdmin stats --json > stats.json\n"
-
+      "\n"
       "--log 文件  (每个命令均可) 同时把每一行输出加上时间追加到该文件: 开始, 每个分类的结果,\n"
       "  失败的程序, 结束及退出码. 例: VantoraAdmin sync --log D:\\Halv\\sync.log\n"
       "\n"
@@ -62,12 +65,13 @@ int main(int argc, char** argv) {
     help();
     return argc < 2 ? kExitUsage : kExitOk;
   }
-  // --log FILE (either command): the run's lines are appended to FILE as well.
+  // --log FILE (any command): the run's lines are appended to FILE as well.
   std::string log_path, command_line = "VantoraAdmin";
   std::vector<char*> args(argv, argv + argc);
   for (std::size_t i = 2; i < args.size(); ++i) {
     if (std::strcmp(args[i], "--log")) continue;
     if (i + 1 >= args.size()) {
+      Err("--log 后面缺少日志文件名\n\n");
       help();
       return kExitUsage;
     }
@@ -91,6 +95,8 @@ int main(int argc, char** argv) {
       options.json = true;
     } else if (command == "sync" && argv[i][0] != '-') {
       options.categories.push_back(argv[i]);
+    } else if (command == "stats" && argv[i][0] != '-') {
+      options.games.push_back(argv[i]);
     } else {
       Err("%s 不认识的参数: %s\n\n", command.c_str(), argv[i]);
       help();

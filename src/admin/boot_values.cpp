@@ -46,10 +46,11 @@ std::string unusable(BootValue kind, std::string_view read) {
       }
       return {};
     case BootValue::kServerAddress: {
+      // Usable exactly when the socket library converts it, as the statistics socket does: it
+      // reads an address up to a blank or a line end, and whatever follows is no matter.
       if (read.empty()) return "值为空";
       const std::string text(read);
-      if (has_control(read) || platform().udp->address_from_text(text.c_str()) == 0xFFFFFFFFu)
-        return "不是 IPv4 地址";
+      if (platform().udp->address_from_text(text.c_str()) == 0xFFFFFFFFu) return "不是 IPv4 地址";
       return {};
     }
   }

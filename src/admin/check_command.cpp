@@ -35,6 +35,7 @@
 #include "platform/browsers.h"
 #include "platform/clock.h"
 #include "platform/com.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/gbk.h"
 #include "platform/pe_resources.h"
@@ -260,8 +261,10 @@ BootCheck check_boot_value(Report& r, const BootProbe& p, bool judge) {
     r.Add(p.id, Level::kProblem, format(p.missing, c.value.c_str(), where(s).c_str()),
           p.missing_advice, facts);
   } else {
+    // A usable server address may go on with a line end after it: shown escaped.
     note_type(r.Add(p.id, Level::kOk,
-                    format("%s %s (%s)", p.label, c.value.c_str(), where(s).c_str()), {}, facts),
+                    format("%s %s (%s)", p.label, Printable(c.value).c_str(), where(s).c_str()), {},
+                    facts),
               s, v);
   }
   return c;
@@ -505,7 +508,12 @@ void check_views(Report& r, Machine& m) {
             "视图名不要以 \\ 或 / 开头, 不含 ':' 或 \"..\", 也不要是设备名", facts);
       continue;
     }
-    const bool present = !folder.empty() && is_folder(folder);
+    // What the next tab click would do, without doing it. The plan lists the program folder;
+    // it is listed here only when the plan stops before its listings. A folder whose listing
+    // names no folder (a trailing blank, which the attributes drop) is gone for the click too.
+    const SyncPlan plan = PlanCategorySync(name.c_str(), 0, &m.views);
+    const bool present = !folder.empty() && is_folder(folder) &&
+                         !(plan.runnable && plan.folder_state == ProgramFolderState::kMissing);
     facts.push_back(Bool("present", present));
     if (!present) {
       r.Add(id, Level::kProblem,
@@ -514,14 +522,23 @@ void check_views(Report& r, Machine& m) {
             "恢复游戏目录, 或在视图文件中改正 ViewAssociatePath", facts);
       continue;
     }
-    // What the next tab click would do, without doing it. The plan lists the program folder;
-    // it is listed here only when the plan stops before its listings.
-    const SyncPlan plan = PlanCategorySync(name.c_str(), 0, &m.views);
     std::size_t programs = plan.programs;
+    long unreadable = plan.folder_state == ProgramFolderState::kUnreadable ? plan.folder_error : 0;
     if (!plan.runnable) {
       std::vector<std::string> listed;
-      CPathHelper::Instance().ListProgramFiles(listed, folder);
+      long error = 0;
+      CPathHelper::Instance().ListProgramFiles(listed, folder, &error);
       programs = listed.size();
+      if (!err::is_not_found(error)) unreadable = error;  // "not found": a folder without entries
+    }
+    // A folder that is there and cannot be listed: the click makes and removes none of its icons.
+    if (unreadable != 0) {
+      facts.push_back(Number("error", unreadable));
+      r.Add(id, Level::kProblem,
+            format("视图 %s 绑定的目录 %s 无法读取 (%s), 点击分类时不会生成或删除它的图标",
+                   name.c_str(), folder.c_str(), error_text(unreadable).c_str()),
+            "检查目录的权限, 以及网络或磁盘是否正常", facts);
+      continue;
     }
     facts.push_back(Number("programs", static_cast<std::int64_t>(programs)));
     std::string next;

@@ -7,6 +7,7 @@
 #include "catalogue/icon_extract.h"
 #include "config/shortcut.h"
 #include "paths/path_helper.h"
+#include "platform/ascii.h"
 #include "platform/com.h"
 #include "platform/files.h"
 #include "platform/gbk.h"
@@ -65,8 +66,13 @@ std::string size_text(std::uint64_t bytes) {
   return format("%.1f MB", bytes / (1024.0 * 1024.0));
 }
 
-// Folder names as Windows compares them: without regard to ASCII case.
-std::string folded(std::string name) { return LowercaseAscii(name); }
+// Folder names as Windows compares them: without regard to ASCII case. A trail byte belongs to
+// its double-byte character and is no letter (網 is BE 57: lowered, it would be another name).
+std::string folded(std::string name) {
+  for (std::size_t i = 0; i < name.size(); i += gbk::char_length(name, i))
+    if (gbk::char_length(name, i) == 1) name[i] = ascii_lower(name[i]);
+  return name;
+}
 
 struct Owned {
   std::set<std::string> folders;  // the views' icon folders, relative to the root, folded

@@ -17,6 +17,8 @@ enum ExitStatus : int {
 struct Options {
   bool json = false;                    // check, stats: write the facts as JSON
   std::vector<std::string> categories;  // sync: only these views (all bound views when empty)
+  std::vector<std::string> games;       // stats: the games of a menu's list (the whole table
+                                        // when empty)
 };
 
 // `VantoraAdmin check [--json]`: the report of what the control reads and talks to here.
@@ -26,7 +28,8 @@ int RunCheck(const Options& options);
 // brought in line with its program folder by the tab click's passes.
 int RunSync(const Options& options);
 
-// `VantoraAdmin stats [--json]`: the statistics server's click counts in the popularity order.
+// `VantoraAdmin stats [--json] [game ...]`: the statistics server's click counts in the
+// popularity order, of the whole table or of the games named.
 int RunStats(const Options& options);
 
 }  // namespace vx::admin

@@ -36,19 +36,26 @@ std::string StatisticsFailure(long rc, bool retried) {
 
 namespace {
 
-// The names of the table in the popularity sort's order; names a star list cannot carry apart.
-void order_games(const GameCountMap& table, StatsAnswer* answer) {
+// The names in the popularity sort's order, as a page's star list of them is sorted: the
+// games named, or else every name of the table. Names a star list cannot carry are set apart.
+void order_games(const GameCountMap& table, const std::vector<std::string>& names,
+                 StatsAnswer* answer) {
+  const GameCounts counts(std::make_shared<const GameCountMap>(table));
   std::string list;
-  for (const auto& [name, count] : table) {
+  auto add = [&](const std::string& name) {
     // '*' is never the trail byte of a double-byte character.
     if (name.empty() || name.find('*') != std::string::npos) {
-      answer->unlisted.emplace_back(name, count);
-      continue;
+      answer->unlisted.emplace_back(name, counts.count(name));
+      return;
     }
     list += name;
     list += '*';
+  };
+  if (names.empty()) {
+    for (const auto& entry : table) add(entry.first);
+  } else {
+    for (const std::string& name : names) add(name);
   }
-  const GameCounts counts(std::make_shared<const GameCountMap>(table));
   const std::string sorted = SortByPopularity(list, counts);
   std::size_t start = 0;
   for (std::size_t star; (star = sorted.find('*', start)) != std::string::npos; start = star + 1) {
@@ -98,8 +105,9 @@ std::string json_games(const std::vector<GameCount>& games) {
 
 }  // namespace
 
-StatsAnswer AskStatistics() {
+StatsAnswer AskStatistics(const std::vector<std::string>& names) {
   StatsAnswer a;
+  a.listed = !names.empty();
   ServerAddressBuffer address;
   a.address_error = GetServerAddress(address);
   if (a.address_error != 0) return a;
@@ -116,7 +124,8 @@ StatsAnswer AskStatistics() {
   socket.QueryRankRetry(table, buffer.data(), buffer.size(), &a.result);
   a.ms = clock.tick() - start;
   socket.Close();
-  if (a.result == 0) order_games(table, &a);
+  a.table_size = table.size();
+  if (a.result == 0) order_games(table, names, &a);
   return a;
 }
 
@@ -127,10 +136,10 @@ std::string StatsConsole(const StatsAnswer& a) {
     const auto [text, advice] = failure(a);
     return "问题  " + text + "\n      处理: " + advice + "\n";
   }
-  std::string out =
-      format("统计服务器 %s:%u 在 %lu 毫秒内回答, %lu 个游戏, 按人气排序的顺序:\n",
-             a.server.c_str(), unsigned{kStatServerPort}, static_cast<unsigned long>(a.ms),
-             static_cast<unsigned long>(a.games.size() + a.unlisted.size()));
+  std::string out = format("统计服务器 %s:%u 在 %lu 毫秒内回答, %lu 个游戏, ", a.server.c_str(),
+                           unsigned{kStatServerPort}, static_cast<unsigned long>(a.ms),
+                           static_cast<unsigned long>(a.table_size));
+  out += a.listed ? "所列游戏按人气排序 (菜单列出这些游戏时的顺序):\n" : "按人气排序的顺序:\n";
   if (!a.games.empty()) out += "  点击数  游戏\n";
   for (const GameCount& g : a.games)
     out += format("%8lu  %s\n", static_cast<unsigned long>(g.second), g.first.c_str());
@@ -148,7 +157,8 @@ std::string StatsJson(const StatsAnswer& a) {
                     ",\"port\":" + std::to_string(kStatServerPort) +
                     ",\"answered\":" + (a.result == 0 ? "true" : "false");
   if (a.result == 0) {
-    out += ",\"ms\":" + std::to_string(a.ms) + ",\"games\":" + json_games(a.games) +
+    out += ",\"ms\":" + std::to_string(a.ms) + ",\"table_size\":" + std::to_string(a.table_size) +
+           ",\"listed\":" + (a.listed ? "true" : "false") + ",\"games\":" + json_games(a.games) +
            ",\"unlisted\":" + json_games(a.unlisted);
   } else {
     const auto [text, advice] = failure(a);
@@ -160,7 +170,7 @@ std::string StatsJson(const StatsAnswer& a) {
 }
 
 int RunStats(const Options& options) {
-  const StatsAnswer answer = AskStatistics();
+  const StatsAnswer answer = AskStatistics(options.games);
   const std::string out = options.json ? StatsJson(answer) : StatsConsole(answer);
   Out("%s", out.c_str());
   return StatsExitStatus(answer);

@@ -26,15 +26,20 @@ struct StatsAnswer {
   bool opened = false;           // the UDP socket could be opened
   long result = -1;              // the last attempt's code: 0 when the server answered
   std::uint32_t ms = 0;          // from the first query sent to the answer (or the last wait's end)
+  std::size_t table_size = 0;    // the games of the server's table
+  bool listed = false;           // `games` are the games named, not the whole table
   std::vector<GameCount> games;  // in the popularity sort's order
-  // Names of the table that no menu list can hold (empty, or holding '*'), in name order: the
-  // sort never sees them.
+  // Names that no menu list can hold (empty, or holding '*'), in name order (those of the
+  // table) or as named: the sort never sees them.
   std::vector<GameCount> unlisted;
 };
 
 // Reads the server's address as the client page does, opens the socket for port 5321 and runs
-// the control's query (one repeat after a time-out).
-StatsAnswer AskStatistics();
+// the control's query (one repeat after a time-out). The games are every name of the table, or
+// the `names` given, sorted as a page's list of exactly them is: among equal counts the sort's
+// choice depends on all names of the list, so only a menu's own list gives its order (a name
+// the server does not know counts 0).
+StatsAnswer AskStatistics(const std::vector<std::string>& names = {});
 
 // 0 when the server answered, 1 otherwise.
 int StatsExitStatus(const StatsAnswer& answer);

@@ -222,6 +222,8 @@ int RunSync(const Options& options) {
         done.folder_state = copies.folder_state;
         done.folder_error = copies.folder_error;
       }
+      done.unlisted_folder = copies.unlisted_folder;
+      done.unlisted_error = copies.unlisted_error;
     }
 
     if (!done.ran) {
@@ -243,8 +245,16 @@ int RunSync(const Options& options) {
                                   job.plan.folder.c_str(), done.folder_error));
       problem = true;
     }
+    // An icon folder that could not be listed left passes out: the category is not in line.
+    const bool icons_failed = !done.unlisted_folder.empty();
+    if (icons_failed) {
+      line.note(prefix + format(": 图标文件夹 %s 无法读取（错误 %ld），该分类的图标未能全部同步。"
+                                "请检查权限、网络或磁盘。",
+                                done.unlisted_folder.c_str(), done.unlisted_error));
+      problem = true;
+    }
     cancelled = done.cancelled;
-    if (!cancelled && !folder_failed) ++categories_done;
+    if (!cancelled && !folder_failed && !icons_failed) ++categories_done;
     total.made += done.made;
     total.removed += done.removed;
     total.copied += done.copied;

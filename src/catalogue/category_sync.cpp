@@ -109,6 +109,7 @@ struct SyncInputs {
   std::string local_folder;
   Listing programs, shared, local;
   ProgramFolderState folder_state = ProgramFolderState::kListed;
+  long folder_error = 0;  // the program folder listing's error, 0 when listed
 
   // Passes 2 and 4 remove icons only on the word of a program folder that was listed, or that
   // is not there (when the caller lets a missing folder empty the icon folders).
@@ -122,16 +123,27 @@ struct SyncInputs {
   bool may_copy() const { return !local.failed(); }
 };
 
+bool is_folder(const std::string& path) {
+  if (path.empty()) return false;
+  const std::uint32_t a = platform().files->attributes(path.c_str());
+  return a != fattr::kInvalid && (a & fattr::kDirectory);
+}
+
+// Whether a listing gave all of a folder's entries: it was listed, or it found nothing to match
+// while the folder is there (a drive root without entries gives no "." or ".."). "Path not
+// found" names no folder, even where the attributes find one (a trailing blank, which they
+// drop and the listing keeps). A folder that is not there, or that could not be listed, holds
+// what nobody knows.
+bool listed_whole(const Listing& l, const std::string& folder) {
+  return l.error == 0 || (l.error == err::kFileNotFound && is_folder(folder));
+}
+
 // How the program folder was found: a listing that failed as "not found" is a missing folder,
-// unless the folder is there (a drive root without entries gives "not found" too).
+// unless the folder is there.
 ProgramFolderState program_folder_state(const SyncInputs& in) {
-  const long error = in.programs.error;
-  if (error == 0) return ProgramFolderState::kListed;
-  if (!err::is_not_found(error)) return ProgramFolderState::kUnreadable;
-  if (in.program_folder.empty()) return ProgramFolderState::kMissing;
-  const std::uint32_t a = platform().files->attributes(in.program_folder.c_str());
-  return a != fattr::kInvalid && (a & fattr::kDirectory) ? ProgramFolderState::kListed
-                                                         : ProgramFolderState::kMissing;
+  if (listed_whole(in.programs, in.program_folder)) return ProgramFolderState::kListed;
+  return err::is_not_found(in.programs.error) ? ProgramFolderState::kMissing
+                                              : ProgramFolderState::kUnreadable;
 }
 
 // Steps up to the listings, the same for the click and its plan: false where the click returns
@@ -171,6 +183,7 @@ bool prepare(const char* lpCategory, WindowHandle owner, bool show_messages, Vie
   list_icons(in.shared, in.shared_folder);
   list_icons(in.local, in.local_folder);
   in.folder_state = program_folder_state(in);
+  if (in.folder_state != ProgramFolderState::kListed) in.folder_error = in.programs.error;
   return true;
 }
 
@@ -228,7 +241,7 @@ SyncPlan PlanCategorySync(const char* category, WindowHandle owner, ViewTable* v
   plan.runnable = true;
   plan.folder = in.program_folder;
   plan.folder_state = in.folder_state;
-  plan.folder_error = in.programs.error;
+  plan.folder_error = in.folder_error;
   plan.programs = in.programs.paths.size();
   plan.program_files = in.programs.paths;
   const bool removes = in.may_remove(false);
@@ -268,9 +281,17 @@ SyncOutcome SyncCategoryIcons(const char* lpCategory, WindowHandle owner, const 
   if (!ensure_folder(in.shared_folder) || !ensure_folder(in.local_folder)) return outcome;
   outcome.ran = true;
   outcome.folder_state = in.folder_state;
-  outcome.folder_error = in.programs.error;
+  outcome.folder_error = in.folder_error;
   outcome.programs = in.programs.paths.size();
   const bool removes = in.may_remove(hooks.keep_icons_of_missing_folder);
+  auto unlisted = [&](const std::string& folder, long error) {
+    outcome.unlisted_folder = folder;
+    outcome.unlisted_error = error;
+  };
+  if (!in.may_make())
+    unlisted(in.shared_folder, in.shared.error);
+  else if (!in.may_copy())
+    unlisted(in.local_folder, in.local.error);
   auto stop = [&] {
     if (hooks.cancelled && hooks.cancelled()) outcome.cancelled = true;
     return outcome.cancelled;
@@ -328,13 +349,16 @@ SyncOutcome SyncCategoryIcons(const char* lpCategory, WindowHandle owner, const 
   }
 
   // Pass 4. The shared folder is listed again only when passes 1 and 2 may have changed it; a
-  // shared folder that cannot be listed then tells no local icon to go.
+  // shared folder that cannot be listed then, or is no longer there, tells no local icon to go.
   if (!removes || !in.may_make()) return outcome;
   const Listing* shared_now = &in.shared;
   Listing refilled;
   if (shared_changed) {
     list_icons(refilled, in.shared_folder);
-    if (refilled.failed()) return outcome;
+    if (!listed_whole(refilled, in.shared_folder)) {
+      unlisted(in.shared_folder, refilled.error);
+      return outcome;
+    }
     shared_now = &refilled;
   }
   auto shared_has = [&](std::string_view base) { return shared_now->has(base); };

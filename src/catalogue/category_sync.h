@@ -102,6 +102,10 @@ struct SyncOutcome {
   bool cancelled = false;  // stopped by the hook before the passes' end
   ProgramFolderState folder_state = ProgramFolderState::kListed;
   long folder_error = 0;  // the program folder listing's error, 0 when listed
+  // An icon folder that could not be listed, or was gone when listed again, and the listing's
+  // error; empty when both were listed. The passes that needed its entries were left out.
+  std::string unlisted_folder;
+  long unlisted_error = 0;
   std::size_t programs = 0;
   std::size_t made = 0;           // icons made in the shared folder (tried, without check_icons)
   std::size_t removed = 0;        // shared icons removed

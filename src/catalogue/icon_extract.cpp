@@ -1,6 +1,7 @@
 #include "catalogue/icon_extract.h"
 
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "paths/path_helper.h"
@@ -66,6 +67,14 @@ void show(WindowHandle owner, const char* text, const char* caption) {
   platform().ui->message_box(owner, text, caption, mb::kOk);
 }
 
+// The owner of the messages an extraction shows; none when a route is only told, which shows
+// nothing (no icon is being made, and no one may be there to click).
+using MessageOwner = std::optional<WindowHandle>;
+
+void show(const MessageOwner& owner, const char* text, const char* caption) {
+  if (owner) show(*owner, text, caption);
+}
+
 // A file whose writing broke off (a full disk, a lost network drive) is removed once closed:
 // left as it is, it would pass for a made icon and be copied to every client.
 void remove_broken(const char* path) { platform().files->delete_file(path); }
@@ -79,7 +88,8 @@ enum class GroupRead { kRead, kUnusable, kNoMemory };
 // header where the module holds it; only the chosen image is copied, once, so a group that
 // names one image many times costs no more memory than one naming it once.
 GroupRead read_group(ResourceModule module, const char* module_path, const ResourceName& group,
-                     std::uint32_t* chosen, WindowHandle owner, std::unique_ptr<IconSet>* out) {
+                     std::uint32_t* chosen, const MessageOwner& owner,
+                     std::unique_ptr<IconSet>* out) {
   ResourcePort* resources = platform().resources;
   std::string_view directory;
   std::size_t count = 0;
@@ -205,7 +215,7 @@ bool ExtractIconToFile(const char* source, const char* target, WindowHandle owne
   }
 }
 
-IconRoute IconExtractionRoute(const char* source, WindowHandle owner) {
+IconRoute IconExtractionRoute(const char* source) {
   if (!source) return IconRoute::kShellIcon;
   const std::string ext = lower_extension(source);
   if (ext == ".ico") return IconRoute::kCopy;
@@ -219,7 +229,7 @@ IconRoute IconExtractionRoute(const char* source, WindowHandle owner) {
   resources->enum_names(loaded, ResourceType::kGroupIcon, [&](const ResourceName& group) {
     std::uint32_t chosen = 0;
     std::unique_ptr<IconSet> one;
-    own = read_group(loaded, source, group, &chosen, owner, &one) == GroupRead::kRead;
+    own = read_group(loaded, source, group, &chosen, std::nullopt, &one) == GroupRead::kRead;
     return false;
   });
   return own ? IconRoute::kOwnIcon : IconRoute::kShellIcon;

@@ -33,10 +33,11 @@ extern IconExtractionState g_IconExtraction;
 bool ExtractIconToFile(const char* source, const char* target, WindowHandle owner = 0);
 
 // Where ExtractIconToFile would take a program's icon from, decided as it decides, with nothing
-// written: the file copied (an icon file), the program's own icon group, or the shell's icon
-// for its file type (no usable group, another extension, or no program at all).
+// written and no message shown (a damaged image the extraction would report is simply no icon
+// of the program's own): the file copied (an icon file), the program's own icon group, or the
+// shell's icon for its file type (no usable group, another extension, or no program at all).
 enum class IconRoute { kCopy, kOwnIcon, kShellIcon };
-IconRoute IconExtractionRoute(const char* source, WindowHandle owner = 0);
+IconRoute IconExtractionRoute(const char* source);
 
 // The image to keep of the icon group `group` of a module, in a one-image set: the last image
 // of width 32 and colour depth 8, 16 or 24, else image `chosen`. The choice reads each image's

@@ -58,7 +58,10 @@ std::string top_pane_click(const Side& side, const char* category, WindowHandle 
 
 std::string ListIconNames(const std::string& pattern, const char* nothing_found) {
   std::vector<DirEntry> entries;
-  if (pattern.size() >= kPathBufferSize || platform().files->find(pattern.c_str(), &entries) != 0) {
+  // An enumeration that broke off part way lists the entries it read, as one that ended does;
+  // only one that could not start lists nothing.
+  if (pattern.size() >= kPathBufferSize ||
+      (platform().files->find(pattern.c_str(), &entries) != 0 && entries.empty())) {
     platform().ui->debug_output(nothing_found);
     return {};
   }

@@ -186,10 +186,15 @@ bool holds_forbidden_character(std::string_view path) {
   return false;
 }
 
+// A path that every reader splits alike: a lead byte without its trail byte ("RPG\x81",
+// "\x81/CON") is read by some as one character with the byte after it, or with the separator
+// a caller appends, by others as a character of its own.
+bool readers_agree(std::string_view path) { return gbk::is_well_formed(path); }
+
 }  // namespace
 
 std::string relative_path_inside(std::string_view path) {
-  if (path.empty() || path.find(':') != npos) return {};
+  if (path.empty() || path.find(':') != npos || !readers_agree(path)) return {};
   std::string inside;
   const bool named = for_each_level(path, [&](std::string_view level) {
     const std::string_view name = windows_name(level);
@@ -202,7 +207,9 @@ std::string relative_path_inside(std::string_view path) {
 }
 
 std::string resolved_path_inside(std::string_view path) {
-  if (path.empty() || path.find(':') != npos || holds_forbidden_character(path)) return {};
+  if (path.empty() || path.find(':') != npos || !readers_agree(path) ||
+      holds_forbidden_character(path))
+    return {};
   std::vector<std::string_view> levels;
   std::string_view last;
   const bool inside = for_each_level(path, [&](std::string_view level) {

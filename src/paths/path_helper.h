@@ -73,8 +73,9 @@ bool is_device_name(std::string_view name);
 // folder: '\' and '/' both separate, every name is taken as windows_name gives it, and the
 // result is written with '\' ("Net/RPG." gives "Net\RPG"). Empty for a path that may lead out
 // of the folder or names no file in it: an empty one, one holding ':' (a drive, or a stream of a
-// file), or one with a name that is empty once trimmed (a leading, doubled or final separator,
-// ".", "..", ". .") or a device name.
+// file), one with a name that is empty once trimmed (a leading, doubled or final separator,
+// ".", "..", ". .") or a device name, or one that is no GBK text (a lead byte without its trail
+// byte: readers disagree on where its names end).
 std::string relative_path_inside(std::string_view path);
 
 // A path relative to a folder, resolved as Windows resolves it once it is appended to the
@@ -84,8 +85,9 @@ std::string relative_path_inside(std::string_view path);
 // written with '\' ("./sub//a/../Night.xml" gives "sub\Night.xml"). Empty for a path that
 // leaves the folder or that names no file in it: one whose ".." climbs out, one holding ':'
 // (a drive, or a stream of a file), a wildcard, '"', '<', '>', '|' or a control character, a
-// name that is empty once trimmed ("...", ". ."), a device name, or a last level that is not a
-// name (a final separator, ".", ".."). Applied to its own result it gives that result.
+// name that is empty once trimmed ("...", ". ."), a device name, a last level that is not a
+// name (a final separator, ".", ".."), or a text that is no GBK text (a lead byte without its
+// trail byte). Applied to its own result it gives that result.
 std::string resolved_path_inside(std::string_view path);
 
 // A file inside a folder: the folder, a backslash unless it ends with one, the name.

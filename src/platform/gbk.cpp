@@ -24,6 +24,15 @@ std::size_t find_last(std::string_view s, char c) {
   return found;
 }
 
+bool is_well_formed(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (!is_lead(static_cast<unsigned char>(s[i]))) continue;
+    if (i + 1 == s.size() || !is_trail(static_cast<unsigned char>(s[i + 1]))) return false;
+    ++i;
+  }
+  return true;
+}
+
 bool ends_with_char(std::string_view s, char c) {
   if (s.empty()) return false;
   std::size_t last = 0;

@@ -188,10 +188,19 @@ check_run no-folder
 expect no-folder 1 'f["bound"] and not f["present"] and f["folder"] == "X:\\Games\\RPG"' 'view:网络游戏/RPG'
 mv "$x/Games/RPG.away" "$x/Games/RPG"
 
+# A bound folder written with a trailing blank: its attributes are found, the listing of the
+# click names no folder.
+sed -i 's|ViewAssociatePath="X:\\Games\\RPG"|ViewAssociatePath="X:\\Games\\RPG "|' "$views"
+grep -q 'RPG "' "$views" || fail "the view file was not changed"
+check_run blank-folder
+expect blank-folder 1 'f["bound"] and not f["present"] and f["folder"] == "X:\\Games\\RPG "' 'view:网络游戏/RPG'
+cp "$work/views.good" "$views"
+
 # stats_run <name>: the stats reports as <name>-stats.txt and <name>-stats.json.
 stats_run() { admin_run stats "$1-stats"; }
 # The table in the popularity sort's order: of the two games with 3 clicks, 扫雷 before 传奇,
-# as the menu sorts them (not in name order), each with its count, and the answer's time.
+# as the sort orders the table's names (not in name order), each with its count, and the
+# answer's time.
 stats_run healthy
 /usr/bin/python3 - "$work/healthy-stats" <<'EOF2' || { cat "$work/healthy-stats.txt" "$work/healthy-stats.err"; status=1; }
 import json, re, sys
@@ -212,6 +221,21 @@ if rows != order or not re.search(r"127\.0\.0\.1:5321 在 \d+ 毫秒内回答, 4
 for p in problems:
     print("stats, healthy: " + p)
 sys.exit(1 if problems else 0)
+EOF2
+
+# A menu's own list, named: sorted as the page's list is, where 记事本 (0 clicks, not in the
+# table) puts 传奇 before 扫雷, as the demo's player sees it.
+listed=0
+run "$admin" stats --json "$(gbk 扫雷)" "$(gbk 记事本)" "$(gbk 写字板)" 'Warcraft III' "$(gbk 传奇)" \
+  >"$work/listed-stats.json" 2>"$work/listed-stats.err" || listed=$?
+/usr/bin/python3 - "$work/listed-stats.json" "$listed" <<'EOF2' || { cat "$work/listed-stats.json" "$work/listed-stats.err"; status=1; }
+import json, sys
+r = json.load(open(sys.argv[1], encoding="utf-8"))
+order = [("Warcraft III", 4), ("传奇", 3), ("扫雷", 3), ("写字板", 2), ("记事本", 0)]
+if sys.argv[2] != "0" or [(g["name"], g["count"]) for g in r["games"]] != order or not r["listed"] \
+        or r["table_size"] != 4:
+    print("stats of a menu's list answered %s: %s" % (sys.argv[2], json.dumps(r, ensure_ascii=False)))
+    sys.exit(1)
 EOF2
 
 # A statistics server that does not answer: check's problem line, and stats fails with the same

@@ -14,8 +14,9 @@
 #     failing      a program whose icon cannot be made is named, status 1; a program without
 #                  an icon of its own gets the shell's and is no failure; a view file that is
 #                  not valid XML, status 1
-#     gone         a bound program folder that is gone: the category is named, status 1, and
-#                  none of its icons is removed; with the folder back, sync is clean again
+#     gone         a bound program folder that is gone, or a shared icon folder that cannot be
+#                  listed: the category is named, status 1, and none of its icons is removed;
+#                  with the folder back, sync is clean again
 set -euo pipefail
 build=$1
 here=$2
@@ -264,6 +265,23 @@ gone)
   grep -q '^同步结束：2/2 个分类，制作图标 0 个，删除 0 个，复制到本地 0 个，本地删除 0 个，失败 0 个' \
     <<<"$out" || fail "summary with the folder back: $(said)"
   [ "$(files "$(shared)")" = "$before_shared" ] || fail "shared icons changed with the folder back"
+
+  # A shared icon folder that is there and cannot be listed (here a file in its place): the
+  # category is named, status 1, and nothing else is touched.
+  rpg_icons="$(shared)/$(gbk 网络游戏)/RPG"
+  mv "$rpg_icons" "$work/rpg-icons"
+  echo "not a folder" >"$rpg_icons"
+  before_local=$(files "$(local_icons)")
+  sync
+  expect_status 1 "with a shared icon folder that cannot be listed"
+  grep -q '^\[2/2\] 网络游戏/RPG: 图标文件夹 X:\\QelDir\\HalvMenu\\Icon\\网络游戏\\RPG 无法读取（错误 [0-9]*）' \
+    <<<"$out" || fail "the icon folder is not named: $(said)"
+  grep -q '^同步结束：1/2 个分类' <<<"$out" || fail "summary with an unlistable icon folder: $(said)"
+  [ "$(files "$(local_icons)")" = "$before_local" ] || fail "local icons changed"
+  rm "$rpg_icons"
+  mv "$work/rpg-icons" "$rpg_icons"
+  sync
+  expect_status 0 "with the icon folder back"
   ;;
 log)
   # --log FILE: each run appends its lines behind the local time, between its start and its end

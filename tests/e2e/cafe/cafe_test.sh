@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# scripts/cafe.sh on a built Win32 tree: a café started in a folder of its own prints its
-# prefix, runs its peers, and answers `VantoraAdmin check` with status 0 and no problem line;
-# its stop leaves no process of the prefix; a folder of someone else's files is refused and
-# left as it was. The folders go when everything passed.
+# scripts/cafe.sh on a built Win32 tree: a café started in a folder of its own (a blank in its
+# name) prints its prefix, runs its peers, and answers `VantoraAdmin check`, run as the start
+# printed it, with status 0 and no problem line; its stop, as printed, leaves no process of the
+# prefix; a folder of someone else's files is refused and left as it was. The folders go when
+# everything passed.
 #   cafe_test.sh <source tree> <Win32 build tree> <folder>
 set -euo pipefail
 source_tree=$1
@@ -32,7 +33,9 @@ rm -rf "$dir" "$dir.foreign"
 trap 'bash "$cafe" stop "$dir" >/dev/null 2>&1 || true' EXIT
 mkdir -p "$(dirname "$dir")"
 bash "$cafe" start "$dir" >"$dir.start" 2>&1 || fail "start failed: $(cat "$dir.start")"
-grep -qxF "WINEPREFIX=$prefix" "$dir.start" || fail "start did not print WINEPREFIX=$prefix: $(cat "$dir.start")"
+# The prefix's line, read by the shell as it is printed, names the prefix.
+[ "$(eval "$(grep -m1 '^WINEPREFIX=' "$dir.start")" && printf '%s' "$WINEPREFIX")" = "$prefix" ] ||
+  fail "start did not print WINEPREFIX=$prefix: $(cat "$dir.start")"
 
 status=0
 running=$(of_prefix)
@@ -40,10 +43,13 @@ for peer in 'manager.exe --variant server' 'manager.exe --variant client' 'stats
   grep -qF "$peer" <<<"$running" || { echo "no $peer is running; the prefix runs:"; echo "$running"; status=1; }
 done
 
-# check, on the console and as JSON: status 0, no problem line.
+# printed <start of the line>: the command the start printed after that text, to be run by bash.
+printed() { sed -n "s/^ *$1 *//p" "$dir.start" | head -n 1; }
+
+# check, on the console (as the start printed it) and as JSON: status 0, no problem line.
 console=0
 json=0
-bash "$cafe" run "$dir" 'D:\Halv\gamemenu\VantoraAdmin.exe' check >"$dir.check.gbk" || console=$?
+eval "bash $(printed 'VantoraAdmin:')" >"$dir.check.gbk" || console=$?
 bash "$cafe" run "$dir" 'D:\Halv\gamemenu\VantoraAdmin.exe' check --json >"$dir.check.json" || json=$?
 iconv -f GBK -t UTF-8 "$dir.check.gbk" | tr -d '\r' >"$dir.check.txt"
 if [ $console -ne 0 ] || [ $json -ne 0 ] || grep -q '^  问题  ' "$dir.check.txt" ||
@@ -61,7 +67,8 @@ if r["status"] != 0 or problems or not r["lines"]:
     sys.exit(1)
 PY
 
-bash "$cafe" stop "$dir" >"$dir.stop" 2>&1 || { echo "stop failed: $(cat "$dir.stop")"; status=1; }
+eval "bash $(printed '== the café runs until:')" >"$dir.stop" 2>&1 ||
+  { echo "stop failed: $(cat "$dir.stop")"; status=1; }
 left=$(of_prefix)
 [ -z "$left" ] || { echo "still running after stop:"; echo "$left"; status=1; }
 

@@ -18,7 +18,7 @@ out=$out$kind_suffix
 [ -f "$out/cafe/.vantora-cafe" ] && bash "$source_tree/scripts/cafe.sh" stop "$out/cafe" >/dev/null 2>&1 || true
 rm -rf "$out"
 # The café's prefix (about 600 MB) goes when the checks pass; the rest of the folder stays.
-made_prefixes+=("$out/prefix")
+made_prefixes+=("$out/cafe/prefix")
 trap end_prefixes EXIT
 # demo <folder>: one run. The demo's own output is its transcript (kept in the folder) and the
 # closing lines; its errors go to the transcript too, whose end is shown when it fails.

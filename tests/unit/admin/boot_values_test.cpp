@@ -51,6 +51,18 @@ TEST(AdminBootValues, EachValueIsUsableOnlyAsTheControlCanUseIt) {
        "不是 IPv4 地址"},
       {"127.0.0.1 stored as a number", BootValue::kServerAddress, "\x7F", true, kDword,
        Level::kProblem, "REG_DWORD"},
+      // The socket library reads an address up to a blank or a line end, as the control's
+      // statistics socket takes it.
+      {"an address and a line end", BootValue::kServerAddress, "192.168.0.1\r\n", true, kSz,
+       Level::kOk, ""},
+      {"an address and a tab", BootValue::kServerAddress, "192.168.0.1\t", true, kSz, Level::kOk,
+       ""},
+      {"an address and a blank", BootValue::kServerAddress, "192.168.0.1 ", true, kSz, Level::kOk,
+       ""},
+      {"a blank before the address", BootValue::kServerAddress, " 192.168.0.1", true, kSz,
+       Level::kProblem, "不是 IPv4 地址"},
+      {"a control character inside the address", BootValue::kServerAddress, "192.168\x01.0.1", true,
+       kSz, Level::kProblem, "不是 IPv4 地址"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

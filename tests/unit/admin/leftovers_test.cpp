@@ -48,8 +48,9 @@ class LeftoverIcons : public ::testing::Test {
 
 TEST_F(LeftoverIcons, FoldersOfNoViewAreNamedWithTheirSize) {
   folder("Icon");
-  for (const char* f : {"Icon\\RPG", "Icon\\Net", "Icon\\Net\\Old", "Icon\\Net\\Old\\deep",
-                        "Icon\\Gone", "Icon\\Empty", "Icon\\casual"})
+  for (const char* f :
+       {"Icon\\RPG", "Icon\\Net", "Icon\\Net\\Old", "Icon\\Net\\Old\\deep", "Icon\\Gone",
+        "Icon\\Empty", "Icon\\casual", "Icon\\\xBE\x57", "Icon\\\xBE\x77"})
     folder(f);
   file("Icon\\RPG\\a.ico", 5);
   file("Icon\\stray.ico", 9);  // a file of the root: no folder of a view
@@ -58,11 +59,13 @@ TEST_F(LeftoverIcons, FoldersOfNoViewAreNamedWithTheirSize) {
   file("Icon\\Gone\\d.ico", 2000);
   // A nested view's folder and the one above it are owned; a view name is matched as Windows
   // matches folder names (letter case, '/' or '\', trailing dots); a refused name owns nothing.
-  const std::vector<std::string> views = {"rpg", "Net/Sub.", "Casual", "..\\Gone", ""};
+  // A trail byte is no letter: 網 (BE 57) owns its folder, not that of BE 77, another name.
+  const std::vector<std::string> views = {"rpg", "Net/Sub.", "Casual", "..\\Gone", "", "\xBE\x57"};
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"leftover:shared:Net\\Old", "files=2 bytes=42 "},
       {"leftover:shared:Gone", "files=1 bytes=2000 "},
       {"leftover:shared:Empty", "files=0 bytes=0 "},
+      {"leftover:shared:\xBE\x77", "files=0 bytes=0 "},
   };
   auto found = leftovers(views);
   std::sort(found.begin(), found.end());

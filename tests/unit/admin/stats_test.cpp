@@ -81,12 +81,35 @@ TEST_F(AdminStats, ListsTheTableInThePopularityOrderWithTheAnswersTime) {
   const std::string json = StatsJson(a);
   EXPECT_NE(json.find("\"status\":0"), std::string::npos) << json;
   EXPECT_NE(
-      json.find("\"answered\":true,\"ms\":37,\"games\":[{\"name\":\"\xE6\x89\xAB\xE9\x9B\xB7\","
+      json.find("\"answered\":true,\"ms\":37,\"table_size\":6,\"listed\":false,\"games\":[{"
+                "\"name\":\"\xE6\x89\xAB\xE9\x9B\xB7\","
                 "\"count\":9},{\"name\":\"Gamma\",\"count\":7},{\"name\":\"Beta\",\"count\":5},"
                 "{\"name\":\"Alpha\",\"count\":5}],\"unlisted\":[{\"name\":\"\",\"count\":3},"
                 "{\"name\":\"Star*Wars\",\"count\":7}]"),
       std::string::npos)
       << json;
+}
+
+// Among equal counts the sort's choice depends on every name of the list, so a menu's order is
+// the order of its own list: the games named are sorted as a page's list of them is, a game the
+// server does not know counting 0. The café's table (Warcraft III 4, 传奇 3, 扫雷 3, 写字板 2)
+// puts 扫雷 before 传奇; a list that also holds 记事本 (0) puts 传奇 first.
+TEST_F(AdminStats, NamedGamesAreOrderedAsAMenuListingThemIs) {
+  const std::string legend = "\xB4\xAB\xC6\xE6", mine = "\xC9\xA8\xC0\xD7",
+                    pad = "\xD0\xB4\xD7\xD6\xB0\xE5", notes = "\xBC\xC7\xCA\xC2\xB1\xBE";
+  answer({{"Warcraft III", 4}, {legend, 3}, {mine, 3}, {pad, 2}}, 5);
+  const StatsAnswer table = AskStatistics();
+  const std::vector<GameCount> by_table = {{"Warcraft III", 4}, {mine, 3}, {legend, 3}, {pad, 2}};
+  EXPECT_EQ(table.games, by_table);
+
+  const StatsAnswer listed = AskStatistics({mine, notes, pad, "Warcraft III", legend, mine, "A*B"});
+  ASSERT_EQ(listed.result, 0);
+  const std::vector<GameCount> by_list = {
+      {"Warcraft III", 4}, {legend, 3}, {mine, 3}, {pad, 2}, {notes, 0}};
+  EXPECT_EQ(listed.games, by_list);
+  const std::vector<GameCount> unlisted = {{"A*B", 0}};
+  EXPECT_EQ(listed.unlisted, unlisted) << "a name no star list can carry is set apart";
+  EXPECT_NE(StatsConsole(listed).find("       0  " + notes + "\n"), std::string::npos);
 }
 
 TEST_F(AdminStats, AnEmptyTableIsAnAnswer) {

@@ -21,6 +21,7 @@
 #include "support/paths.h"
 #include "support/temp_folder.h"
 #include "support/test_drive.h"
+#include "support/xml_escape.h"
 #include "unit/catalogue/pe_builder.h"
 
 namespace vx::test {
@@ -109,28 +110,7 @@ class CatalogueTest : public ControlTest {
     xml += "</VantoraAttr></VantoraConfig>";
     write(root() + "QelDir\\HalvMenu\\VantoraConfig.xml", xml);
   }
-  static std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-      switch (c) {
-        case '&':
-          out += "&amp;";
-          break;
-        case '<':
-          out += "&lt;";
-          break;
-        case '"':
-          out += "&quot;";
-          break;
-        case '\'':
-          out += "&apos;";
-          break;
-        default:
-          out += c;
-      }
-    }
-    return out;
-  }
+  static std::string escaped(const std::string& text) { return xml_attribute_text(text); }
 
   FakeModules modules_;
   FakeShell shell_;

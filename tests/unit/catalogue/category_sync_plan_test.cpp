@@ -314,9 +314,6 @@ TEST_F(CategorySyncPlanTest, FilesThatCouldNotBeCopiedOrRemovedAreNamed) {
 TEST_F(CategorySyncPlanTest, AnUnattendedSyncKeepsTheIconsOfAProgramFolderThatIsGone) {
   add_program("A.exe", 1);
   folders();
-  write(in(shared(), "A.ico"), icon(1));
-  write(in(shared(), "Old.ico"), icon(2));
-  write(in(local(), "Old.ico"), icon(2));
   SyncHooks hooks;
   hooks.keep_icons_of_missing_folder = true;
   struct {
@@ -326,10 +323,18 @@ TEST_F(CategorySyncPlanTest, AnUnattendedSyncKeepsTheIconsOfAProgramFolderThatIs
     ProgramFolderState state;
   } cases[] = {
       {"not there", root() + "Games\\Gone", 0, ProgramFolderState::kMissing},
+      // Asked for its attributes the folder is found, the name of its listing is not.
+      {"the listing's path not there", programs(), err::kPathNotFound,
+       ProgramFolderState::kMissing},
+      {"a trailing blank, which the attributes drop", programs() + " ", 0,
+       ProgramFolderState::kMissing},
       {"unreadable", programs(), err::kNetNameDeleted, ProgramFolderState::kUnreadable},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    write(in(shared(), "A.ico"), icon(1));
+    write(in(shared(), "Old.ico"), icon(2));
+    write(in(local(), "Old.ico"), icon(2));
     views({{"RPG", "1", c.folder}});
     files_.clear_faults();
     if (c.error) files_.fail(FileOp::kFind, in(c.folder, "*.*"), c.error);
@@ -353,6 +358,47 @@ TEST_F(CategorySyncPlanTest, AnUnattendedSyncKeepsTheIconsOfAProgramFolderThatIs
   EXPECT_EQ(back.removed, 1u);
   EXPECT_EQ(back.removed_local, 1u);
   EXPECT_EQ(names(shared()), Names{"A.ico"});
+}
+
+// An icon folder that could not be listed leaves out the passes that need its entries: the
+// outcome names it, so that a sync does not count the category as brought in line.
+TEST_F(CategorySyncPlanTest, AnIconFolderThatCouldNotBeListedIsNamed) {
+  add_program("A.exe", 1);
+  folders();
+  write(in(shared(), "A.ico"), icon(1));
+  write(in(local(), "A.ico"), icon(1));
+  struct {
+    const char* what;
+    std::function<void()> fault;
+    std::string folder;  // named by the outcome; empty: none
+    long error;
+  } cases[] = {
+      {"both listed", [] {}, "", 0},
+      {"the shared folder denied",
+       [&] { files_.fail(FileOp::kFind, in(shared(), "*.*"), err::kAccessDenied).on_call(1); },
+       shared(), err::kAccessDenied},
+      {"the local folder not ready",
+       [&] { files_.fail(FileOp::kFind, in(local(), "*.*"), err::kNotReady).on_call(1); }, local(),
+       err::kNotReady},
+      {"the shared folder gone when listed after pass 2",
+       [&] {
+         files_.fail(FileOp::kFind, in(shared(), "*.*"), err::kPathNotFound).on_call(2);
+         files_.fail(FileOp::kAttributes, shared(), err::kPathNotFound).from_call(2);
+       },
+       shared(), err::kPathNotFound},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    files_.clear_faults();
+    write(in(shared(), "Old.ico"),
+          icon(2));  // pass 2 removes it: the shared folder is listed again
+    c.fault();
+    const SyncOutcome done = SyncCategoryIcons("RPG", kOwner, SyncHooks());
+    EXPECT_TRUE(done.ran);
+    EXPECT_EQ(done.folder_state, ProgramFolderState::kListed);
+    EXPECT_EQ(done.unlisted_folder, c.folder);
+    EXPECT_EQ(done.unlisted_error, c.error);
+  }
 }
 
 }  // namespace

@@ -236,6 +236,40 @@ TEST_F(CategorySyncTest, AnIconFolderThatCannotBeListedIsNotTakenForAnEmptyOne) 
   EXPECT_EQ(names(local()), (Names{"Kart.ico", "Race.ico"}));
 }
 
+// The shared folder was there when the click began; when its listing after pass 2 says it is
+// not (the network drive dropped in between), that says nothing of which icons are gone: the
+// local ones stay until a click lists the shared folder again.
+TEST_F(CategorySyncTest, ASharedFolderGoneWhenListedAgainRemovesNoLocalIcon) {
+  const struct {
+    const char* what;
+    long error;
+  } cases[] = {
+      {"the folder not found", err::kPathNotFound},
+      {"the drive not found", err::kInvalidDrive},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    files_.clear_faults();
+    add_program("Race.exe", 7);
+    add_program("Chess.exe", 8);
+    sync();
+    sync();
+    ASSERT_EQ(names(local()), (Names{"Chess.ico", "Race.ico"}));
+    ASSERT_EQ(real().delete_file(in(programs(), "Chess.exe").c_str()), 0);
+    // The first look at the shared folder finds it; the second, with the listing, does not.
+    files_.fail(FileOp::kFind, in(shared(), "*.*"), c.error).on_call(2);
+    files_.fail(FileOp::kAttributes, shared(), c.error).from_call(2);
+    files_.clear_calls();
+    sync();
+    EXPECT_EQ(names(shared()), Names{"Race.ico"}) << "pass 2 ran on a listed program folder";
+    EXPECT_EQ(names(local()), (Names{"Chess.ico", "Race.ico"}));
+
+    files_.clear_faults();
+    sync();
+    EXPECT_EQ(names(local()), Names{"Race.ico"}) << "the next click removes the local extra";
+  }
+}
+
 // A copy that breaks off part way leaves no partial icon to pass for a whole one: the local
 // copy of pass 3, and the shared icon copied from a program's own icon file.
 TEST_F(CategorySyncTest, ACopyThatBrokeOffLeavesNoPartialIconAndTheNextClickMakesIt) {

@@ -275,10 +275,13 @@ TEST_F(IconExtraction, WithoutAFileTypeIconTheShellLibraryIconIsSaved) {
   EXPECT_EQ(shell_.extracted, (std::vector<std::string>{"shell32.dll,1"}));
 }
 
-TEST_F(IconExtraction, ImageSmallerThanItsHeaderIsReportedThenTheShellIconSaved) {
+TEST_F(IconExtraction, ImageSmallerThanItsHeaderIsReportedThenTheShellIconSavedItsRouteSilently) {
   auto resources = test::IconGroupResources(1, {{32, 8, 2}});
   resources[1].bytes.resize(39);
   write_program("game.exe", resources);
+  // Telling the route says nothing: it is no extraction, and no one may have to click.
+  EXPECT_EQ(IconExtractionRoute(path("game.exe").c_str()), IconRoute::kShellIcon);
+  EXPECT_TRUE(ui_.boxes().empty());
   EXPECT_TRUE(extract("game.exe"));
   const auto boxes = ui_.boxes();
   ASSERT_EQ(boxes.size(), 1u);

@@ -163,6 +163,23 @@ TEST(PathText, ResolvedPathInsideIsTheFileWindowsOpensInTheFolderOrNothing) {
   }
 }
 
+TEST(PathText, NeitherRuleKeepsALeadByteWithoutItsTrailByte) {
+  // Readers split such a name differently. Taken with the byte after it, the lead byte of
+  // "RPG\x81" pairs with the '\' a caller appends (81 5C is a character), so "RPG\x81\*.ico"
+  // lists the folder above; taken alone, "\x81/CON" names a device and "\x81/.." the folder.
+  const std::string cases[] = {"RPG\x81",      "\x81/CON", "\x81/..",  "sub/\x81/x",
+                               "\x81\x3F.xml", "\x81 ",    "a\x81\xFF"};
+  for (const std::string& path : cases) {
+    EXPECT_EQ(relative_path_inside(path), "") << path;
+    EXPECT_EQ(resolved_path_inside(path), "") << path;
+  }
+  // Whole double-byte characters stay names, their trail byte a '\' or not.
+  for (const std::string& path : {kShallow + "\\x", std::string("\x81\x40\xFE\xFE")}) {
+    EXPECT_EQ(relative_path_inside(path), path);
+    EXPECT_EQ(resolved_path_inside(path), path);
+  }
+}
+
 TEST(PathText, BaseNameIsTheFileNameUpToItsLastDot) {
   struct {
     std::string path, base;

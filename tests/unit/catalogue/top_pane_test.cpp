@@ -9,6 +9,7 @@
 #include "channel/manager_channel.h"
 #include "control/method_table.h"
 #include "module_state/module_state.h"
+#include "platform/errors.h"
 #include "unit/catalogue/catalogue_fixture.h"
 
 namespace vx {
@@ -83,6 +84,18 @@ TEST_F(TopPaneTest, NoIconGivesAnEmptyListAndOneDebugLineNamingTheMethod) {
     EXPECT_EQ(click(c.id, c.category), "");
     EXPECT_EQ(ui.debug_lines(), std::vector<std::string>{c.line});
   }
+}
+
+TEST_F(TopPaneTest, AnEnumerationThatBrokeOffListsWhatItRead) {
+  make_icons(shared("Tools"), {"Race.ico", "Chess.ico", "Kart.ico"});
+  const std::string whole = server("Tools");
+  ASSERT_EQ(std::count(whole.begin(), whole.end(), '*'), 3) << whole;
+  const std::string first_two = whole.substr(0, whole.find('*', whole.find('*') + 1) + 1);
+  files_.fail(FileOp::kFind, in(shared("Tools"), "*.ico"), err::kNetNameDeleted)
+      .on_call(1)
+      .keep_entries(2);
+  EXPECT_EQ(server("Tools"), first_two);
+  EXPECT_TRUE(ui_.debug_lines().empty());
 }
 
 TEST_F(TopPaneTest, WithoutARootNothingIsListed) {

@@ -285,6 +285,19 @@ TEST_F(ViewTableTest, EveryNameIsAnsweredAsTheClicksLookupAnswersIt) {
   EXPECT_TRUE(ui_.boxes().empty());
 }
 
+TEST_F(ViewTableTest, ANameNoViewHoldsAsReadIsLookedUpInTheDocument) {
+  // A lead byte that ends a name has no character to make: the search takes it as '?', the
+  // character the conversion makes of it, and finds the view of that name.
+  write(
+      "<VantoraConfig><VantoraAttr><ViewInfo ViewName=\"Tail\" ViewSortIndex=\"1\"/>"
+      "<ViewInfo ViewName=\"Tail?\" ViewSortIndex=\"2\"/></VantoraAttr></VantoraConfig>");
+  ViewTable views;
+  ASSERT_TRUE(views.ReadFile(config()));
+  const std::string name = "Tail\x81";
+  EXPECT_EQ(table(views, name), "Tail?|-1|(kept)|2|-1|-1");
+  EXPECT_EQ(table(views, name), click(name));
+}
+
 TEST_F(ViewTableTest, ListsTheLookupsElementsInDocumentOrder) {
   write(kViews);
   ViewTable views;

@@ -26,6 +26,26 @@ TEST(GbkScan, ReplaceStepsOverTrailBytes) {
   EXPECT_EQ(s, "a/" + kShallow + "/b");
 }
 
+TEST(GbkScan, WellFormedTextPairsEveryLeadByteWithATrailByte) {
+  const struct {
+    std::string text;
+    bool well_formed;
+  } cases[] = {
+      {"", true},
+      {"RPG", true},
+      {kShallow + "\\x", true},
+      {"\x81\x40\xFE\xFE", true},  // the least and the greatest trail byte
+      {"\x81\x81", true},          // a lead byte's value is a trail byte too
+      {"RPG\x81", false},          // nothing after the lead byte
+      {"\x81/..", false},          // '/' is no trail byte
+      {"\x81:x", false},
+      {"\x81\x3F", false},
+      {"\x81\xFF", false},
+      {"\xFF", true},  // no lead byte: a byte of its own
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_well_formed(c.text), c.well_formed) << c.text;
+}
+
 TEST(GbkFit, CutsOnlyOnCharacterBoundaries) {
   struct Case {
     std::string text;
