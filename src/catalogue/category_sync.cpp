@@ -104,6 +104,7 @@ bool ensure_folder(const std::string& folder) {
 
 // What the passes look at: the category's three folders and their first listings.
 struct SyncInputs {
+  std::string category_folder;  // the checked name of the category's icon folders
   std::string program_folder;
   std::string shared_folder;
   std::string local_folder;
@@ -151,7 +152,8 @@ ProgramFolderState program_folder_state(const SyncInputs& in) {
 bool prepare(const char* lpCategory, WindowHandle owner, bool show_messages, ViewTable* views,
              SyncInputs& in) {
   if (!lpCategory) return false;
-  const std::string category = CategoryFolderName(lpCategory);
+  in.category_folder = CategoryFolderName(lpCategory);
+  const std::string& category = in.category_folder;
   if (category.empty()) return false;
   VIEWINFO info;
   const bool found = views ? views->Find(lpCategory, info) : LoadViewInfo(lpCategory, info, owner);
@@ -277,7 +279,9 @@ void SyncCategoryIcons(const char* lpCategory, WindowHandle owner) {
 SyncOutcome SyncCategoryIcons(const char* lpCategory, WindowHandle owner, const SyncHooks& hooks) {
   SyncOutcome outcome;
   SyncInputs in;
-  if (!prepare(lpCategory, owner, true, hooks.views, in)) return outcome;
+  const bool prepared = prepare(lpCategory, owner, true, hooks.views, in);
+  outcome.category_folder = in.category_folder;
+  if (!prepared) return outcome;
   if (!ensure_folder(in.shared_folder) || !ensure_folder(in.local_folder)) return outcome;
   outcome.ran = true;
   outcome.folder_state = in.folder_state;

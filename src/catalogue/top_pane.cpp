@@ -35,14 +35,14 @@ const Side kServer = {&LockedServerRequest, kServerTopPaneCommand, &GetNetDriveR
 
 std::string top_pane_click(const Side& side, const char* category, WindowHandle owner) {
   const char* name = category ? category : "";
-  SyncCategoryIcons(name, owner);
+  // The synchronisation checks the name once and hands out its folder name for the listing.
+  const std::string folder = SyncCategoryIcons(name, owner, SyncHooks()).category_folder;
   ClearLastGameName();
   side.request(side.command, nullptr, name);
 
   // Without a root, or for a name that may not name a category folder, there is no folder to
   // list: a pattern relative to the process's current folder would list some other folder.
   PathBuffer root;
-  const std::string folder = CategoryFolderName(name);
   if (side.root(root) != 0 || root.empty() || folder.empty()) {
     platform().ui->debug_output(side.nothing_found);
     return {};
