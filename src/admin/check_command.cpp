@@ -30,6 +30,7 @@
 #include "config/option_reader.h"
 #include "config/view_info.h"
 #include "control/browser_windows.h"
+#include "control/control_identity.h"
 #include "paths/path_helper.h"
 #include "platform/browsers.h"
 #include "platform/clock.h"
@@ -51,10 +52,10 @@
 namespace vx::admin {
 namespace {
 
-constexpr char kControlClsid[] = "{2E358AD9-7CC1-4E3D-B6D1-27530125FD28}";
-constexpr char kControlProgId[] = "VANTORAOCX.VantoraOcxCtrl.1";
-constexpr char kSafeForScripting[] = "{7DD95801-9882-11CF-9FA9-00AA006C42C4}";
-constexpr char kSafeForInitializing[] = "{7DD95802-9882-11CF-9FA9-00AA006C42C4}";
+using identity::kControlClsid;
+using identity::kControlProgId;
+using identity::kSafeForInitializing;
+using identity::kSafeForScripting;
 
 // What the probes found, for the later sections.
 struct Machine {
@@ -170,91 +171,103 @@ std::string join(std::string base, const char* part) {
 
 // ---- the boot product's values ----
 
-void check_install_root(Report& r, Machine& m) {
-  const ProbeValueSource s = InstallRootSource();
-  std::vector<Fact> facts;
-  add_source(facts, s);
-  constexpr char kMeant[] = "菜单的安装目录 (如 D:\\Halv)";
-  PathBuffer root;
-  if (long rc = GetInstallRoot(root)) {
-    add_unreadable(r, "install_root", "安装目录", kMeant, s, rc, std::move(facts));
-    return;
-  }
-  const std::string path(root.view());
-  facts.push_back(Text("path", path));
-  BootValueVerdict v;
-  if (!usable(r, "install_root", "安装目录", kMeant, s, BootValue::kInstallRoot, path, facts, &v))
-    return;
-  m.install_root_found = true;
-  m.install_root = path;
-  const bool present = is_folder(m.install_root);
-  facts.push_back(Bool("present", present));
-  if (present) {
-    note_type(
-        r.Add("install_root", Level::kOk,
-              format("安装目录 %s (%s)", m.install_root.c_str(), where(s).c_str()), {}, facts),
-        s, v);
-  } else {
-    r.Add("install_root", Level::kProblem,
-          format("安装目录 %s (%s) 不存在", m.install_root.c_str(), where(s).c_str()),
-          "安装菜单到该目录, 或改正注册表中的安装目录", facts);
-  }
+struct BootCheck {
+  bool usable = false;  // read, and of use to the control
+  std::string value;
+  bool present = false;  // a folder that is there
+};
+
+// A boot value the control's probes read, checked in the same steps for each: where the probe
+// looked, the value or the system's error, whether the control can use it, and for a folder
+// whether it is there.
+struct BootProbe {
+  const char* id;
+  const char* what;   // in the problem lines ("读不到安装目录")
+  const char* meant;  // what the value should be set to
+  const char* label;  // in the line of a good value ("安装目录 D:\Halv\ (...)")
+  const char* fact;   // the fact that holds the value
+  ProbeValueSource (*source)();
+  long (*read)(std::string* value);
+  BootValue kind;
+  // A drive letter is judged by the first byte of the root it gives; the root is recorded once
+  // judged. Other values are recorded, then judged whole.
+  bool first_byte;
+  // The Tamr set-up's value is fixed, taken as it is read.
+  bool fixed_under_tamr;
+  // A folder that must be there: the problem line's text (the value, then where) and advice.
+  // Null for a value that is no folder.
+  const char* missing;
+  const char* missing_advice;
+  // What the later checks learn of a usable value.
+  void (*learn)(Machine& m, const BootCheck& c);
+};
+
+template <typename Buffer, long (*probe)(Buffer&)>
+long read_probe(std::string* value) {
+  Buffer buffer;
+  const long rc = probe(buffer);
+  if (rc == 0) *value = std::string(buffer.view());
+  return rc;
 }
 
-void check_net_drive(Report& r, Machine& m, bool tamr) {
-  const ProbeValueSource s = NetDriveSource();
-  std::vector<Fact> facts;
-  add_source(facts, s);
-  constexpr char kMeant[] = "网络盘的盘符 (一个字母, 如 X)";
-  PathBuffer root;
-  if (long rc = GetNetDriveRoot(root)) {
-    add_unreadable(r, "net_drive", "网络盘符", kMeant, s, rc, std::move(facts));
-    return;
-  }
-  // The Tamr set-up's root is fixed; the Qel set-up's begins with RegDrive's first byte.
-  BootValueVerdict v;
-  const std::string letter(root.view().substr(0, 1));
-  if (!tamr &&
-      !usable(r, "net_drive", "网络盘符", kMeant, s, BootValue::kDriveLetter, letter, facts, &v))
-    return;
-  m.net_root = std::string(root.view());
-  facts.push_back(Text("root", m.net_root));
-  m.net_root_found = is_folder(m.net_root);
-  facts.push_back(Bool("present", m.net_root_found));
-  if (m.net_root_found) {
-    note_type(
-        r.Add("net_drive", Level::kOk,
-              format("网络盘根目录 %s (%s)", m.net_root.c_str(), where(s).c_str()), {}, facts),
-        s, v);
-  } else {
-    r.Add("net_drive", Level::kProblem,
-          format("网络盘根目录 %s 不可访问 (%s)", m.net_root.c_str(), where(s).c_str()),
-          "请检查网络盘是否启用, 盘符是否已连接", facts);
-  }
-}
+// clang-format off
+const BootProbe kBootProbes[] = {
+    {"install_root", "安装目录", "菜单的安装目录 (如 D:\\Halv)", "安装目录", "path",
+     InstallRootSource, read_probe<PathBuffer, GetInstallRoot>, BootValue::kInstallRoot,
+     false, false, "安装目录 %s (%s) 不存在", "安装菜单到该目录, 或改正注册表中的安装目录",
+     [](Machine& m, const BootCheck& c) {
+       m.install_root_found = true;
+       m.install_root = c.value;
+     }},
+    {"net_drive", "网络盘符", "网络盘的盘符 (一个字母, 如 X)", "网络盘根目录", "root",
+     NetDriveSource, read_probe<PathBuffer, GetNetDriveRoot>, BootValue::kDriveLetter,
+     true, true, "网络盘根目录 %s 不可访问 (%s)", "请检查网络盘是否启用, 盘符是否已连接",
+     [](Machine& m, const BootCheck& c) {
+       m.net_root = c.value;
+       m.net_root_found = c.present;
+     }},
+    {"server_address", "服务器地址", "服务器的 IPv4 地址 (如 192.168.0.1, 最多 15 个字符)",
+     "服务器地址", "address",
+     ServerAddressSource, read_probe<ServerAddressBuffer, GetServerAddress>,
+     BootValue::kServerAddress, false, false, nullptr, nullptr,
+     [](Machine& m, const BootCheck& c) {
+       m.server_found = true;
+       m.server = c.value;
+     }},
+};
+// clang-format on
 
-void check_server(Report& r, Machine& m) {
-  const ProbeValueSource s = ServerAddressSource();
+// The lines of one boot value. `judge` false takes the value as it is read.
+BootCheck check_boot_value(Report& r, const BootProbe& p, bool judge) {
+  BootCheck c;
+  const ProbeValueSource s = p.source();
   std::vector<Fact> facts;
   add_source(facts, s);
-  constexpr char kMeant[] = "服务器的 IPv4 地址 (如 192.168.0.1, 最多 15 个字符)";
-  ServerAddressBuffer address;
-  if (long rc = GetServerAddress(address)) {
-    add_unreadable(r, "server_address", "服务器地址", kMeant, s, rc, std::move(facts));
-    return;
+  if (long rc = p.read(&c.value)) {
+    add_unreadable(r, p.id, p.what, p.meant, s, rc, std::move(facts));
+    return c;
   }
-  const std::string text(address.view());
-  facts.push_back(Text("address", text));
+  if (!p.first_byte) facts.push_back(Text(p.fact, c.value));
   BootValueVerdict v;
-  if (!usable(r, "server_address", "服务器地址", kMeant, s, BootValue::kServerAddress, text, facts,
-              &v))
-    return;
-  m.server_found = true;
-  m.server = text;
-  note_type(
-      r.Add("server_address", Level::kOk,
-            format("服务器地址 %s (%s)", Printable(m.server).c_str(), where(s).c_str()), {}, facts),
-      s, v);
+  const std::string judged = p.first_byte ? c.value.substr(0, 1) : c.value;
+  if (judge && !usable(r, p.id, p.what, p.meant, s, p.kind, judged, facts, &v)) return c;
+  if (p.first_byte) facts.push_back(Text(p.fact, c.value));
+  c.usable = true;
+  if (p.missing) {
+    c.present = is_folder(c.value);
+    facts.push_back(Bool("present", c.present));
+  }
+  if (p.missing && !c.present) {
+    r.Add(p.id, Level::kProblem, format(p.missing, c.value.c_str(), where(s).c_str()),
+          p.missing_advice, facts);
+  } else {
+    // A usable server address may go on with a line end after it: shown escaped.
+    note_type(r.Add(p.id, Level::kOk,
+                    format("%s %s (%s)", p.label, Printable(c.value).c_str(), where(s).c_str()), {},
+                    facts),
+              s, v);
+  }
+  return c;
 }
 
 void check_boot(Report& r, Machine& m) {
@@ -272,9 +285,10 @@ void check_boot(Report& r, Machine& m) {
                tamr ? "按 ClientFlag 的客户机标记" : "按启动设备 \\\\.\\KQBZRCtl 的回答"),
         {}, {Bool("diskless", m.diskless), Text("decided_by", tamr ? "ClientFlag" : "device")});
 
-  check_install_root(r, m);
-  check_net_drive(r, m, tamr);
-  check_server(r, m);
+  for (const BootProbe& p : kBootProbes) {
+    const BootCheck c = check_boot_value(r, p, !(tamr && p.fixed_under_tamr));
+    if (c.usable) p.learn(m, c);
+  }
 }
 
 // ---- the menu folders and files ----

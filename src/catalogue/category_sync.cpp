@@ -111,6 +111,7 @@ bool ensure_folder(const std::string& folder) {
 
 // What the passes look at: the category's three folders and their first listings.
 struct SyncInputs {
+  std::string category_folder;  // the checked name of the category's icon folders
   std::string program_folder;
   std::string shared_folder;
   std::string local_folder;
@@ -158,7 +159,8 @@ ProgramFolderState program_folder_state(const SyncInputs& in) {
 bool prepare(const char* lpCategory, WindowHandle owner, bool show_messages, ViewTable* views,
              SyncInputs& in, KeptListing keep = KeptListing::kNone, FolderEntries* kept = nullptr) {
   if (!lpCategory) return false;
-  const std::string category = CategoryFolderName(lpCategory);
+  in.category_folder = CategoryFolderName(lpCategory);
+  const std::string& category = in.category_folder;
   if (category.empty()) return false;
   VIEWINFO info;
   const bool found = views ? views->Find(lpCategory, info) : LoadViewInfo(lpCategory, info, owner);
@@ -285,7 +287,9 @@ SyncOutcome SyncCategoryIcons(const char* lpCategory, WindowHandle owner, const 
   SyncOutcome outcome;
   SyncInputs in;
   FolderEntries kept;
-  if (!prepare(lpCategory, owner, true, hooks.views, in, hooks.keep, &kept)) return outcome;
+  const bool prepared = prepare(lpCategory, owner, true, hooks.views, in, hooks.keep, &kept);
+  outcome.category_folder = in.category_folder;
+  if (!prepared) return outcome;
   if (!ensure_folder(in.shared_folder) || !ensure_folder(in.local_folder)) return outcome;
   outcome.ran = true;
   outcome.folder_state = in.folder_state;

@@ -114,6 +114,9 @@ struct SyncHooks {
 
 // What one synchronisation did.
 struct SyncOutcome {
+  // The category's name as its icon folders are named (CategoryFolderName), checked before
+  // anything else; empty for a refused name. Given whether or not the passes ran.
+  std::string category_folder;
   bool ran = false;        // the passes started: the plan was runnable, both icon folders exist
   bool cancelled = false;  // stopped by the hook before the passes' end
   ProgramFolderState folder_state = ProgramFolderState::kListed;

@@ -106,17 +106,18 @@ bool names_from_listing(const FolderEntries& kept, const std::string& folder,
 std::string top_pane_click(const Side& side, const char* category, WindowHandle owner) {
   const char* name = category ? category : "";
   // The listed folder is normally one the synchronisation has just listed: its listing is kept
-  // to answer from, when nothing changed the folder since.
+  // to answer from, when nothing changed the folder since. The synchronisation checks the name
+  // once and hands out its folder name for the listing.
   SyncHooks hooks;
   hooks.keep = side.listed;
   const SyncOutcome synced = SyncCategoryIcons(name, owner, hooks);
+  const std::string& folder = synced.category_folder;
   ClearLastGameName();
   side.request(side.command, nullptr, name);
 
   // Without a root, or for a name that may not name a category folder, there is no folder to
   // list: a pattern relative to the process's current folder would list some other folder.
   PathBuffer root;
-  const std::string folder = CategoryFolderName(name);
   if (side.root(root) != 0 || root.empty() || folder.empty()) {
     platform().ui->debug_output(side.nothing_found);
     return {};

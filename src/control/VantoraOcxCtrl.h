@@ -1,4 +1,4 @@
-// The control object: the bodies of the fifteen script methods and the life of an instance.
+// The control object: the bodies of the script methods and the life of an instance.
 // The COM object of the ActiveX layer owns one and forwards each script call to it.
 #pragma once
 

@@ -1,6 +1,9 @@
 #include "control/method_table.h"
 
+#include <iterator>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 #include "control/VantoraOcxCtrl.h"
 #include "platform/ascii.h"
@@ -10,79 +13,106 @@ namespace {
 
 using A = ArgType;
 using R = ResultType;
+using C = CVantoraOcxCtrl;
 
-MethodResult none() { return MethodResult{}; }
+// What a body's parameter or answer is in the table's terms.
+template <typename T>
+constexpr ArgType ArgTypeOf() {
+  static_assert(
+      std::is_same_v<T, const char*> || std::is_same_v<T, long> || std::is_same_v<T, bool>,
+      "a script method takes narrow strings, longs and bools");
+  if constexpr (std::is_same_v<T, const char*>) return A::kString;
+  if constexpr (std::is_same_v<T, long>) return A::kLong;
+  return A::kBool;
+}
 
-MethodResult number(long n) {
+template <typename T>
+constexpr ResultType ResultTypeOf() {
+  if constexpr (std::is_void_v<T>) return R::kNone;
+  if constexpr (std::is_same_v<T, long>) return R::kLong;
+  if constexpr (std::is_same_v<T, bool>) return R::kBool;
+  static_assert(std::is_void_v<T> || std::is_same_v<T, long> || std::is_same_v<T, bool> ||
+                    std::is_same_v<T, std::string> || std::is_same_v<T, std::optional<std::string>>,
+                "a script method gives nothing, a long, a bool or a narrow string");
+  return R::kString;
+}
+
+template <typename T>
+T ArgOf(const MethodArg& a) {
+  if constexpr (std::is_same_v<T, const char*>) {
+    return a.text.c_str();
+  } else if constexpr (std::is_same_v<T, long>) {
+    return a.number;
+  } else {
+    return a.flag;
+  }
+}
+
+MethodResult ResultOf(long n) {
   MethodResult r;
   r.number = n;
   return r;
 }
-
-MethodResult text(std::string s) {
-  MethodResult r;
-  r.text = std::move(s);
-  return r;
-}
-
-MethodResult flag(bool b) {
+MethodResult ResultOf(bool b) {
   MethodResult r;
   r.flag = b;
   return r;
 }
-
-// clang-format off
-// The bodies: each converts its arguments' fields to the method's call and its answer to a result.
-using C = CVantoraOcxCtrl;
-using Args = const MethodArg*;
-
-MethodResult AboutBox(C& c, Args) { return c.AboutBox(), none(); }
-MethodResult KVCIO_LeftViewClick(C& c, Args a) { return number(c.KVCIO_LeftViewClick(a[0].text.c_str())); }
-MethodResult KVCIO_TopPaneClick(C& c, Args a) { return text(c.KVCIO_TopPaneClick(a[0].text.c_str())); }
-MethodResult KVCIO_ListItemClick(C& c, Args a) { return c.KVCIO_ListItemClick(a[0].text.c_str(), a[1].number), none(); }
-MethodResult TestFunc(C& c, Args) { return c.TestFunc(), none(); }
-MethodResult KVSIO_LeftViewClick(C& c, Args a) { return number(c.KVSIO_LeftViewClick(a[0].text.c_str(), a[1].text.c_str())); }
-MethodResult KVSIO_TopPaneClick(C& c, Args a) { return text(c.KVSIO_TopPaneClick(a[0].text.c_str())); }
-MethodResult KVSIO_ListItemClick(C& c, Args a) { return c.KVSIO_ListItemClick(a[0].text.c_str(), a[1].flag), none(); }
-MethodResult KVIO_GetHttpString(C& c, Args a) { return text(c.KVIO_GetHttpString(a[0].number)); }
-MethodResult KVCIO_EscF11KeyDown(C& c, Args) { return number(c.KVCIO_EscF11KeyDown()); }
-MethodResult KVSIO_PopupWarning(C& c, Args a) { return c.KVSIO_PopupWarning(a[0].text.c_str(), a[1].text.c_str()), none(); }
-MethodResult KVCIO_GameSortClick(C& c, Args a) { return text(c.KVCIO_GameSortClick(a[0].text.c_str())); }
-MethodResult KVSIO_MakeXMLPak(C& c, Args) { return flag(c.KVSIO_MakeXMLPak()); }
-MethodResult KVCIO_ChangeIEName(C& c, Args) { return c.KVCIO_ChangeIEName(), none(); }
-
-// Role selection answers the null string when it has no path to give.
-MethodResult KVIO_ISServerOrClient(C& c, Args a) {
-  std::optional<std::string> path = c.KVIO_ISServerOrClient(a[0].text.c_str());
+MethodResult ResultOf(std::string s) {
   MethodResult r;
-  r.null_text = !path;
-  if (path) r.text = std::move(*path);
+  r.text = std::move(s);
+  return r;
+}
+// Role selection answers the null string when it has no path to give.
+MethodResult ResultOf(std::optional<std::string> s) {
+  MethodResult r;
+  r.null_text = !s;
+  if (s) r.text = std::move(*s);
   return r;
 }
 
-// One line a method: identifier, name, result, parameters with their types and names, body.
-const std::array<MethodEntry, kMethodCount> kTable = {{
-    {kDispidAboutBox, "AboutBox",              R::kNone,   0, {},                       {},                         AboutBox},
-    {1,               "KVCIO_LeftViewClick",   R::kLong,   1, {A::kString},             {"lpItemName"},             KVCIO_LeftViewClick},
-    {2,               "KVCIO_TopPaneClick",    R::kString, 1, {A::kString},             {"lpLableName"},            KVCIO_TopPaneClick},
-    {3,               "KVCIO_ListItemClick",   R::kNone,   2, {A::kString, A::kLong},   {"lpGameName", "lType"},    KVCIO_ListItemClick},
-    {4,               "TestFunc",              R::kNone,   0, {},                       {},                         TestFunc},
-    {5,               "KVSIO_LeftViewClick",   R::kLong,   2, {A::kString, A::kString}, {"lpOpreations", "lpName"}, KVSIO_LeftViewClick},
-    {6,               "KVSIO_TopPaneClick",    R::kString, 1, {A::kString},             {"lpName"},                 KVSIO_TopPaneClick},
-    {7,               "KVSIO_ListItemClick",   R::kNone,   2, {A::kString, A::kBool},   {"lpName", "bDefault"},     KVSIO_ListItemClick},
-    {8,               "KVIO_ISServerOrClient", R::kString, 1, {A::kString},             {"lpSrvClntName"},          KVIO_ISServerOrClient},
-    {9,               "KVIO_GetHttpString",    R::kString, 1, {A::kLong},               {"dwType"},                 KVIO_GetHttpString},
-    {10,              "KVCIO_EscF11KeyDown",   R::kLong,   0, {},                       {},                         KVCIO_EscF11KeyDown},
-    {11,              "KVSIO_PopupWarning",    R::kNone,   2, {A::kString, A::kString}, {"lpCaption", "lpText"},    KVSIO_PopupWarning},
-    {12,              "KVCIO_GameSortClick",   R::kString, 1, {A::kString},             {"lpGameStr"},              KVCIO_GameSortClick},
-    {13,              "KVSIO_MakeXMLPak",      R::kBool,   0, {},                       {},                         KVSIO_MakeXMLPak},
-    {14,              "KVCIO_ChangeIEName",    R::kNone,   0, {},                       {},                         KVCIO_ChangeIEName},
-}};
+template <typename F>
+struct Member;
+template <typename Ret, typename... Params>
+struct Member<Ret (C::*)(Params...)> {
+  template <std::size_t... I>
+  static MethodResult Invoke(Ret (C::*f)(Params...), C& c, const MethodArg* a,
+                             std::index_sequence<I...>) {
+    if constexpr (std::is_void_v<Ret>) {
+      (c.*f)(ArgOf<Params>(a[I])...);
+      return MethodResult{};
+    } else {
+      return ResultOf((c.*f)(ArgOf<Params>(a[I])...));
+    }
+  }
+  template <ResultType result, ArgType... args>
+  static constexpr bool Matches() {
+    return ResultTypeOf<Ret>() == result && sizeof...(Params) == sizeof...(args) &&
+           ((ArgTypeOf<Params>() == args) && ...);
+  }
+  static constexpr std::size_t kArity = sizeof...(Params);
+};
+
+// The body of a row: the member function called with the converted arguments, its answer made
+// a result. A row whose types are not the member function's does not compile.
+template <auto F, ResultType result, ArgType... args>
+MethodResult Call(C& c, const MethodArg* a) {
+  using M = Member<decltype(F)>;
+  static_assert(M::template Matches<result, args...>(),
+                "the script interface's row and the body's declaration differ");
+  static_assert(M::kArity <= kMaxMethodArgs);
+  return M::Invoke(F, c, a, std::make_index_sequence<M::kArity>{});
+}
+
+// clang-format off
+const MethodEntry kTable[] = {
+#include "control/script_methods.inc"
+};
 // clang-format on
 
 }  // namespace
 
-const std::array<MethodEntry, kMethodCount>& MethodTable() { return kTable; }
+MethodList MethodTable() { return {kTable, std::size(kTable)}; }
 
 const MethodEntry* FindMethodById(long id) {
   for (const MethodEntry& m : kTable) {

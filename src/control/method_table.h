@@ -1,9 +1,11 @@
-// The script method table of the control: the fifteen methods with their dispatch
-// identifiers, parameter and result types, and the call of each body. The ActiveX layer turns
+// The script method table of the control: the script methods with their dispatch identifiers,
+// parameter and result types, and the call of each body. Its rows are made by the build from
+// src/control/script_interface.txt, as the type library's methods are. The ActiveX layer turns
 // script calls into calls through this table; native tests call it directly.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -46,9 +48,16 @@ struct MethodEntry {
   MethodBody body;
 };
 
-constexpr std::size_t kMethodCount = 15;
+// The rows of the table, in the order of the dispatch interface.
+struct MethodList {
+  const MethodEntry* first;
+  std::size_t count;
+  const MethodEntry* begin() const { return first; }
+  const MethodEntry* end() const { return first + count; }
+  std::size_t size() const { return count; }
+};
 
-const std::array<MethodEntry, kMethodCount>& MethodTable();
+MethodList MethodTable();
 
 // Null when no method has this identifier.
 const MethodEntry* FindMethodById(long id);

@@ -1,5 +1,6 @@
 # The control module's type library and resources. The sources are UTF-8; widl and windres
-# get GBK copies (their texts are read back in the ANSI code page 936).
+# get GBK copies (their texts are read back in the ANSI code page 936). The type library's
+# source is made from VantoraOcx.idl.in and the control's script interface.
 #
 # vx_module_resources(<prefix>) defines, in the calling folder's build tree:
 #   <prefix>_TYPELIB     the type library (embedded as "TYPELIB" 1)
@@ -9,6 +10,7 @@
 #   <prefix>_TARGET      a target that makes them all
 
 set(VX_RESOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/script_interface.cmake)
 
 find_program(VX_ICONV iconv REQUIRED)
 find_program(VX_WIDL i686-w64-mingw32-widl REQUIRED)
@@ -20,9 +22,11 @@ find_path(VX_WINE_TLB_DIR stdole2.tlb PATHS /usr/lib/i386-linux-gnu/wine/i386-wi
 function(vx_module_resources prefix)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/resources)
   file(MAKE_DIRECTORY ${out})
-  set(idl ${VX_RESOURCE_DIR}/VantoraOcx.idl)
+  set(idl ${out}/VantoraOcx.utf8.idl)
   set(rc ${VX_RESOURCE_DIR}/VantoraOcx.rc)
 
+  # The type library's source with the methods of the script interface in place.
+  vx_script_interface(idl ${idl} TEMPLATE ${VX_RESOURCE_DIR}/VantoraOcx.idl.in)
   add_custom_command(
     OUTPUT ${out}/VantoraOcx.idl
     COMMAND ${VX_ICONV} -f UTF-8 -t GBK ${idl} -o ${out}/VantoraOcx.idl

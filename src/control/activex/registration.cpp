@@ -13,11 +13,6 @@
 namespace vx::activex {
 namespace {
 
-// {7DD95801-9882-11CF-9FA9-00AA006C42C4}, {7DD95802-...}
-constexpr CATID kSafeForScripting = {
-    0x7DD95801, 0x9882, 0x11CF, {0x9F, 0xA9, 0x00, 0xAA, 0x00, 0x6C, 0x42, 0xC4}};
-constexpr CATID kSafeForInitializing = {
-    0x7DD95802, 0x9882, 0x11CF, {0x9F, 0xA9, 0x00, 0xAA, 0x00, 0x6C, 0x42, 0xC4}};
 constexpr const wchar_t* kSafeForScriptingText = L"Controls   that   are   safely   scriptable";
 constexpr const wchar_t* kSafeForInitializingText =
     L"Controls   safely   initializable   from   persistent   data";

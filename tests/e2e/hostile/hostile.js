@@ -2,7 +2,8 @@
 // page could pass (empty, path-sized and huge strings, ASCII and double-byte runs whose byte
 // limits split a character, numbers, null, an object, an array, a missing or an extra
 // argument), each twice in quick succession, then runs a normal page sequence and checks
-// that the control still answers as it should. Stored in UTF-8; the build converts it to GBK.
+// that the control still answers as it should. Stored in UTF-8; the build puts the list of the
+// control's methods in front of it and converts the whole to GBK.
 //   hostile.js <report file> <install root> <menu folder on the network drive> <program name>
 // Writes one line per call to the report (method, argument, case, outcome, milliseconds) and
 // exits with the number of failed checks.
@@ -79,24 +80,18 @@ add("null", "null", null);
 add("object", "object", {toString: function () { return "x"; }});
 add("array", "object", ["RPG", "游"]);
 
-// The fifteen methods: argument types ("s" string, "l" long, "b" bool) and result type.
-var methods = [
-  {name: "AboutBox", args: "", result: "none"},
-  {name: "KVCIO_LeftViewClick", args: "s", result: "long", debounced: true},
-  {name: "KVCIO_TopPaneClick", args: "s", result: "string"},
-  {name: "KVCIO_ListItemClick", args: "sl", result: "none", debounced: true},
-  {name: "TestFunc", args: "", result: "none"},
-  {name: "KVSIO_LeftViewClick", args: "ss", result: "long", debounced: true},
-  {name: "KVSIO_TopPaneClick", args: "s", result: "string"},
-  {name: "KVSIO_ListItemClick", args: "sb", result: "none", debounced: true},
-  {name: "KVIO_ISServerOrClient", args: "s", result: "string"},
-  {name: "KVIO_GetHttpString", args: "l", result: "string"},
-  {name: "KVCIO_EscF11KeyDown", args: "", result: "long"},
-  {name: "KVSIO_PopupWarning", args: "ss", result: "none", debounced: true},
-  {name: "KVCIO_GameSortClick", args: "s", result: "string"},
-  {name: "KVSIO_MakeXMLPak", args: "", result: "bool"},
-  {name: "KVCIO_ChangeIEName", args: "", result: "none"}
-];
+// The methods with their argument types ("s" string, "l" long, "b" bool) and result type:
+// `script_methods`, which the build puts in front of this page from the control's script
+// interface, the list the type library is made from. Those that pass the request debounce:
+var debounced = {KVCIO_LeftViewClick: 1, KVCIO_ListItemClick: 1, KVSIO_LeftViewClick: 1,
+                 KVSIO_ListItemClick: 1, KVSIO_PopupWarning: 1};
+var methods = script_methods;
+var method_names = {};
+for (var k = 0; k < methods.length; k++) {
+  methods[k].debounced = debounced[methods[k].name] === 1;
+  method_names[methods[k].name] = true;
+}
+for (var name in debounced) check("the debounced " + name + " is a method", method_names[name] === true);
 // A well-formed value for each argument type, for the arguments not under attack.
 var plain = {s: "RPG", l: 1, b: true};
 

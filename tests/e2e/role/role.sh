@@ -165,23 +165,20 @@ server_group() {
   reg_set 'HKLM\Software\Halvik\Tamr' AppPath REG_SZ 'C:\Tamr'
   mkdir -p "$VX_WINEPREFIX/drive_c/TamrDir/HalvMenu"
   dispatcher "$VX_WINEPREFIX/drive_c/TamrDir/HalvMenu/DispatherConfig.xml" 1 '服务端菜单.xml'
-  start_manager server 0 "$manager_log"
-  page "diskless server, answered 0" diskless 'c:\TamrDir\HalvMenu\服务端菜单.xml'
-  expect_changes "diskless server, answered 0" "quit 3"$'\n'"$(presented 2 "$server_title$filler" off)" ||
-    status=1
-  stop_managers
-  expect_requests "server manager answering 0" "$manager_log" "$(request_line 17 '' '服务端')" ||
-    status=1
-
-  # The manager answers 5: the role name and what the current folder's dispatcher file names.
   dispatcher "$cwd/DispatherConfig.xml" 0
-  start_manager server 5 "$manager_log"
-  page "diskless server, answered 5" diskless '服务端VantoraConfig.xml'
-  expect_changes "diskless server, answered 5" "quit 3"$'\n'"$(presented 2 "$server_title$filler" off)" ||
-    status=1
-  stop_managers
-  expect_requests "server manager answering 5" "$manager_log" "$(request_line 17 '' '服务端')" ||
-    status=1
+  # <the manager's answer>|<the configuration returned>: answered 0, what the menu folder's
+  # dispatcher file names; answered 5, the role name and what the current folder's names.
+  local row answer expected
+  for row in '0|c:\TamrDir\HalvMenu\服务端菜单.xml' '5|服务端VantoraConfig.xml'; do
+    answer=${row%%|*} expected=${row#*|}
+    start_manager server "$answer" "$manager_log"
+    page "diskless server, answered $answer" diskless "$expected"
+    expect_changes "diskless server, answered $answer" \
+      "quit 3"$'\n'"$(presented 2 "$server_title$filler" off)" || status=1
+    stop_managers
+    expect_requests "server manager answering $answer" "$manager_log" \
+      "$(request_line 17 '' '服务端')" || status=1
+  done
 
   # The client page of the same machine: the install root is the Tamr set-up's.
   mkdir -p "$VX_WINEPREFIX/drive_c/Tamr/gamemenu"

@@ -385,7 +385,7 @@ TEST_F(CategorySyncTest, ANameThatWouldLeadOutOfTheIconFoldersTouchesNothing) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(IsCategoryNameAllowed(name));
     files_.clear_calls();
-    sync(name);
+    EXPECT_EQ(SyncCategoryIcons(name, kOwner, SyncHooks()).category_folder, "");
     EXPECT_TRUE(files_.calls().empty());
   }
   EXPECT_EQ(names(root()), (Names{"Games", "Menu", "QelDir"}));
@@ -421,6 +421,8 @@ TEST_F(CategorySyncTest, NamesInsideTheIconFoldersAreAllowedAndNameTheirFolder) 
   for (const auto& c : cases) {
     EXPECT_TRUE(IsCategoryNameAllowed(c.name)) << c.name;
     EXPECT_EQ(CategoryFolderName(c.name), c.folder) << c.name;
+    // The click hands the same name to its listing, whether or not the name has a view.
+    EXPECT_EQ(SyncCategoryIcons(c.name, kOwner, SyncHooks()).category_folder, c.folder) << c.name;
   }
 }
 

@@ -144,6 +144,7 @@ TEST(XmlDocument, OpenRefusesADtdOnlyWhenAsked) {
        decl + "<!DOCTYPE r [<!ELEMENT r (v)><!ELEMENT v (#PCDATA)><!ATTLIST v a CDATA #IMPLIED>"
               "<!NOTATION n SYSTEM \"x\"><!-- <!ENTITY e \"no\"> -->]><r><v>text</v></r>",
        1, 1},
+      {"UTF-16LE with its mark, no DTD", "\xFF\xFE" + utf16("<r><v>text</v></r>", false), 1, 1},
       {"not well formed either way", decl + "<r><v></r>", 0, 0},
   };
   for (const Case& c : cases) {
@@ -176,6 +177,12 @@ TEST(XmlDocument, OpenRefusesADtdOnlyWhenAsked) {
 
 TEST(XmlDocument, ADtdIsRefusedBeforeAnythingOfItIsRead) {
   const std::string folder = scratch_folder();
+  // A UTF-16LE file whose declaration names UTF-16BE, so long that its first 45 characters end
+  // right after the root's '<': Wine's MSXML reads those in the order of the mark and the rest
+  // in the declared one, where the bytes that follow in little-endian order as one character
+  // of a name say "!DOCTYPE" in big-endian order.
+  const std::string switch_decl = "<?xml version=\"1.0\"    encoding=\"UTF-16BE\"?>";
+  ASSERT_EQ(switch_decl.size() + 1, 45u);
   struct Case {
     const char* name;
     std::string bytes;
@@ -184,6 +191,12 @@ TEST(XmlDocument, ADtdIsRefusedBeforeAnythingOfItIsRead) {
       {"entities that blow up", test::entity_blow_up("r", "<r><v Value=\"", "\"/></r>")},
       // Refused without being fetched: the file named does not exist and the parse stops first.
       {"an external subset", "<!DOCTYPE r SYSTEM \"missing.dtd\"><r><v/></r>"},
+      {"a DTD after a switch of byte order",
+       "\xFF\xFE" + utf16(switch_decl + "<", false) +
+           utf16("!DOCTYPE r [<!ENTITY e \"x\">]><r><v>&e;</v></r>", true)},
+      // UTF-16 with its mark: the look reads it in 16-bit units.
+      {"UTF-16LE with its mark",
+       "\xFF\xFE" + utf16("<!DOCTYPE r [<!ENTITY e \"x\">]><r><v>&e;</v></r>", false)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,39 +207,6 @@ TEST(XmlDocument, ADtdIsRefusedBeforeAnythingOfItIsRead) {
     BXMLNode v;
     EXPECT_EQ(xml.SelectSingleNode("//v", &v), 0);
   }
-}
-
-TEST(XmlDocument, ADtdAfterASwitchOfByteOrderIsRefused) {
-  // A UTF-16LE file whose declaration names UTF-16BE, so long that its first 45 characters end
-  // right after the root's '<': Wine's MSXML reads those in the order of the mark and the rest
-  // in the declared one, where the bytes that follow in little-endian order as one character
-  // of a name say "!DOCTYPE" in big-endian order.
-  const std::string folder = scratch_folder();
-  const std::string decl = "<?xml version=\"1.0\"    encoding=\"UTF-16BE\"?>";
-  ASSERT_EQ(decl.size() + 1, 45u);
-  write_bytes(folder + "switch.xml",
-              "\xFF\xFE" + utf16(decl + "<", false) +
-                  utf16("!DOCTYPE r [<!ENTITY e \"x\">]><r><v>&e;</v></r>", true));
-  BXML xml;
-  ASSERT_EQ(xml.Initialize(), 1);
-  EXPECT_EQ(xml.Open((folder + "switch.xml").c_str(), BXML::kOpenRefuseDtd), 0);
-  BXMLNode v;
-  EXPECT_EQ(xml.SelectSingleNode("//v", &v), 0);
-}
-
-TEST(XmlDocument, ARefusedFileOfAnotherEncodingIsRefusedAsWell) {
-  // UTF-16 with its mark: the look reads it in 16-bit units.
-  const std::string folder = scratch_folder();
-  write_bytes(folder + "wide.xml",
-              "\xFF\xFE" + utf16("<!DOCTYPE r [<!ENTITY e \"x\">]><r><v>&e;</v></r>", false));
-  write_bytes(folder + "wide_plain.xml", "\xFF\xFE" + utf16("<r><v>x</v></r>", false));
-  BXML xml;
-  ASSERT_EQ(xml.Initialize(), 1);
-  EXPECT_EQ(xml.Open((folder + "wide.xml").c_str(), BXML::kOpenRefuseDtd), 0);
-  ASSERT_EQ(xml.Open((folder + "wide_plain.xml").c_str(), BXML::kOpenRefuseDtd), 1);
-  BXMLNode v;
-  ASSERT_EQ(xml.SelectSingleNode("r/v", &v), 1);
-  EXPECT_EQ(text_of(v), "x");
 }
 
 TEST(XmlDocument, AFileTheLibraryCannotReadIsRefusedNotHandedToTheDom) {

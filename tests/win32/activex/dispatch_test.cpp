@@ -1,6 +1,8 @@
 // Script calls through the control's IDispatch, as a page's script engine makes them.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <cwctype>
 #include <string>
 
 #include "control/method_table.h"
@@ -23,32 +25,30 @@ std::wstring text_of(const CallResult& r) {
   return std::wstring(r.value->bstrVal, SysStringLen(r.value->bstrVal));
 }
 
+std::wstring wide(const char* ascii) { return std::wstring(ascii, ascii + std::strlen(ascii)); }
+
 TEST_F(DispatchTest, NamesAreFoundWithoutRegardToCase) {
-  struct Case {
-    const wchar_t* name;
-    DISPID id;
-  } cases[] = {
-      {L"AboutBox", -552},
-      {L"KVCIO_LeftViewClick", 1},
-      {L"kvcio_toppaneclick", 2},
-      {L"KVCIO_LISTITEMCLICK", 3},
-      {L"TestFunc", 4},
-      {L"KVSIO_LeftViewClick", 5},
-      {L"KVSIO_TopPaneClick", 6},
-      {L"KVSIO_ListItemClick", 7},
-      {L"kvio_isserverorclient", 8},
-      {L"KVIO_GetHttpString", 9},
-      {L"KVCIO_EscF11KeyDown", 10},
-      {L"KVSIO_PopupWarning", 11},
-      {L"KVCIO_GameSortClick", 12},
-      {L"KVSIO_MakeXMLPak", 13},
-      {L"KVCIO_ChangeIEName", 14},
-  };
-  for (const Case& c : cases) {
-    DISPID id = 0;
-    LPOLESTR name = const_cast<LPOLESTR>(c.name);
-    EXPECT_EQ(control_->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
-    EXPECT_EQ(id, c.id);
+  // Every method of the table by its name as written, in lower and in upper case, with each of
+  // its parameters by name.
+  for (const MethodEntry& m : MethodTable()) {
+    std::wstring written = wide(m.name), lower = written, upper = written;
+    for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(c));
+    for (wchar_t& c : upper) c = static_cast<wchar_t>(std::towupper(c));
+    for (const std::wstring& n : {written, lower, upper}) {
+      DISPID id = 0;
+      LPOLESTR name = const_cast<LPOLESTR>(n.c_str());
+      EXPECT_EQ(control_->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK)
+          << m.name;
+      EXPECT_EQ(id, m.id) << m.name;
+    }
+    for (int p = 0; p < m.arg_count; ++p) {
+      std::wstring arg = wide(m.arg_names[p]);
+      LPOLESTR names[] = {const_cast<LPOLESTR>(written.c_str()), const_cast<LPOLESTR>(arg.c_str())};
+      DISPID ids[2] = {};
+      EXPECT_EQ(control_->GetIDsOfNames(IID_NULL, names, 2, LOCALE_USER_DEFAULT, ids), S_OK)
+          << m.name << " " << m.arg_names[p];
+      EXPECT_EQ(ids[1], p) << m.name << " " << m.arg_names[p];
+    }
   }
   LPOLESTR unknown[] = {const_cast<LPOLESTR>(L"KVIO_GetHttpStrings"),
                         const_cast<LPOLESTR>(L"游戏")};
@@ -58,7 +58,7 @@ TEST_F(DispatchTest, NamesAreFoundWithoutRegardToCase) {
               DISP_E_UNKNOWNNAME);
     EXPECT_EQ(id, DISPID_UNKNOWN);
   }
-  // Parameter names map to their positions.
+  // Parameter names map to their positions; one the method does not have is unknown.
   LPOLESTR names[] = {const_cast<LPOLESTR>(L"KVSIO_PopupWarning"), const_cast<LPOLESTR>(L"lptext"),
                       const_cast<LPOLESTR>(L"lpCaption"), const_cast<LPOLESTR>(L"lpName")};
   DISPID ids[4] = {};

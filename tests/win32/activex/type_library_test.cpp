@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 #include <ocidl.h>
 
-#include <map>
+#include <cstring>
+#include <set>
 #include <string>
 #include <string_view>
 
+#include "control/control_identity.h"
+#include "control/method_table.h"
 #include "win32/activex/ocx_support.h"
 
 namespace vx::test {
 namespace {
+
+std::wstring wide(const char* ascii) { return std::wstring(ascii, ascii + std::strlen(ascii)); }
 
 struct Documentation {
   std::wstring name, help;
@@ -60,6 +65,10 @@ TEST_F(TypeLibraryTest, TheLibraryAndTheClassAreDescribed) {
   TYPEATTR* attr = nullptr;
   ASSERT_EQ(coclass_->GetTypeAttr(&attr), S_OK);
   EXPECT_TRUE(IsEqualCLSID(attr->guid, kControlClsid));
+  // The class the registration writes and VantoraAdmin's check looks for.
+  wchar_t clsid[40] = {};
+  ASSERT_GT(StringFromGUID2(attr->guid, clsid, 40), 0);
+  EXPECT_EQ(std::wstring(clsid), wide(identity::kControlClsid));
   EXPECT_EQ(attr->typekind, TKIND_COCLASS);
   EXPECT_TRUE(attr->wTypeFlags & TYPEFLAG_FCONTROL);
   coclass_->ReleaseTypeAttr(attr);
@@ -83,43 +92,78 @@ TEST_F(TypeLibraryTest, TheLibraryAndTheClassAreDescribed) {
   EXPECT_NE(file.view().find(L"VantoraOcx.hlp"), std::wstring_view::npos) << file.get();
 }
 
-TEST_F(TypeLibraryTest, TheDefaultInterfaceNamesTheFifteenMethods) {
+VARTYPE type_of(ArgType t) {
+  switch (t) {
+    case ArgType::kString:
+      return VT_BSTR;
+    case ArgType::kLong:
+      return VT_I4;
+    case ArgType::kBool:
+      return VT_BOOL;
+  }
+  return VT_EMPTY;
+}
+
+VARTYPE type_of(ResultType t) {
+  switch (t) {
+    case ResultType::kNone:
+      return VT_VOID;
+    case ResultType::kString:
+      return VT_BSTR;
+    case ResultType::kLong:
+      return VT_I4;
+    case ResultType::kBool:
+      return VT_BOOL;
+  }
+  return VT_EMPTY;
+}
+
+// What a script sees of each method (identifier, name, parameter names and types, result,
+// help string) is what the method table answers to; no method is in one and not the other.
+TEST_F(TypeLibraryTest, TheDefaultInterfaceIsTheMethodTable) {
   auto dispatch = implemented(IMPLTYPEFLAG_FDEFAULT);
   ASSERT_TRUE(dispatch);
   EXPECT_EQ(document(dispatch.get(), MEMBERID_NIL).help, L"VantoraOcx Control 的调度接口");
   TYPEATTR* attr = nullptr;
   ASSERT_EQ(dispatch->GetTypeAttr(&attr), S_OK);
   EXPECT_TRUE(IsEqualIID(attr->guid, kDispatchIid));
-  std::map<std::wstring, MEMBERID> methods;
+  EXPECT_EQ(attr->typekind, TKIND_DISPATCH);
+  std::set<long> described;
   for (UINT i = 0; i < attr->cFuncs; ++i) {
     FUNCDESC* f = nullptr;
-    if (FAILED(dispatch->GetFuncDesc(i, &f))) continue;
+    ASSERT_EQ(dispatch->GetFuncDesc(i, &f), S_OK) << i;
+    const MethodEntry* m = FindMethodById(f->memid);
+    if (!m) {
+      ADD_FAILURE() << "the type library's method " << f->memid << " is not in the method table";
+      dispatch->ReleaseFuncDesc(f);
+      continue;
+    }
+    SCOPED_TRACE(m->name);
+    described.insert(m->id);
     Documentation d = document(dispatch.get(), f->memid);
-    methods[d.name] = f->memid;
-    if (d.name != L"AboutBox") {
+    EXPECT_EQ(d.name, wide(m->name));
+    if (m->id != kDispidAboutBox) {
       EXPECT_EQ(d.help, L"方法" + d.name);
     }
+    EXPECT_EQ(f->invkind, INVOKE_FUNC);
+    EXPECT_EQ(f->elemdescFunc.tdesc.vt, type_of(m->result));
+    EXPECT_EQ(f->cParams, m->arg_count);
+    BSTR names[1 + kMaxMethodArgs] = {};
+    UINT count = 0;
+    EXPECT_EQ(dispatch->GetNames(f->memid, names, 1 + kMaxMethodArgs, &count), S_OK);
+    for (int p = 0; p < m->arg_count && p < f->cParams; ++p) {
+      EXPECT_EQ(f->lprgelemdescParam[p].tdesc.vt, type_of(m->args[p])) << "parameter " << p;
+      EXPECT_EQ(static_cast<UINT>(p) + 1 < count ? std::wstring(names[p + 1]) : L"",
+                wide(m->arg_names[p]))
+          << "parameter " << p;
+    }
+    for (UINT n = 0; n < count; ++n) SysFreeString(names[n]);
     dispatch->ReleaseFuncDesc(f);
   }
   dispatch->ReleaseTypeAttr(attr);
-  std::map<std::wstring, MEMBERID> expected = {
-      {L"AboutBox", -552},
-      {L"KVCIO_LeftViewClick", 1},
-      {L"KVCIO_TopPaneClick", 2},
-      {L"KVCIO_ListItemClick", 3},
-      {L"TestFunc", 4},
-      {L"KVSIO_LeftViewClick", 5},
-      {L"KVSIO_TopPaneClick", 6},
-      {L"KVSIO_ListItemClick", 7},
-      {L"KVIO_ISServerOrClient", 8},
-      {L"KVIO_GetHttpString", 9},
-      {L"KVCIO_EscF11KeyDown", 10},
-      {L"KVSIO_PopupWarning", 11},
-      {L"KVCIO_GameSortClick", 12},
-      {L"KVSIO_MakeXMLPak", 13},
-      {L"KVCIO_ChangeIEName", 14},
-  };
-  EXPECT_EQ(methods, expected);
+  for (const MethodEntry& m : MethodTable()) {
+    EXPECT_EQ(described.count(m.id), 1u) << m.name << " is not in the type library";
+  }
 }
 
 TEST_F(TypeLibraryTest, TheEventInterfaceIsTheDefaultSourceAndEmpty) {

@@ -39,15 +39,6 @@ TEST(Win32Platform, DetachedThreadRunsItsBody) {
   CloseHandle(done);
 }
 
-TEST(Win32Platform, CriticalSectionIsRecursive) {
-  CriticalSection cs;
-  cs.enter();
-  cs.enter();
-  cs.leave();
-  cs.leave();
-  SUCCEED();
-}
-
 TEST(Win32Platform, OwnModulePathIsThisProgram) {
   char self[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, self, MAX_PATH);

@@ -1,26 +1,18 @@
-// The Win32 implementations of the program-resources, shell and output-file ports.
+// The Win32 implementation of the program-resources port: program files loaded as data files,
+// their resources enumerated and found by the system, and handed out only inside the module.
+#include "platform/resources.h"
+
 #include <windows.h>
-// windows.h first: the shell headers build on it.
-#include <objbase.h>
-#include <shellapi.h>
-#include <shlobj.h>
-#include <shobjidl.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <map>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "platform/files.h"
-#include "platform/output_files.h"
 #include "platform/platform.h"
-#include "platform/resources.h"
-#include "platform/shell.h"
-#include "platform/win32/com/com_owners.h"
-#include "platform/win32/handles.h"
-#include "platform/win32/late_bound.h"
 
 namespace vx::win32 {
 
@@ -49,25 +41,9 @@ class Resources final : public ResourcePort {
   std::map<ResourceModule, Extent> extents_;
 };
 
-class Shell final : public ShellPort {
- public:
-  IconHandle file_type_icon(const char* path) override;
-  IconHandle extract_icon(const char* module_file, unsigned index) override;
-  bool icon_pixels(IconHandle icon, IconPixels* pixels) override;
-  void destroy_icon(IconHandle icon) override;
-  std::string link_target(const char* link_path) override;
-};
-
-class OutputFiles final : public OutputFilePort {
- public:
-  OutputFileHandle create(const char* path) override;
-  long write(OutputFileHandle file, const void* data, std::size_t size) override;
-  void close(OutputFileHandle file) override;
-};
 namespace {
 
 HMODULE as_module(ResourceModule module) { return reinterpret_cast<HMODULE>(module); }
-HICON as_icon(IconHandle icon) { return reinterpret_cast<HICON>(icon); }
 
 struct Enumeration {
   const std::function<bool(const ResourceName&)>* visit;
@@ -119,53 +95,6 @@ std::size_t module_extent(HMODULE module, const std::string& file, std::uintptr_
       size = data.nFileSizeLow;
   }
   return size;
-}
-
-class Bitmap {
- public:
-  explicit Bitmap(HBITMAP b) : b_(b) {}
-  ~Bitmap() {
-    if (b_) DeleteObject(b_);
-  }
-  Bitmap(const Bitmap&) = delete;
-  Bitmap& operator=(const Bitmap&) = delete;
-  HBITMAP get() const { return b_; }
-
- private:
-  HBITMAP b_;
-};
-
-class ScreenDc {
- public:
-  ScreenDc() : dc_(GetDC(nullptr)) {}
-  ~ScreenDc() {
-    if (dc_) ReleaseDC(nullptr, dc_);
-  }
-  ScreenDc(const ScreenDc&) = delete;
-  ScreenDc& operator=(const ScreenDc&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
-
-// The bits of a bitmap as a bottom-up DIB of `bits` per pixel; false when they cannot be read.
-bool dib_bits(HDC dc, HBITMAP bitmap, LONG width, LONG height, WORD bits,
-              std::vector<unsigned char>* out) {
-  struct {
-    BITMAPINFOHEADER header;
-    RGBQUAD colours[2];
-  } info = {};
-  info.header.biSize = sizeof(BITMAPINFOHEADER);
-  info.header.biWidth = width;
-  info.header.biHeight = height;
-  info.header.biPlanes = 1;
-  info.header.biBitCount = bits;
-  info.header.biCompression = BI_RGB;
-  const std::size_t stride = (static_cast<std::size_t>(width) * bits + 31) / 32 * 4;
-  out->assign(stride * static_cast<std::size_t>(height), 0);
-  return GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), out->data(),
-                   reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS) == height;
 }
 
 }  // namespace
@@ -242,115 +171,12 @@ bool Resources::find(ResourceModule module, ResourceType type, const ResourceNam
   return true;
 }
 
-// The two shell32 functions the extraction calls for a program without an icon of its own.
-const LateBound<decltype(&SHGetFileInfoA)> kFileInfo(L"shell32.dll", "SHGetFileInfoA");
-const LateBound<decltype(&ExtractIconA)> kExtractIcon(L"shell32.dll", "ExtractIconA");
-
-IconHandle Shell::file_type_icon(const char* path) {
-  if (!path || !*path) return 0;
-  const auto file_info = kFileInfo.get();
-  if (!file_info) return 0;
-  SHFILEINFOA info = {};
-  if (!file_info(path, FILE_ATTRIBUTE_NORMAL, &info, sizeof(info),
-                 SHGFI_ICON | SHGFI_USEFILEATTRIBUTES))
-    return 0;
-  return reinterpret_cast<IconHandle>(info.hIcon);
-}
-
-IconHandle Shell::extract_icon(const char* module_file, unsigned index) {
-  const auto extract = kExtractIcon.get();
-  if (!extract) return 0;
-  HICON icon = extract(own_module(), module_file, index);
-  // 1 says the file is no module or icon file: no icon either.
-  return reinterpret_cast<ULONG_PTR>(icon) <= 1 ? 0 : reinterpret_cast<IconHandle>(icon);
-}
-
-bool Shell::icon_pixels(IconHandle icon, IconPixels* pixels) {
-  ICONINFO info = {};
-  if (!icon || !GetIconInfo(as_icon(icon), &info)) return false;
-  Bitmap colour(info.hbmColor), mask(info.hbmMask);
-  BITMAP shape = {};
-  if (!mask.get() || !GetObjectA(mask.get(), sizeof(shape), &shape)) return false;
-  ScreenDc dc;
-  const LONG width = shape.bmWidth;
-  if (colour.get()) {
-    BITMAP c = {};
-    if (!GetObjectA(colour.get(), sizeof(c), &c) || c.bmWidth != width) return false;
-    const LONG height = c.bmHeight;
-    if (!dib_bits(dc.get(), colour.get(), width, height, 32, &pixels->colour) ||
-        !dib_bits(dc.get(), mask.get(), width, height, 1, &pixels->mask))
-      return false;
-    pixels->width = static_cast<std::uint32_t>(width);
-    pixels->height = static_cast<std::uint32_t>(height);
-    return true;
-  }
-  // A monochrome icon: one mask bitmap of twice the height, the AND mask above the XOR image.
-  const LONG height = shape.bmHeight / 2;
-  std::vector<unsigned char> both;
-  if (height <= 0 || !dib_bits(dc.get(), mask.get(), width, height * 2, 1, &both)) return false;
-  const std::size_t stride = (static_cast<std::size_t>(width) + 31) / 32 * 4;
-  const std::size_t half = stride * static_cast<std::size_t>(height);
-  // Bottom-up rows: the XOR image comes first.
-  pixels->mask.assign(both.begin() + half, both.end());
-  pixels->colour.assign(static_cast<std::size_t>(width) * height * 4, 0);
-  for (LONG y = 0; y < height; ++y)
-    for (LONG x = 0; x < width; ++x)
-      if (both[y * stride + x / 8] & (0x80 >> (x % 8)))
-        for (int k = 0; k < 3; ++k) pixels->colour[(y * width + x) * 4 + k] = 0xFF;
-  pixels->width = static_cast<std::uint32_t>(width);
-  pixels->height = static_cast<std::uint32_t>(height);
-  return true;
-}
-
-void Shell::destroy_icon(IconHandle icon) { DestroyIcon(as_icon(icon)); }
-
-std::string Shell::link_target(const char* link_path) {
-  ComPtr<IShellLinkA> link;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                              link.put_void())))
-    return {};
-  ComPtr<IPersistFile> file = link.query<IPersistFile>(IID_IPersistFile);
-  if (!file) return {};
-  const int length = MultiByteToWideChar(CP_ACP, 0, link_path, -1, nullptr, 0);
-  if (length <= 0) return {};
-  std::vector<wchar_t> wide(static_cast<std::size_t>(length));
-  MultiByteToWideChar(CP_ACP, 0, link_path, -1, wide.data(), length);
-  if (FAILED(file->Load(wide.data(), STGM_READ))) return {};
-  char target[MAX_PATH] = {};
-  if (FAILED(link->GetPath(target, MAX_PATH, nullptr, SLGP_UNCPRIORITY))) return {};
-  target[MAX_PATH - 1] = 0;
-  return target;
-}
-
-OutputFileHandle OutputFiles::create(const char* path) {
-  HANDLE h =
-      CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  return h == INVALID_HANDLE_VALUE ? 0 : reinterpret_cast<OutputFileHandle>(h);
-}
-
-long OutputFiles::write(OutputFileHandle file, const void* data, std::size_t size) {
-  DWORD written = 0;
-  if (!WriteFile(reinterpret_cast<HANDLE>(file), data, static_cast<DWORD>(size), &written, nullptr))
-    return -1;
-  return static_cast<long>(written);
-}
-
-void OutputFiles::close(OutputFileHandle file) { CloseHandle(reinterpret_cast<HANDLE>(file)); }
-
 }  // namespace vx::win32
 
 namespace vx::native {
 
 ResourcePort& resources() {
   static win32::Resources port;
-  return port;
-}
-ShellPort& shell() {
-  static win32::Shell port;
-  return port;
-}
-OutputFilePort& output_files() {
-  static win32::OutputFiles port;
   return port;
 }
 

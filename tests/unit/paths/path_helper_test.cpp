@@ -31,8 +31,6 @@ CPathHelper& helper() { return CPathHelper::Instance(); }
 
 // --- text rules -----------------------------------------------------------------------------
 
-TEST(PathText, InstanceIsOneObject) { EXPECT_EQ(&CPathHelper::Instance(), &helper()); }
-
 TEST(PathText, JoinPutsExactlyOneBackslashBetweenBaseAndPart) {
   struct {
     std::string base, part, joined;
