@@ -10,6 +10,7 @@
 #include "config/shortcut.h"
 #include "config/view_info.h"
 #include "paths/path_helper.h"
+#include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/path_buffer.h"
@@ -76,8 +77,10 @@ void list_programs(Listing& l, const std::string& folder) {
 void list_icons(Listing& l, const std::string& folder, FolderEntries* keep = nullptr) {
   std::vector<DirEntry>* entries = nullptr;
   if (keep) {
-    // The stamp first: a change after it shows in the listing or in a later stamp.
+    // The time, then the stamp, then the entries: a change after the stamp shows in the
+    // listing or in a later stamp, and the time tells whether the stamp's clock step had ended.
     keep->folder.clear();
+    keep->listed_at = platform().clock->system_file_time();
     if (platform().files->stamp(folder.c_str(), &keep->stamp) == 0) entries = &keep->entries;
   }
   CPathHelper::Instance().ListIconFiles(l.paths, folder, &l.empty, &l.error, entries);

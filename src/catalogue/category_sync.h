@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -81,12 +82,13 @@ struct SyncProgress {
 enum class KeptListing { kNone, kShared, kLocal };
 
 // One icon folder as the synchronisation's first listing of "<folder>\*.*" found it: every entry
-// in the enumeration's order ("." and "..", folders and other files included), and the folder's
-// stamp read just before that listing.
+// in the enumeration's order ("." and "..", folders and other files included), the folder's
+// stamp read just before that listing, and the system time read just before that stamp.
 struct FolderEntries {
   std::string folder;  // empty: nothing kept
   std::vector<DirEntry> entries;
   FileStamp stamp;
+  std::uint64_t listed_at = 0;  // a file time
 };
 
 // Hooks of one synchronisation, for a caller that watches and may stop it. The control's click

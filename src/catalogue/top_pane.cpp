@@ -9,7 +9,6 @@
 #include "module_state/module_state.h"
 #include "paths/path_helper.h"
 #include "platform/ascii.h"
-#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/path_buffer.h"
 #include "platform/platform.h"
@@ -30,19 +29,22 @@ struct Side {
   long (*root)(PathBuffer&);
   const char* folder;
   const char* nothing_found;
-  KeptListing listed;  // the synchronisation's icon folder that is the listed one, normally
+  // The synchronisation's icon folder that is the listed one and may be answered from. Never
+  // the shared folder: other machines write it, and its write times come from another clock.
+  KeptListing listed;
 };
 
 const Side kClient = {&LockedClientRequest, kClientTopPaneCommand, &GetInstallRoot,
                       "gamemenu\\Icon\\",   kClientNothingFound,   KeptListing::kLocal};
 const Side kServer = {&LockedServerRequest, kServerTopPaneCommand, &GetNetDriveRoot,
-                      "HalvMenu\\Icon\\",   kServerNothingFound,   KeptListing::kShared};
+                      "HalvMenu\\Icon\\",   kServerNothingFound,   KeptListing::kNone};
 
 // How the enumeration of "<folder>\*.ico" treats an entry. The system compares the pattern
 // without regard to case, and also with the entry's short (8.3) name where the file system
 // gives it one: "Game.icon" has a short name ending in ".ICO". Whether a name has a short name
 // is the file system's to say, so an entry whose extension could give one ending in ".ICO",
-// or holds a byte outside ASCII, or a name ending in a dot or a blank, is left undecided.
+// or holds a byte outside ASCII or a blank (a short name leaves blanks out: "x.i co" may give
+// "X~1.ICO"), or a name ending in a dot or a blank, is left undecided.
 enum class IcoMatch { kYes, kNo, kUndecided };
 
 IcoMatch match_ico(std::string_view name) {
@@ -52,14 +54,15 @@ IcoMatch match_ico(std::string_view name) {
   if (dot == std::string_view::npos) return IcoMatch::kNo;
   const std::string_view extension = name.substr(dot + 1);
   for (char c : extension)
-    if (static_cast<unsigned char>(c) >= 0x80) return IcoMatch::kUndecided;
+    if (static_cast<unsigned char>(c) >= 0x80 || c == ' ') return IcoMatch::kUndecided;
   if (extension.size() < 3 || !ascii_iequal(extension.substr(0, 3), "ico")) return IcoMatch::kNo;
   return extension.size() == 3 ? IcoMatch::kYes : IcoMatch::kUndecided;
 }
 
-// A folder's write time is kept at the step of its file system's clock (a tick of 1 to 16 ms),
-// so two changes within one step may leave the same time: a folder changed in the last two
-// seconds is listed again.
+// A folder's write time is kept at the step of its file system's clock (1 to 16 ms, 2 s on
+// FAT), so a change within the step of the last one leaves the same time. The listing is used
+// only when its stamp was settled at the time the listing was made: any later change then
+// falls in a later step and gives another stamp. A write time of 0 tells nothing.
 constexpr std::uint64_t kSettled = 2 * 10000000ull;
 
 // The star list of the entries `matched` gives, names beginning with '.' left out.
@@ -85,7 +88,7 @@ bool names_from_listing(const FolderEntries& kept, const std::string& folder,
   if (folder.size() + 6 >= kPathBufferSize) return false;  // the pattern would not fit
   FileStamp now;
   if (platform().files->stamp(folder.c_str(), &now) != 0 || now != kept.stamp) return false;
-  if (kept.stamp.write_time + kSettled > platform().clock->system_file_time()) return false;
+  if (kept.stamp.write_time == 0 || kept.stamp.write_time + kSettled > kept.listed_at) return false;
   std::size_t matched = 0;
   for (const DirEntry& e : kept.entries) {
     const IcoMatch m = match_ico(e.name);

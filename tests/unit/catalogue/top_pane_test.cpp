@@ -264,6 +264,7 @@ TEST_F(TopPaneListingTest, TheAnswerIsAFreshListingsWhetherOrNotTheFolderIsListe
          settled("Kinds");
        },
        false},
+      // The shared folder is written by other machines, at times of their own clocks.
       {"Shared", 6,
        [this] {
          in_step("Shared", {"Chess", "My.Game"});
@@ -271,7 +272,7 @@ TEST_F(TopPaneListingTest, TheAnswerIsAFreshListingsWhetherOrNotTheFolderIsListe
          write(in(shared("Shared"), ".ico.txt"), "text");
          settled("Shared");
        },
-       false},
+       true},
       {"Empty", 2,
        [this] {
          in_step("Empty", {});
@@ -286,6 +287,14 @@ TEST_F(TopPaneListingTest, TheAnswerIsAFreshListingsWhetherOrNotTheFolderIsListe
          settled("Short");
        },
        true},
+      // A short name leaves the blank out: x.i co may be X~1.ICO.
+      {"Blank", 2,
+       [this] {
+         in_step("Blank", {"Chess"});
+         write(in(local("Blank"), "x.i co"), "icon");
+         settled("Blank");
+       },
+       true},
       {"Wide", 2,
        [this] {
          in_step("Wide", {"Chess"});
@@ -293,7 +302,7 @@ TEST_F(TopPaneListingTest, TheAnswerIsAFreshListingsWhetherOrNotTheFolderIsListe
          settled("Wide");
        },
        true},
-      // Pass 3 copies Quesico: the folder the synchronisation listed is no longer the same.
+      // Pass 3 copies Quest.ico: the folder the synchronisation listed is no longer the same.
       {"Copied", 2,
        [this] {
          in_step("Copied", {"Chess"});
@@ -310,7 +319,7 @@ TEST_F(TopPaneListingTest, TheAnswerIsAFreshListingsWhetherOrNotTheFolderIsListe
          settled("Orphan");
        },
        true},
-      // The local folder is made by the synchronisation, and the icons copied into i
+      // The local folder is made by the synchronisation, and the icons copied into it.
       {"Missing", 2,
        [this] {
          in_step("Missing", {"Chess"}, false);
@@ -321,6 +330,15 @@ TEST_F(TopPaneListingTest, TheAnswerIsAFreshListingsWhetherOrNotTheFolderIsListe
        [this] {
          in_step("Recent", {"Chess"});
          settled("Recent", kSecond);
+       },
+       true},
+      // A file system that keeps no folder write time.
+      {"Timeless", 2,
+       [this] {
+         in_step("Timeless", {"Chess"});
+         files_.set_stamp(shared("Timeless"), {});
+         files_.set_stamp(local("Timeless"), {});
+         clock_.set_file_time(kChanged);
        },
        true},
       {"Unstamped", 2,
@@ -361,6 +379,26 @@ TEST_F(TopPaneListingTest, AnIconTheManagerAddsDuringTheRequestIsInTheAnswer) {
                         kClientChannel.answer_event, [&](const test::SeenRequest&) {
                           write(in(local(), "Race.ico"), "icon");
                           files_.set_stamp(local(), {0, kChanged + 1});
+                          return test::FakeKernel::Answer{0, true};
+                        });
+  const std::string answer = client("RPG");
+  EXPECT_EQ(listings_of(local()), 1u);
+  EXPECT_EQ(answer, catalogue::ListIconNames(local() + "\\*.ico", ""));
+  EXPECT_NE(answer.find("Race*"), std::string::npos);
+}
+
+// A folder whose write time moves in 2-second steps: a change after the listing, within the
+// step of the stamp it kept, leaves that stamp. The listing's stamp was not settled when the
+// listing was made, so the click lists again, even when the request ends after the step.
+TEST_F(TopPaneListingTest, AChangeInTheStampsStepAfterTheListingIsInTheAnswer) {
+  views({{"RPG", "1", programs()}});
+  in_step("RPG", {"Chess"});
+  settled("RPG", kSecond);
+  kernel_.stop_manager(kClientChannel.mapping);
+  kernel_.start_manager(kClientChannel.mapping, kClientChannel.request_event,
+                        kClientChannel.answer_event, [&](const test::SeenRequest&) {
+                          write(in(local(), "Race.ico"), "icon");
+                          clock_.set_file_time(kChanged + 3 * kSecond);
                           return test::FakeKernel::Answer{0, true};
                         });
   const std::string answer = client("RPG");
