@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Windows Installer package of the control and the administrator's program from
 # packaging/VantoraOcx.wxs with wixl, then adds with msibuild what wixl cannot express:
-#   - the control's self-registration (the SelfReg table and the SelfUnregModules and
-#     SelfRegModules actions), so that the installer registers and unregisters it through its
-#     own DllRegisterServer and DllUnregisterServer;
+#   - the control's registration through its own DllRegisterServer and DllUnregisterServer,
+#     by the 32-bit regsvr32 of [SystemFolder] in deferred actions of the installer's
+#     transaction: a registration that fails fails the install, which is rolled back (the
+#     installer's self-registration table would ignore the failure and leave the files in
+#     place, unregistered); a removal unregisters it before its files go;
 #   - the searches of the boot products' AppPath in the 64-bit registry view;
 #   - the files' versions (the installer compares them with a file already there), and the
 #     places in the execution sequence that wixl gets wrong for actions after AppSearch.
@@ -22,10 +24,29 @@ sql() { msibuild "$work/package.msi" -q "$1"; }
 for f in VantoraOcx.ocx VantoraAdmin.exe; do
   sql "UPDATE \`File\` SET \`Version\` = '$version.0', \`Language\` = '2052' WHERE \`File\` = '$f'"
 done
-sql "CREATE TABLE \`SelfReg\` (\`File_\` CHAR(72) NOT NULL, \`Cost\` INT PRIMARY KEY \`File_\`)"
-sql "INSERT INTO \`SelfReg\` (\`File_\`, \`Cost\`) VALUES ('VantoraOcx.ocx', 0)"
-sql "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('SelfUnregModules', 2200)"
-sql "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('SelfRegModules', 6500)"
+# ca <action> <type> <command line>: a custom action that runs a program in GAMEMENU.
+# Types: 34 a program with its working folder, + 1024 deferred (in the transaction), + 2048 with
+# the installer's rights, + 256 run only on rollback, + 64 its exit status ignored.
+ca() {
+  sql "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('$1', $2, 'GAMEMENU', '$3')"
+}
+step() {  # <action> <condition> <sequence>
+  sql "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('$1', '$2', $3)"
+}
+regsvr32='"[SystemFolder]regsvr32.exe" /s'
+ocx='"[#VantoraOcx.ocx]"'
+# Removal (the control's component goes: $Control=2), before RemoveFiles (3500): unregister;
+# a failure does not keep the product (the files go all the same). Its rollback registers again.
+ca VxUnregisterRollback $((34 + 1024 + 2048 + 256 + 64)) "$regsvr32 $ocx"
+ca VxUnregister $((34 + 1024 + 2048 + 64)) "$regsvr32 /u $ocx"
+step VxUnregisterRollback '$Control=2' 2199
+step VxUnregister '$Control=2' 2200
+# Install ($Control=3), after InstallFiles (4000): register, or fail the install; what rolls the
+# install back (this failure or a later one) unregisters first.
+ca VxRegisterRollback $((34 + 1024 + 2048 + 256 + 64)) "$regsvr32 /u $ocx"
+ca VxRegister $((34 + 1024 + 2048)) "$regsvr32 $ocx"
+step VxRegisterRollback '$Control=3' 6499
+step VxRegister '$Control=3' 6500
 # Type 2: the raw value; 18: the same from the 64-bit view (msidbLocatorType64bit).
 for product in Qel:SOFTWARE\\Halvik\\Qel Tamr:Software\\Halvik\\Tamr; do
   name=${product%%:*} key=${product#*:}

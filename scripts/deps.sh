@@ -39,15 +39,20 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386
 fi
 # Another apt or dpkg (an unattended upgrade, a second installer) may hold the locks: wait for
-# them, up to VX_APT_LOCK_WAIT seconds (10 minutes), instead of failing at once.
+# them, up to VX_APT_LOCK_WAIT seconds (10 minutes) in all, instead of failing at once.
 lock_wait=${VX_APT_LOCK_WAIT:-600}
+lock_deadline=$((SECONDS + lock_wait))
 # apt_get <arguments...>: apt-get, quiet unless it fails. apt-get waits for dpkg's locks itself
-# (DPkg::Lock::Timeout) but not for the package lists' lock of "update": that is tried again
-# every 5 s until the same bound.
+# (DPkg::Lock::Timeout, the time left) but not for the package lists' lock of "update": that is
+# tried again every 5 s until the same deadline. Its messages in English (LC_ALL=C), whatever
+# the machine's language, so that a held lock is recognised.
 apt_get() {
-  local deadline=$((SECONDS + lock_wait)) out said=
-  while ! out=$(apt-get -o DPkg::Lock::Timeout="$lock_wait" "$@" 2>&1); do
-    if ! grep -q 'Could not get lock' <<<"$out" || [ "$SECONDS" -ge "$deadline" ]; then
+  local out said= left
+  while :; do
+    left=$((lock_deadline - SECONDS))
+    [ "$left" -gt 0 ] || left=0
+    out=$(LC_ALL=C apt-get -o DPkg::Lock::Timeout="$left" "$@" 2>&1) && return 0
+    if ! grep -q 'Could not get lock' <<<"$out" || [ "$SECONDS" -ge "$lock_deadline" ]; then
       printf '%s\n' "$out" >&2
       return 1
     fi

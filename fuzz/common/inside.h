@@ -64,4 +64,73 @@ inline const char* outside_reason(std::string_view path) {
   return nullptr;
 }
 
+// What Windows opens for a path relative to a folder once it is appended to the folder, read
+// without the rule under test: '\' and '/' of their own separate; empty and "." levels are
+// passed over; ".." goes one level up, and out of the folder when there is none left; a name
+// is taken without its trailing dots and blanks.
+struct Resolution {
+  enum State { kFile, kOutside, kFolder, kUnclear } state = kUnclear;
+  std::string path;  // for kFile: the levels below the folder, joined with '\'
+};
+
+inline Resolution windows_resolution(std::string_view path) {
+  Resolution r;
+  const std::vector<Pos> pos = positions(path);
+  for (std::size_t i = 0; i < path.size(); ++i)
+    if (pos[i] == Pos::kAmbiguous) return r;  // readers split it differently
+  if (!path.empty() && pos.back() == Pos::kStart &&
+      is_lead(static_cast<unsigned char>(path.back())))
+    return r;
+  std::string slashed(path);
+  for (std::size_t i = 0; i < slashed.size(); ++i)
+    if (slashed[i] == '/') slashed[i] = '\\';  // '/' is never a trail byte
+  std::vector<std::string> kept;
+  std::string last;
+  for (const std::string& level : levels(slashed)) {
+    last = level;
+    if (level.empty() || level == ".") continue;
+    if (level == "..") {
+      if (kept.empty()) {
+        r.state = Resolution::kOutside;
+        return r;
+      }
+      kept.pop_back();
+      continue;
+    }
+    std::string name = level;
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    if (name.empty()) return r;  // "...", ". .": taken otherwise by different layers
+    kept.push_back(name);
+  }
+  if (last.empty() || last == "." || last == "..") {
+    r.state = Resolution::kFolder;
+    return r;
+  }
+  r.state = Resolution::kFile;
+  for (const std::string& name : kept) r.path += (r.path.empty() ? "" : "\\") + name;
+  return r;
+}
+
+// The file a dispatcher name gives inside its folder, empty when it gives none: what Windows
+// opens, unless the name leads out, names a folder, or holds what no file name can (a drive or
+// stream colon, a wildcard, a quote, a redirection, a control character, a device name at any
+// level).
+inline std::string file_inside(std::string_view path) {
+  if (path.find(':') != std::string_view::npos) return {};
+  const std::vector<Pos> pos = positions(path);
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    if (pos[i] == Pos::kStart &&
+        (c < 0x20 || std::string_view("*?<>|\"").find(path[i]) != std::string_view::npos))
+      return {};
+  }
+  std::string slashed(path);
+  for (char& c : slashed)
+    if (c == '/') c = '\\';
+  for (const std::string& level : levels(slashed))
+    if (is_device(level)) return {};
+  const Resolution r = windows_resolution(path);
+  return r.state == Resolution::kFile ? r.path : std::string();
+}
+
 }  // namespace vx::fuzz

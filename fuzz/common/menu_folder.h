@@ -1,8 +1,13 @@
 // Real folders for the readers of menu files: a temporary folder made once per process, with
 // drive letters mapped to folders inside it through the POSIX file port, removed at the end
-// (also when a failed check aborts the run).
+// (also when a failed check aborts the run, and when libFuzzer ends the run itself).
 #pragma once
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -27,10 +32,49 @@ class QuietUi final : public UserInterfacePort {
   long boxes = 0;
 };
 
+// A folder removed by a helper process once this process has ended, however it ends: libFuzzer
+// ends a run on a sanitizer report, a timeout or a memory bound with _Exit, which runs no
+// destructor and raises no signal. The helper waits for the end of a pipe that only this
+// process holds open.
+class RemovedAfterExit {
+ public:
+  bool arm(const std::string& host_folder) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+    const char* const argv[] = {"rm", "-rf", "--", host_folder.c_str(), nullptr};
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+      ::close(ends[0]);
+      ::close(ends[1]);
+      return false;
+    }
+    if (pid == 0) {
+      // Calls safe after a fork of a process with threads only. The helper outlives a stop by
+      // the terminal or the runner, and holds none of the runner's output pipes.
+      struct sigaction ignore = {};
+      ignore.sa_handler = SIG_IGN;
+      for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::sigaction(sig, &ignore, nullptr);
+      ::close(ends[1]);
+      const int null = ::open("/dev/null", O_RDWR);
+      for (int fd = 0; fd <= 2 && null >= 0; ++fd) ::dup2(null, fd);
+      char byte;
+      for (;;) {
+        const ssize_t n = ::read(ends[0], &byte, 1);
+        if (n == 0 || (n < 0 && errno != EINTR)) break;
+      }
+      ::execv("/bin/rm", const_cast<char* const*>(argv));
+      ::_exit(1);
+    }
+    ::close(ends[0]);  // the write end stays open until the process ends
+    return true;
+  }
+};
+
 class MenuFolders {
  public:
   MenuFolders() {
-    if (folder_.path().empty() || !removed_.arm(folder_.host())) fail("no temporary folder");
+    if (folder_.path().empty() || !removed_.arm(folder_.host()) || !after_exit_.arm(folder_.host()))
+      fail("no temporary folder");
   }
   // The Windows path of the temporary folder, ending in a backslash.
   const std::string& path() const { return folder_.path(); }
@@ -49,6 +93,7 @@ class MenuFolders {
  private:
   test::TempFolder folder_;
   test::RemovedOnSignal removed_;
+  RemovedAfterExit after_exit_;
 };
 
 }  // namespace vx::fuzz

@@ -2,8 +2,9 @@
 // inside the menu folder, or there is none. The input is either the file's bytes (when it
 // starts with '<', a blank or a byte-order mark) or a file made of it: IsActiveArea, and Info
 // elements with names of the pieces that matter (names.h). A made file is also checked
-// against its own content: the name is that of the last leaf Info whose IsDefault is 1 and
-// whose name the rule keeps (and fits a path with the folder), as the rule gives it.
+// against its own content: the name is the file that Windows opens for the last leaf Info
+// whose IsDefault is 1 and whose name gives a file inside the folder (and fits a path with
+// the folder), read without the rule under test (inside.h).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -13,7 +14,6 @@
 #include "common/menu_folder.h"
 #include "common/names.h"
 #include "config/dispatcher.h"
-#include "paths/path_helper.h"
 #include "platform/path_buffer.h"
 #include "platform/text.h"
 #include "xml/BXMLFacade.h"
@@ -51,8 +51,9 @@ std::string made_file(FuzzedDataProvider& in, const std::string& folder, std::st
             (is_default ? "1" : "0") + "\"" + (leaf ? "/>" : "><Note/></Info>");
     *known = *known && converts(file);
     if (is_default && leaf) {
-      // A name is taken when the rule keeps it and it fits a path buffer with the folder.
-      const std::string inside = vx::resolved_path_inside(file);
+      // A name is taken when it gives a file inside the folder, read without the rule under
+      // test, and fits a path buffer with the folder.
+      const std::string inside = vx::fuzz::file_inside(file);
       if (!inside.empty() && folder.size() + inside.size() < vx::kPathBufferSize) name = inside;
     }
   }

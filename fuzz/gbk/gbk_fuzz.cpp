@@ -8,6 +8,7 @@
 // split between two texts (a base and a part for the path joins); the rest is the text.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -165,19 +166,30 @@ void check_paths(const std::string& base, const std::string& part) {
     check(joined == expected, "JoinPath took a trail byte for a backslash");
   }
 
-  // base_name: the text after the last separator (or drive colon), up to the last dot.
+  // base_name: the text after the last separator (or a drive colon), up to the last dot; a
+  // byte after a lead byte that is no trail byte may be read either way, for each of the three.
   const std::string path = base + part;
   const std::vector<Pos> pos = vx::fuzz::positions(path);
   const std::string name = vx::base_name(path);
   bool found = false;
-  for (std::size_t o = path.find(name); o != npos && !found; o = path.find(name, o + 1)) {
-    const std::size_t end = o + name.size();
-    if (!may_cut(pos, o) || !may_cut(pos, end)) continue;
-    if (end < path.size() && path[end] != '.') continue;
-    bool separator_after = false;
-    for (std::size_t i = o; i < path.size(); ++i)
-      separator_after |= (path[i] == '\\' || path[i] == '/') && pos[i] == Pos::kStart;
-    found = !separator_after;
+  for (int reading = 0; reading < 8 && !found; ++reading) {
+    auto counts = [&](std::size_t i, bool strict) {
+      return pos[i] == Pos::kStart || (strict && pos[i] == Pos::kAmbiguous);
+    };
+    const bool strict_separators = reading & 1, strict_dots = reading & 2,
+               strict_colon = reading & 4;
+    std::size_t start = path.size() >= 2 && path[1] == ':' && counts(1, strict_colon) ? 2 : 0;
+    for (std::size_t i = 0; i < path.size(); ++i)
+      if ((path[i] == '\\' || path[i] == '/') && counts(i, strict_separators))
+        start = std::max(start, i + 1);
+    std::size_t end = path.size();
+    for (std::size_t i = path.size(); i-- > start;) {
+      if (path[i] == '.' && counts(i, strict_dots)) {
+        end = i;
+        break;
+      }
+    }
+    found = name == path.substr(start, end - start);
   }
   check(found, "base_name is no name of the path");
 

@@ -2,11 +2,11 @@
 // folders), which keeps every level of a name or refuses it, and resolved_path_inside
 // (dispatcher names), which resolves it as Windows does inside the folder. A name either keeps
 // never leads out of its folder, names no device and is read alike by every reader
-// (inside.h); each of its levels is a level of the name as given (a '\' trail byte never
-// separates, no text is made up), in the given order, all of them for the strict rule; no
-// character no file name can hold is left in a resolved name; and each rule keeps its own
-// result as it is. The input is the name's bytes when its first byte is even, or a name made
-// of the pieces of names.h.
+// (inside.h); a resolved name is the file Windows opens for the name given; each of its levels is a
+// level of the name as given (a '\' trail byte never separates, no text is made up), in the given
+// order, all of them for the strict rule; no character no file name can hold is left in a resolved
+// name; and each rule keeps its own result as it is. The input is the name's bytes when its first
+// byte is even, or a name made of the pieces of names.h.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -60,6 +60,12 @@ void check_rule(std::string (*rule)(std::string_view), const std::string& name, 
   }
   if (!resolves && levels != given) fail("a level was dropped", name, kept);
   if (resolves) {
+    // The file Windows opens for the name inside the folder, and no other.
+    const vx::fuzz::Resolution windows = vx::fuzz::windows_resolution(name);
+    if (windows.state == vx::fuzz::Resolution::kOutside)
+      fail("Windows leaves the folder", name, kept);
+    if (windows.state != vx::fuzz::Resolution::kFile) fail("Windows opens no file", name, kept);
+    if (windows.path != kept) fail("Windows opens another file", name, kept);
     const std::vector<vx::fuzz::Pos> pos = vx::fuzz::positions(kept);
     for (std::size_t i = 0; i < kept.size(); ++i) {
       const auto c = static_cast<unsigned char>(kept[i]);

@@ -48,6 +48,12 @@ void on_entity(void* ctx, const xmlChar* name, int type, const xmlChar* public_i
   ++seen(ctx).entities;
   xmlSAX2EntityDecl(ctx, name, type, public_id, system_id, content);
 }
+// An unparsed entity (one with NDATA) comes by its own event, not by entityDecl.
+void on_unparsed_entity(void* ctx, const xmlChar* name, const xmlChar* public_id,
+                        const xmlChar* system_id, const xmlChar* notation) {
+  ++seen(ctx).entities;
+  xmlSAX2UnparsedEntityDecl(ctx, name, public_id, system_id, notation);
+}
 void quiet(void*, const char*, ...) {}
 
 bool has_entities(const xmlDtd* dtd) {
@@ -68,6 +74,7 @@ Seen libxml2_reading(std::string_view bytes) {
   ctxt->sax->internalSubset = on_internal_subset;
   ctxt->sax->externalSubset = on_external_subset;
   ctxt->sax->entityDecl = on_entity;
+  ctxt->sax->unparsedEntityDecl = on_unparsed_entity;
   ctxt->sax->error = quiet;
   ctxt->sax->warning = quiet;
   ctxt->vctxt.error = quiet;

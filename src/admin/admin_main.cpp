@@ -111,12 +111,17 @@ int main(int argc, char** argv) {
     }
     SetActiveRunLog(&log);
   }
-  const int status = command == "check"  ? RunCheck(options)
-                     : command == "sync" ? RunSync(options)
-                                         : RunStats(options);
+  int status = command == "check"  ? RunCheck(options)
+               : command == "sync" ? RunSync(options)
+                                   : RunStats(options);
   if (log.is_open()) {
     SetActiveRunLog(nullptr);
-    log.Close(status);
+    // An incomplete log is no trace of the run: say so, and a run that went well ends with a
+    // problem, so that the scheduled task's result shows it.
+    if (!log.Close(status)) {
+      Err("无法写完日志文件 %s（磁盘已满或不能写入），本次运行的记录不完整。\n", log_path.c_str());
+      if (status == kExitOk) status = kExitProblem;
+    }
   }
   return status;
 }

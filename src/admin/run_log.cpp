@@ -64,8 +64,8 @@ void RunLog::Write(const char* text) {
   }
 }
 
-void RunLog::Close(int exit_status) {
-  if (!file_) return;
+bool RunLog::Close(int exit_status) {
+  if (!file_) return true;
   if (!pending_.empty()) {
     line(pending_);
     pending_.clear();
@@ -74,8 +74,9 @@ void RunLog::Close(int exit_status) {
   std::snprintf(status, sizeof status, "结束: 退出码 %d (%s)", exit_status,
                 status_meaning(exit_status));
   line(status);
-  std::fclose(file_);
+  const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
+  return closed && !write_failed_;
 }
 
 void RunLog::line(const std::string& text) {
@@ -85,8 +86,9 @@ void RunLog::line(const std::string& text) {
   if (end == std::string::npos) return;
   const std::string shown = text.substr(0, end + 1);
   const std::string entry = clock_() + " " + shown + "\r\n";
-  std::fwrite(entry.data(), 1, entry.size(), file_);
-  std::fflush(file_);  // a run ended by the system still leaves what it wrote
+  // Flushed line by line: a run ended by the system still leaves what it wrote.
+  if (std::fwrite(entry.data(), 1, entry.size(), file_) != entry.size() || std::fflush(file_) != 0)
+    write_failed_ = true;
 }
 
 RunLog* ActiveRunLog() { return g_active; }

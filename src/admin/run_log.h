@@ -30,8 +30,10 @@ class RunLog {
   // Text as the console gets it: complete lines are logged; the rest waits for its end.
   void Write(const char* text);
 
-  // Logs what is pending, then the run's end with its exit status, and closes the file.
-  void Close(int exit_status);
+  // Logs what is pending, then the run's end with its exit status, and closes the file. False
+  // when a line of the run could not be written (a full disk) or the file did not close: the
+  // log is incomplete.
+  bool Close(int exit_status);
 
  private:
   void line(const std::string& text);
@@ -39,6 +41,7 @@ class RunLog {
   Clock clock_;
   std::FILE* file_ = nullptr;
   std::string pending_;  // the current line, from its last "\r" on
+  bool write_failed_ = false;
 };
 
 // The process's log while a command runs with --log: Out and Err (console.h) also write to it.

@@ -10,7 +10,8 @@
 #                  the test build's Ctrl+C after the first icon: status 3, only whole icons;
 #                  the next sync completes the café
 #     log          --log FILE: each run's lines with their time, its start and its end with
-#                  the status, appended; a log that cannot be opened: status 2, nothing done
+#                  the status, appended; a log on a full disk: status 1, named; a log that
+#                  cannot be opened: status 2, nothing done
 #     failing      a program whose icon cannot be made is named, status 1; a program without
 #                  an icon of its own gets the shell's and is no failure; a view file that is
 #                  not valid XML, status 1
@@ -311,7 +312,11 @@ log)
   grep -q '^\[1/2\] 休闲游戏: 程序 3 个，制作图标 2 个，.*失败 1 个' <<<"$bare" &&
     grep -qx '  X:\\Games\\休闲游戏\\扫雷.exe' <<<"$bare" ||
     fail "the log does not give the category's outcome and the failing program:"$'\n'"$bare"
-  # A log that cannot be written: refused before anything is done.
+  # A log on a disk that is full: the run that went well is reported incomplete, status 1.
+  sync --log 'Z:\dev\full' 网络游戏/RPG
+  expect_status 1 "of 网络游戏/RPG with its log on a full disk"
+  grep -q '无法写完日志文件 Z:\\dev\\full' <<<"$err" || fail "the incomplete log is not named: $(said)"
+  # A log that cannot be opened: refused before anything is done.
   before=$(files "$(shared)")
   sync --log 'D:\Halv\no-such-folder\sync.log'
   expect_status 2 "with a log in a missing folder"

@@ -2,6 +2,7 @@
 # The Windows Installer package of the Release files (dist/VantoraOcx-<version>.msi) under Wine's
 # msiexec, silently (/qn) and with its log (/l*v), in a fresh prefix as a café machine:
 #   - with no boot product's AppPath and no INSTALLROOT it refuses, says why, and changes nothing;
+#   - a control whose registration fails fails the install, which leaves nothing behind;
 #   - an older version installs under the AppPath's root, the 32-bit view's on 32-bit Windows,
 #     the 64-bit view's in a 64-bit prefix (the control's second view); this version replaces
 #     it in place (major upgrade) while a page holds the old control open: a restart is asked
@@ -11,12 +12,13 @@
 #   - the same version (another build of it) and an older one are refused and change nothing;
 #   - a newer version upgrades it into the folder INSTALLROOT names;
 #   - removal unregisters the control and removes its two files, keeps every file of the café's,
-#     and leaves nothing of the product in the registry.
+#     and leaves nothing of the product in the registry;
+#   - in the Tamr set-up (the disk driver's ClientFlag) the Tamr product's AppPath is the root.
 # The older and newer versions are built by scripts/release.sh with VX_VERSION in a tree of
 # their own (<release tree>/msi-versions). VX_WINEARCH=win64 runs it in a 64-bit prefix.
 #   msi_check.sh <release build tree>
 set -euo pipefail
-build=$1
+build=$(cd "$1" && pwd)  # absolute: Wine takes no relative prefix (the README runs it so)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 source "$root/tests/e2e/e2e_common.sh"
@@ -37,6 +39,12 @@ package=$build/dist/VantoraOcx-$version.msi
 cp "$package" "$work/"
 # Another build of this version: the same version, another product code.
 "$root/packaging/build_msi.sh" "$version" "$build/dist" "$work/rebuild" "$work/again-$version.msi"
+# This version with a control whose DllRegisterServer fails.
+mkdir -p "$work/unregistrable"
+i686-w64-mingw32-gcc-posix -shared -o "$work/unregistrable/VantoraOcx.ocx" "$here/failing_registration.c"
+cp "$build/dist/VantoraAdmin.exe" "$work/unregistrable/"
+"$root/packaging/build_msi.sh" "$version" "$work/unregistrable" "$work/unregistrable/msi" \
+  "$work/unregistrable-$version.msi"
 for v in "$older" "$newer"; do
   VX_BUILD_ROOT=$build/msi-versions VX_VERSION=$v "$root/scripts/release.sh" >"$work/release-$v.log" 2>&1 ||
     { cat "$work/release-$v.log"; fail "scripts/release.sh with VX_VERSION=$v failed"; }
@@ -62,6 +70,8 @@ printf 'the café'"'"'s menu\n' >"$work/e/Menu/gamemenu/VantoraConfig.xml"
 # The installer's exit statuses as a Linux process gets them (the low 8 bits): 1603 a fatal error
 # (here: a launch condition not met), 3010 done but a restart is needed.
 fatal=$((1603 % 256))
+# Windows ends a run whose custom action failed with 1603 too, Wine 8 with 1627 (function failed).
+action_failed=$((1627 % 256))
 restart=$((3010 % 256))  # done; a file in use is put in place at the next restart
 msiexec_log=0
 # msi <msiexec arguments...>: msiexec silently with a verbose log; the log's path in $log, the
@@ -145,6 +155,16 @@ else
   run reg add 'HKLM\SOFTWARE\Halvik\Qel' /v AppPath /t REG_SZ /d 'D:\Halv' /f >/dev/null
 fi
 
+# A control that cannot be registered: the install fails and is rolled back, nothing of it is
+# left (no file, no product, no recorded root); the café's files stay.
+before=$(state)
+msi /i "$(winpath "$work/unregistrable-$version.msi")"
+[ "$rc" -eq "$fatal" ] || [ "$rc" -eq "$action_failed" ] ||
+  fail "installing a control whose registration fails answered $rc (log $log)"
+[ "$(state)" = "$before" ] || fail "a failed registration left the install half done:"$'\n'"$(state)"
+! run reg query 'HKLM\SOFTWARE\Halvik\VantoraOcx' >/dev/null 2>&1 ||
+  fail "a failed install recorded its root"
+
 # 2. An older version goes to the AppPath's root.
 msi /i "$(winpath "$work/VantoraOcx-$older.msi")"
 [ "$rc" -eq 0 ] || fail "installing $older answered $rc (log $log)"
@@ -224,6 +244,18 @@ grep -q "the café's menu" "$work/e/Menu/gamemenu/VantoraConfig.xml" ||
 cafe_kept d/Halv
 [ -z "$(class_server)" ] || fail "the class is still registered: $(class_server)"
 [ -z "$(products)" ] || fail "a product is still installed: $(products)"
+
+# 7. The Tamr set-up (the disk driver's key has ClientFlag): the Tamr product's AppPath is the
+# install root, as the control reads it, though the Qel product's is there too.
+run reg add 'HKLM\System\CurrentControlSet\Services\halvdisk' /v ClientFlag /t REG_DWORD \
+  /d 0x48414C56 /f >/dev/null
+run reg add 'HKLM\Software\Halvik\Tamr' /v AppPath /t REG_SZ /d 'E:\Menu\' /f >/dev/null
+msi /i "$(winpath "$work/VantoraOcx-$version.msi")"
+[ "$rc" -eq 0 ] || fail "installing $version in the Tamr set-up answered $rc (log $log)"
+expect_installed "$version" e/Menu
+msi /x "$(winpath "$work/VantoraOcx-$version.msi")"
+[ "$rc" -eq 0 ] && [ -z "$(class_server)" ] && [ -z "$(products)" ] ||
+  fail "the removal in the Tamr set-up answered $rc (log $log)"
 WINEPREFIX=$VX_WINEPREFIX wineserver -k 2>/dev/null || true
 # The upgrade code, packed as the installer keeps it; the type library; the ProgIDs; the paths.
 left=$(grep -i -n -e 'vantoraocx' -e "${clsid:1:36}" -e 'B073A5F97342E234EB6A401DEEAD67D3' \
@@ -231,6 +263,7 @@ left=$(grep -i -n -e 'vantoraocx' -e "${clsid:1:36}" -e 'B073A5F97342E234EB6A401
             "$VX_WINEPREFIX"/system.reg "$VX_WINEPREFIX"/user.reg || true)
 [ -z "$left" ] || fail "the registry still holds the product:"$'\n'"$left"
 
-echo "The package $version ($prefix_kind): refused without a root, installed $older, upgraded to it" \
+echo "The package $version ($prefix_kind): refused without a root, rolled back when the control" \
+     "fails to register, installed $older, upgraded to it" \
      "under a held control (put in place at the restart) and to $newer elsewhere, same and older" \
-     "refused, removed; scripted by its ProgID"
+     "refused, removed; scripted by its ProgID; installed in the Tamr set-up's root"

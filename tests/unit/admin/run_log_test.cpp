@@ -83,7 +83,7 @@ TEST_F(RunLogTest, RunsAppendAndEachEndSaysItsStatus) {
     RunLog log([] { return std::string("T"); });
     ASSERT_TRUE(log.Open(path_, run.command));
     log.Write("line\n");
-    log.Close(run.status);
+    EXPECT_TRUE(log.Close(run.status));
     want += std::string("T 开始: ") + run.command + "\r\nT line\r\nT " + run.end + "\r\n";
   }
   EXPECT_EQ(contents(), want);
@@ -106,6 +106,16 @@ TEST_F(RunLogTest, AFileThatCannotBeOpenedIsRefused) {
   log.Write("nothing\n");  // no file: ignored
   log.Close(kExitOk);
   EXPECT_EQ(stamps_, 0);
+}
+
+// A disk that fills during the run: the lines are lost, and Close says the log is incomplete
+// (the program then reports it and does not end with success).
+TEST_F(RunLogTest, ALogOnAFullDiskIsReportedIncomplete) {
+  RunLog log(counting());
+  if (!log.Open("/dev/full", "VantoraAdmin sync")) GTEST_SKIP() << "no /dev/full here";
+  log.Write("[1/1] RPG: done\n");
+  EXPECT_FALSE(log.Close(kExitOk));
+  EXPECT_FALSE(log.is_open());
 }
 
 TEST_F(RunLogTest, TheLocalTimeStampsEachLine) {

@@ -173,8 +173,10 @@ TEST(PathText, NeitherRuleKeepsALeadByteWithoutItsTrailByte) {
     EXPECT_EQ(relative_path_inside(path), "") << path;
     EXPECT_EQ(resolved_path_inside(path), "") << path;
   }
-  // Whole double-byte characters stay names, their trail byte a '\' or not.
-  for (const std::string& path : {kShallow + "\\x", std::string("\x81\x40\xFE\xFE")}) {
+  // Whole double-byte characters stay names, their trail byte a '\' or not, and so does the
+  // euro sign, one byte (0x80) in code page 936.
+  for (const std::string& path :
+       {kShallow + "\\x", std::string("\x81\x40\xFE\xFE"), std::string("RPG\x80")}) {
     EXPECT_EQ(relative_path_inside(path), path);
     EXPECT_EQ(resolved_path_inside(path), path);
   }

@@ -41,7 +41,9 @@ TEST(GbkScan, WellFormedTextPairsEveryLeadByteWithATrailByte) {
       {"\x81:x", false},
       {"\x81\x3F", false},
       {"\x81\xFF", false},
-      {"\xFF", true},  // no lead byte: a byte of its own
+      {"\xFF", true},               // no lead byte: a byte of its own
+      {"\x80", true},               // the euro sign of code page 936, one byte
+      {"\x81\x30\x81\x30", false},  // four bytes of GB18030, no text of code page 936
   };
   for (const auto& c : cases) EXPECT_EQ(is_well_formed(c.text), c.well_formed) << c.text;
 }
