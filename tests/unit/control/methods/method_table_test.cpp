@@ -5,6 +5,7 @@
 #include <cctype>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "doubles/fake_control_host.h"
 #include "support/control_fixture.h"
@@ -34,6 +35,41 @@ TEST(MethodTable, IdentifiersFollowTheTableOrderAndNamesAreDistinct) {
     for (int i = 0; i < m.arg_count; ++i) {
       EXPECT_EQ(FindArgumentByName(m, m.arg_names[i]), i) << m.name << " argument " << i;
     }
+  }
+}
+
+// The interface the menu's pages and compiled clients are bound to: each method keeps its
+// identifier, its name and its parameters' names. A method left out of the table, renumbered or
+// renamed fails here; a new one needs no line here.
+TEST(MethodTable, KeepsThePublishedMethods) {
+  struct Published {
+    long id;
+    const char* name;
+    std::vector<std::string> args;
+  } published[] = {
+      {-552, "AboutBox", {}},
+      {1, "KVCIO_LeftViewClick", {"lpItemName"}},
+      {2, "KVCIO_TopPaneClick", {"lpLableName"}},
+      {3, "KVCIO_ListItemClick", {"lpGameName", "lType"}},
+      {4, "TestFunc", {}},
+      {5, "KVSIO_LeftViewClick", {"lpOpreations", "lpName"}},
+      {6, "KVSIO_TopPaneClick", {"lpName"}},
+      {7, "KVSIO_ListItemClick", {"lpName", "bDefault"}},
+      {8, "KVIO_ISServerOrClient", {"lpSrvClntName"}},
+      {9, "KVIO_GetHttpString", {"dwType"}},
+      {10, "KVCIO_EscF11KeyDown", {}},
+      {11, "KVSIO_PopupWarning", {"lpCaption", "lpText"}},
+      {12, "KVCIO_GameSortClick", {"lpGameStr"}},
+      {13, "KVSIO_MakeXMLPak", {}},
+      {14, "KVCIO_ChangeIEName", {}},
+  };
+  for (const Published& p : published) {
+    SCOPED_TRACE(p.name);
+    const MethodEntry* m = FindMethodById(p.id);
+    ASSERT_NE(m, nullptr) << "no method has the identifier " << p.id;
+    EXPECT_STREQ(m->name, p.name);
+    std::vector<std::string> args(m->arg_names.begin(), m->arg_names.begin() + m->arg_count);
+    EXPECT_EQ(args, p.args);
   }
 }
 
