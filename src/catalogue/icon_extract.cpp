@@ -83,9 +83,9 @@ void remove_broken(const char* path) { platform().files->delete_file(path); }
 // saved instead), or no memory for the copy (the program gets no icon at all).
 enum class GroupRead { kRead, kUnusable, kNoMemory };
 
-// The chosen image of the icon group `group` of a loaded module, in a one-image set
-// (ReadIconGroup's work on a module its caller holds). The choice is made on each image's
-// header where the module holds it; only the chosen image is copied, once, so a group that
+// The chosen image of the icon group `group` of a loaded module, in a one-image set: the last
+// image of width 32 and colour depth 8, 16 or 24, else image `chosen`. The choice is made on each
+// image's header where the module holds it; only the chosen image is copied, once, so a group that
 // names one image many times costs no more memory than one naming it once.
 GroupRead read_group(ResourceModule module, const char* module_path, const ResourceName& group,
                      std::uint32_t* chosen, const MessageOwner& owner,
@@ -233,16 +233,6 @@ IconRoute IconExtractionRoute(const char* source) {
     return false;
   });
   return own ? IconRoute::kOwnIcon : IconRoute::kShellIcon;
-}
-
-std::unique_ptr<IconSet> ReadIconGroup(const char* module_path, const ResourceName& group,
-                                       std::uint32_t* chosen, WindowHandle owner) {
-  ResourcePort* resources = platform().resources;
-  ResourceModuleOwner module(resources, resources->load_data_file(module_path));
-  if (!module) return nullptr;
-  std::unique_ptr<IconSet> set;
-  read_group(module.get(), module_path, group, chosen, owner, &set);
-  return set;
 }
 
 bool WriteIconFileHeader(OutputFile& file, std::uint16_t count) {

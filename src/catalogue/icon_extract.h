@@ -39,15 +39,6 @@ bool ExtractIconToFile(const char* source, const char* target, WindowHandle owne
 enum class IconRoute { kCopy, kOwnIcon, kShellIcon };
 IconRoute IconExtractionRoute(const char* source);
 
-// The image to keep of the icon group `group` of a module, in a one-image set: the last image
-// of width 32 and colour depth 8, 16 or 24, else image `chosen`. The choice reads each image's
-// header in place and only the kept image is copied. None when the module, the group or an
-// image is missing or damaged, the group has no image, or there is no memory for the copy;
-// memory running out while the module is loaded or searched throws std::bad_alloc. `chosen`
-// becomes the index in the group of the image kept.
-std::unique_ptr<IconSet> ReadIconGroup(const char* module_path, const ResourceName& group,
-                                       std::uint32_t* chosen, WindowHandle owner = 0);
-
 // Writes a set as an icon file. A file whose header, entries or images cannot be written
 // whole is closed and removed; the file is closed on every path.
 void WriteIconFile(const IconSet& set, const char* path, WindowHandle owner = 0);
