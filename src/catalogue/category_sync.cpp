@@ -192,7 +192,7 @@ bool prepare(const char* lpCategory, WindowHandle owner, bool show_messages, Vie
 
   // A folder that cannot be listed gives an empty list, and its error.
   list_programs(in.programs, in.program_folder);
-  list_icons(in.shared, in.shared_folder, keep == KeptListing::kShared ? kept : nullptr);
+  list_icons(in.shared, in.shared_folder);
   list_icons(in.local, in.local_folder, keep == KeptListing::kLocal ? kept : nullptr);
   in.folder_state = program_folder_state(in);
   if (in.folder_state != ProgramFolderState::kListed) in.folder_error = in.programs.error;

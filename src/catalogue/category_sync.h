@@ -79,7 +79,7 @@ struct SyncProgress {
 };
 
 // Which icon folder's first listing a synchronisation hands back to its caller.
-enum class KeptListing { kNone, kShared, kLocal };
+enum class KeptListing { kNone, kLocal };
 
 // One icon folder as the synchronisation's first listing of "<folder>\*.*" found it: every entry
 // in the enumeration's order ("." and "..", folders and other files included), the folder's
