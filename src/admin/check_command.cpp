@@ -524,8 +524,8 @@ void check_views(Report& r, Machine& m) {
     }
     std::size_t programs = plan.programs;
     long unreadable = plan.folder_state == ProgramFolderState::kUnreadable ? plan.folder_error : 0;
+    std::vector<std::string> listed;  // the folder's programs where the plan did not list them
     if (!plan.runnable) {
-      std::vector<std::string> listed;
       long error = 0;
       CPathHelper::Instance().ListProgramFiles(listed, folder, &error);
       programs = listed.size();
@@ -559,7 +559,7 @@ void check_views(Report& r, Machine& m) {
           format("视图 %s 绑定 %s, 有 %lu 个程序%s", name.c_str(), folder.c_str(),
                  static_cast<unsigned long>(programs), next.c_str()),
           advice, facts);
-    CheckShellIcons(r, name, folder, plan);
+    CheckShellIcons(r, name, folder, plan.runnable ? plan.program_files : listed);
   }
   if (m.net_root_found)
     CheckLeftoverIcons(r, "shared", join(join(m.net_root, "HalvMenu\\"), "Icon"), names);

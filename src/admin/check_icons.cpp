@@ -108,9 +108,7 @@ void walk(Report& r, const char* kind, const std::string& root, const std::strin
 }  // namespace
 
 void CheckShellIcons(Report& r, const std::string& view, const std::string& folder,
-                     const SyncPlan& plan) {
-  std::vector<std::string> programs = plan.program_files;
-  if (!plan.runnable) CPathHelper::Instance().ListProgramFiles(programs, folder);
+                     const std::vector<std::string>& programs) {
   // Shortcuts are read through the shell's COM objects.
   ComPort& com = *platform().com;
   const bool com_up = com.initialize_apartment() >= 0;

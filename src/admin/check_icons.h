@@ -13,10 +13,10 @@ namespace vx::admin {
 // A warning naming the programs of the view's bound folder whose icon would be the shell's
 // (decided as the extraction decides, shortcuts resolved first, nothing written): no icon
 // group of their own, no program at all, or a shortcut that cannot be read. Nothing when every
-// program has its own icon. The programs are the plan's, or the folder's listing when the plan
-// did not list them.
+// program has its own icon. `programs` are the folder's, as the plan (or, where the plan did not
+// list them, check itself) listed them: the folder is not listed again.
 void CheckShellIcons(Report& r, const std::string& view, const std::string& folder,
-                     const SyncPlan& plan);
+                     const std::vector<std::string>& programs);
 
 // A warning for each folder under an icon root (the shared one on the network drive, "shared",
 // or the local one beside the program, "local") that is neither the icon folder of one of the
