@@ -37,23 +37,54 @@ void ForEachStarItem(std::string_view list, F&& f) {
 // The name's first 8 bytes, big-endian, zeros past its end: keys that differ order as the
 // names do (bytes compared as unsigned values); equal keys leave it to the names.
 std::uint64_t name_key(std::string_view name) {
-  unsigned char bytes[8] = {};
-  std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), 8));
+  const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
   std::uint64_t key = 0;
-  for (unsigned char b : bytes) key = key << 8 | b;
+  if (name.size() >= 8) {
+    for (std::size_t i = 0; i < 8; ++i) key = key << 8 | bytes[i];
+  } else {
+    for (std::size_t i = 0; i < 8; ++i) key = key << 8 | (i < name.size() ? bytes[i] : 0u);
+  }
   return key;
 }
+
+// Name order of two names with the same key.
+bool same_key_less(std::string_view a, std::string_view b) {
+  if (a.size() >= 8 && b.size() >= 8) {
+    a.remove_prefix(8);
+    b.remove_prefix(8);
+    const std::uint64_t ka = name_key(a), kb = name_key(b);
+    if (ka != kb) return ka < kb;
+  }
+  return a < b;
+}
+
+// A name with its key. Against the table's names it orders as the name would, the keys deciding
+// first: most comparisons then need no call to compare bytes.
+struct KeyedName {
+  std::string_view name;
+  std::uint64_t key;
+};
+
+// -1, 0 or 1 as `a` sorts before, with or after `b`.
+int compare(std::string_view a, const KeyedName& b) {
+  const std::uint64_t key = name_key(a);
+  if (key != b.key) return key < b.key ? -1 : 1;
+  const int order = a.compare(b.name);
+  return (order > 0) - (order < 0);
+}
+
+bool operator<(const std::string& a, const KeyedName& b) { return compare(a, b) < 0; }
+bool operator<(const KeyedName& a, const std::string& b) { return compare(b, a) > 0; }
 
 // A stable least-significant-digit radix sort of `items` by the 8-bit digits of `digit(item,
 // d)` for d = 0 (least significant) to Digits - 1, with `hist` the digits' counts. A digit
 // that every item shares moves nothing and is skipped. The result ends in `items`; `buffer`
-// is scratch of the same size.
+// is scratch.
 template <std::size_t Digits, typename T, typename Digit>
 void RadixSort(std::vector<T>& items, std::vector<T>& buffer,
                std::array<std::array<std::size_t, 256>, Digits>& hist, Digit digit) {
   const std::size_t n = items.size();
   if (n < 2) return;
-  buffer.resize(n);
   for (std::size_t d = 0; d < Digits; ++d) {
     std::array<std::size_t, 256>& h = hist[d];
     if (h[digit(items[0], d)] == n) continue;
@@ -63,6 +94,7 @@ void RadixSort(std::vector<T>& items, std::vector<T>& buffer,
       c = sum;
       sum += here;
     }
+    buffer.resize(n);
     for (const T& item : items) buffer[h[digit(item, d)]++] = item;
     items.swap(buffer);
   }
@@ -100,8 +132,9 @@ std::vector<Entry> SortedNames(std::string_view list) {
     auto end = run + 1;
     while (end != keyed.end() && end->key == run->key) ++end;
     if (end - run > 1)
-      std::sort(run, end,
-                [&](const Keyed& a, const Keyed& b) { return names[a.index] < names[b.index]; });
+      std::sort(run, end, [&](const Keyed& a, const Keyed& b) {
+        return same_key_less(names[a.index], names[b.index]);
+      });
     run = end;
   }
   std::vector<Entry> entries;
@@ -125,6 +158,7 @@ void WalkCounts(std::vector<Entry>& entries, const GameCountMap& table) {
     Entry* entries_end;
     Node node;
     Node nodes_end;
+    KeyedName name;  // of the entry
   };
   constexpr std::size_t kLanes = 8;
   const std::size_t n = entries.size();
@@ -133,7 +167,8 @@ void WalkCounts(std::vector<Entry>& entries, const GameCountMap& table) {
   for (std::size_t j = 0; j < lanes; ++j) {
     lane[j].entry = entries.data() + j * n / lanes;
     lane[j].entries_end = entries.data() + (j + 1) * n / lanes;
-    lane[j].node = table.lower_bound(lane[j].entry->name);
+    lane[j].name = {lane[j].entry->name, name_key(lane[j].entry->name)};
+    lane[j].node = table.lower_bound(lane[j].name);
     if (j > 0) lane[j - 1].nodes_end = lane[j].node;
   }
   if (lanes > 0) lane[lanes - 1].nodes_end = table.end();
@@ -145,13 +180,11 @@ void WalkCounts(std::vector<Entry>& entries, const GameCountMap& table) {
         l = lane[--active];  // done: the last active lane takes its place
         continue;
       }
-      const int order = std::string_view(l.node->first).compare(l.entry->name);
-      if (order <= 0) {
-        if (order == 0) l.entry++->count = l.node->second;
-        if (++l.node != l.nodes_end) __builtin_prefetch(&*l.node);
-      } else {
-        ++l.entry;
-      }
+      const int order = compare(l.node->first, l.name);
+      if (order == 0) l.entry->count = l.node->second;
+      if (order <= 0 && ++l.node != l.nodes_end) __builtin_prefetch(&*l.node);
+      if (order >= 0 && ++l.entry != l.entries_end)
+        l.name = {l.entry->name, name_key(l.entry->name)};
       ++j;
     }
   }
@@ -163,7 +196,10 @@ void FillCounts(std::vector<Entry>& entries, const GameCounts& counts) {
   const GameCountMap* table = counts.table();
   if (!table) return;
   if (table->size() / 4 > entries.size()) {
-    for (Entry& e : entries) e.count = counts.count(e.name);
+    for (Entry& e : entries) {
+      const auto it = table->find(KeyedName{e.name, name_key(e.name)});
+      if (it != table->end()) e.count = it->second;
+    }
     return;
   }
   WalkCounts(entries, *table);
