@@ -47,17 +47,6 @@ std::uint64_t name_key(std::string_view name) {
   return key;
 }
 
-// Name order of two names with the same key.
-bool same_key_less(std::string_view a, std::string_view b) {
-  if (a.size() >= 8 && b.size() >= 8) {
-    a.remove_prefix(8);
-    b.remove_prefix(8);
-    const std::uint64_t ka = name_key(a), kb = name_key(b);
-    if (ka != kb) return ka < kb;
-  }
-  return a < b;
-}
-
 // A name with its key. Against the table's names it orders as the name would, the keys deciding
 // first: most comparisons then need no call to compare bytes.
 struct KeyedName {
@@ -110,6 +99,44 @@ struct Entry {
   std::uint32_t count;
 };
 
+// Beyond this many shared bytes, names that share a key are left to a comparison sort.
+constexpr std::size_t kKeyedDepth = 64;
+
+void SortByNextKey(Keyed* begin, Keyed* end, const std::vector<std::string_view>& names,
+                   std::size_t depth);
+
+// Puts keyed[begin, end), sorted by key, in name order, when its names share their first
+// `depth` bytes and their keys are those of the bytes that follow.
+void SortRunsOfEqualKeys(Keyed* begin, Keyed* end, const std::vector<std::string_view>& names,
+                         std::size_t depth) {
+  for (Keyed* run = begin; run != end;) {
+    Keyed* run_end = run + 1;
+    while (run_end != end && run_end->key == run->key) ++run_end;
+    const auto name_of = [&](const Keyed& k) { return names[k.index]; };
+    // Names that all go on past these 8 bytes share them: the next 8 decide. Any that ends
+    // within them (zeros pad its key) leaves the run to whole names.
+    if (run_end - run > 1) {
+      const std::size_t next = depth + 8;
+      if (next <= kKeyedDepth &&
+          std::all_of(run, run_end, [&](const Keyed& k) { return name_of(k).size() >= next; })) {
+        SortByNextKey(run, run_end, names, next);
+      } else {
+        std::sort(run, run_end,
+                  [&](const Keyed& a, const Keyed& b) { return name_of(a) < name_of(b); });
+      }
+    }
+    run = run_end;
+  }
+}
+
+// Puts keyed[begin, end) in name order when its names share their first `depth` bytes.
+void SortByNextKey(Keyed* begin, Keyed* end, const std::vector<std::string_view>& names,
+                   std::size_t depth) {
+  for (Keyed* k = begin; k != end; ++k) k->key = name_key(names[k->index].substr(depth));
+  std::sort(begin, end, [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+  SortRunsOfEqualKeys(begin, end, names, depth);
+}
+
 // The list's names in name order, each once.
 std::vector<Entry> SortedNames(std::string_view list) {
   std::vector<std::string_view> names;
@@ -127,16 +154,9 @@ std::vector<Entry> SortedNames(std::string_view list) {
   std::vector<Keyed> buffer;
   RadixSort(keyed, buffer, hist,
             [](const Keyed& k, std::size_t d) { return k.key >> (8 * d) & 0xFF; });
-  // Names that share their first 8 bytes (or end within them alike) in full name order.
-  for (auto run = keyed.begin(); run != keyed.end();) {
-    auto end = run + 1;
-    while (end != keyed.end() && end->key == run->key) ++end;
-    if (end - run > 1)
-      std::sort(run, end, [&](const Keyed& a, const Keyed& b) {
-        return same_key_less(names[a.index], names[b.index]);
-      });
-    run = end;
-  }
+  SortRunsOfEqualKeys(keyed.data(), keyed.data() + keyed.size(), names, 0);
+  // Duplicates are neighbours now, with equal keys: equal names went the same way at each
+  // depth.
   std::vector<Entry> entries;
   entries.reserve(keyed.size());
   for (std::size_t i = 0; i < keyed.size(); ++i) {

@@ -90,14 +90,20 @@ TEST(GameSort, NamesComeOutByCountDescendingWithTheRulesTieBreak) {
 TEST(GameSort, AgreesWithTheSelectionRuleOnRandomLists) {
   std::mt19937 random(20240611);
   // Short names from a small alphabet give many duplicates and ties; the GBK characters
-  // include trail bytes equal to '\', '@', '[' and '|'. Some names share their first 8 bytes
-  // or end within them, and a NUL byte may stand inside a name. Rare counts differ from the
-  // common small ones only in their higher bytes, or share their low byte with them.
+  // include trail bytes equal to '\', '@', '[' and '|'. Some names share their first 8, 16, 20
+  // or 70 bytes or end within them, and a NUL byte may stand inside a name. Rare counts differ
+  // from the common small ones only in their higher bytes, or share their low byte with them.
   const std::vector<std::string> pieces = {
       "A",        "B",        "a",        "b", "\x9C\x5C", "\xB0\xA1",          "\x81\x40",
       "\xFE\x5B", "\xD3\xCE", "\x88\x7C", "0", " ",        std::string(1, '\0')};
-  const std::vector<std::string> prefixes = {"", "", "Prefix08", "Prefix0",
-                                             "\xB0\xA1\xB0\xA1\xB0\xA1\xB0"};
+  const std::vector<std::string> prefixes = {"",
+                                             "",
+                                             "Prefix08",
+                                             "Prefix0",
+                                             "\xB0\xA1\xB0\xA1\xB0\xA1\xB0",
+                                             "Sixteen_bytes_16",
+                                             "Twenty_shared_bytes_",
+                                             std::string(70, 'L')};
   const std::vector<std::uint32_t> values = {
       0,     1,          2,          3,          256,        257,       65535,
       65536, 0x01000000, 0x00FF00FF, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
@@ -107,9 +113,10 @@ TEST(GameSort, AgreesWithTheSelectionRuleOnRandomLists) {
   for (int round = 0; round < 4000; ++round) {
     const std::size_t names = round % 50 == 0 ? pick(800) : pick(40);  // now and then, many
     const int tie_width = 1 + static_cast<int>(pick(6));  // few distinct counts: many ties
+    // A name is a prefix followed by a few pieces; a prefix may stand alone.
     auto make_name = [&] {
       std::string name = prefixes[pick(prefixes.size() - 1)];
-      for (std::size_t k = 0, len = 1 + pick(2); k < len; ++k)
+      for (std::size_t k = 0, len = pick(2) + (name.empty() ? 1 : 0); k < len; ++k)
         name += pieces[pick(pieces.size() - 1)];
       return name;
     };
