@@ -91,7 +91,7 @@ void RadixSort(std::vector<T>& items, std::vector<T>& buffer,
 
 struct Keyed {
   std::uint64_t key;
-  std::size_t index;  // of the item, in list order
+  std::string_view name;
 };
 
 struct Entry {
@@ -102,27 +102,23 @@ struct Entry {
 // Beyond this many shared bytes, names that share a key are left to a comparison sort.
 constexpr std::size_t kKeyedDepth = 64;
 
-void SortByNextKey(Keyed* begin, Keyed* end, const std::vector<std::string_view>& names,
-                   std::size_t depth);
+void SortByNextKey(Keyed* begin, Keyed* end, std::size_t depth);
 
 // Puts keyed[begin, end), sorted by key, in name order, when its names share their first
 // `depth` bytes and their keys are those of the bytes that follow.
-void SortRunsOfEqualKeys(Keyed* begin, Keyed* end, const std::vector<std::string_view>& names,
-                         std::size_t depth) {
+void SortRunsOfEqualKeys(Keyed* begin, Keyed* end, std::size_t depth) {
   for (Keyed* run = begin; run != end;) {
     Keyed* run_end = run + 1;
     while (run_end != end && run_end->key == run->key) ++run_end;
-    const auto name_of = [&](const Keyed& k) { return names[k.index]; };
     // Names that all go on past these 8 bytes share them: the next 8 decide. Any that ends
     // within them (zeros pad its key) leaves the run to whole names.
     if (run_end - run > 1) {
       const std::size_t next = depth + 8;
       if (next <= kKeyedDepth &&
-          std::all_of(run, run_end, [&](const Keyed& k) { return name_of(k).size() >= next; })) {
-        SortByNextKey(run, run_end, names, next);
+          std::all_of(run, run_end, [&](const Keyed& k) { return k.name.size() >= next; })) {
+        SortByNextKey(run, run_end, next);
       } else {
-        std::sort(run, run_end,
-                  [&](const Keyed& a, const Keyed& b) { return name_of(a) < name_of(b); });
+        std::sort(run, run_end, [](const Keyed& a, const Keyed& b) { return a.name < b.name; });
       }
     }
     run = run_end;
@@ -130,38 +126,33 @@ void SortRunsOfEqualKeys(Keyed* begin, Keyed* end, const std::vector<std::string
 }
 
 // Puts keyed[begin, end) in name order when its names share their first `depth` bytes.
-void SortByNextKey(Keyed* begin, Keyed* end, const std::vector<std::string_view>& names,
-                   std::size_t depth) {
-  for (Keyed* k = begin; k != end; ++k) k->key = name_key(names[k->index].substr(depth));
+void SortByNextKey(Keyed* begin, Keyed* end, std::size_t depth) {
+  for (Keyed* k = begin; k != end; ++k) k->key = name_key(k->name.substr(depth));
   std::sort(begin, end, [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-  SortRunsOfEqualKeys(begin, end, names, depth);
+  SortRunsOfEqualKeys(begin, end, depth);
 }
 
 // The list's names in name order, each once.
 std::vector<Entry> SortedNames(std::string_view list) {
-  std::vector<std::string_view> names;
   std::vector<Keyed> keyed;
-  const auto stars = static_cast<std::size_t>(std::count(list.begin(), list.end(), '*'));
-  names.reserve(stars);
-  keyed.reserve(stars);
+  keyed.reserve(static_cast<std::size_t>(std::count(list.begin(), list.end(), '*')));
   std::array<std::array<std::size_t, 256>, 8> hist{};
   ForEachStarItem(list, [&](std::string_view item) {
     const std::uint64_t key = name_key(item);
     for (std::size_t d = 0; d < 8; ++d) ++hist[d][key >> (8 * d) & 0xFF];
-    keyed.push_back({key, names.size()});
-    names.push_back(item);
+    keyed.push_back({key, item});
   });
   std::vector<Keyed> buffer;
   RadixSort(keyed, buffer, hist,
             [](const Keyed& k, std::size_t d) { return k.key >> (8 * d) & 0xFF; });
-  SortRunsOfEqualKeys(keyed.data(), keyed.data() + keyed.size(), names, 0);
+  SortRunsOfEqualKeys(keyed.data(), keyed.data() + keyed.size(), 0);
   // Duplicates are neighbours now, with equal keys: equal names went the same way at each
   // depth.
   std::vector<Entry> entries;
   entries.reserve(keyed.size());
   for (std::size_t i = 0; i < keyed.size(); ++i) {
-    const std::string_view name = names[keyed[i].index];
-    if (i > 0 && keyed[i - 1].key == keyed[i].key && names[keyed[i - 1].index] == name) continue;
+    const std::string_view name = keyed[i].name;
+    if (i > 0 && keyed[i - 1].key == keyed[i].key && keyed[i - 1].name == name) continue;
     entries.push_back({name, 0});
   }
   return entries;
