@@ -10,7 +10,8 @@
 //     count) come first, rotated by one: the second of them, the third, ..., then the first.
 //     The names of count c after t follow in name order.
 // Four names of equal count A, B, C, D give B*C*D*A*; counts A 5, B 2, C 5 give A*C*B*.
-// This is computed with sorting, in O(n log n).
+// This is computed with sorting: a radix sort of the names' first 8 bytes (names that share
+// them by the next 8, and so on), a stable radix sort of the counts, O(n log n) at worst.
 #pragma once
 
 #include <string>

@@ -90,23 +90,33 @@ TEST(GameSort, NamesComeOutByCountDescendingWithTheRulesTieBreak) {
 TEST(GameSort, AgreesWithTheSelectionRuleOnRandomLists) {
   std::mt19937 random(20240611);
   // Short names from a small alphabet give many duplicates and ties; the GBK characters
-  // include trail bytes equal to '\', '@', '[' and '|'. Some names share their first 8 bytes
-  // or end within them, and a NUL byte may stand inside a name.
+  // include trail bytes equal to '\', '@', '[' and '|'. Some names share their first 8, 16, 20
+  // or 70 bytes or end within them, and a NUL byte may stand inside a name. Rare counts differ
+  // from the common small ones only in their higher bytes, or share their low byte with them.
   const std::vector<std::string> pieces = {
       "A",        "B",        "a",        "b", "\x9C\x5C", "\xB0\xA1",          "\x81\x40",
       "\xFE\x5B", "\xD3\xCE", "\x88\x7C", "0", " ",        std::string(1, '\0')};
-  const std::vector<std::string> prefixes = {"", "", "Prefix08", "Prefix0",
-                                             "\xB0\xA1\xB0\xA1\xB0\xA1\xB0"};
-  const std::vector<std::uint32_t> values = {0, 1, 2, 3, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
+  const std::vector<std::string> prefixes = {"",
+                                             "",
+                                             "Prefix08",
+                                             "Prefix0",
+                                             "\xB0\xA1\xB0\xA1\xB0\xA1\xB0",
+                                             "Sixteen_bytes_16",
+                                             "Twenty_shared_bytes_",
+                                             std::string(70, 'L')};
+  const std::vector<std::uint32_t> values = {
+      0,     1,          2,          3,          256,        257,       65535,
+      65536, 0x01000000, 0x00FF00FF, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
   auto pick = [&](std::size_t n) {
     return std::uniform_int_distribution<std::size_t>(0, n)(random);
   };
   for (int round = 0; round < 4000; ++round) {
-    const std::size_t names = pick(40);
+    const std::size_t names = round % 50 == 0 ? pick(800) : pick(40);  // now and then, many
     const int tie_width = 1 + static_cast<int>(pick(6));  // few distinct counts: many ties
+    // A name is a prefix followed by a few pieces; a prefix may stand alone.
     auto make_name = [&] {
       std::string name = prefixes[pick(prefixes.size() - 1)];
-      for (std::size_t k = 0, len = 1 + pick(2); k < len; ++k)
+      for (std::size_t k = 0, len = pick(2) + (name.empty() ? 1 : 0); k < len; ++k)
         name += pieces[pick(pieces.size() - 1)];
       return name;
     };
@@ -123,9 +133,10 @@ TEST(GameSort, AgreesWithTheSelectionRuleOnRandomLists) {
       counts.emplace(name, make_count());
     }
     // Every other round the table is the café's whole one, the list one category of it: the
-    // table also holds many names the list lacks, among and around the list's own.
+    // table also holds names the list lacks, among and around the list's own, from a few to
+    // several times as many as the list has.
     if (round % 2) {
-      for (std::size_t i = 0, extra = 5 * names + 4 + pick(60); i < extra; ++i) {
+      for (std::size_t i = 0, extra = pick(8 * names + 60); i < extra; ++i) {
         std::string name = make_name() + (pick(2) == 0 ? "" : make_name());
         counts.emplace(name, make_count());
       }
