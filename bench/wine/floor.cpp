@@ -7,12 +7,12 @@
 //       run; a first run is not counted. With <per folder> other than 0 the icons go into
 //       subfolders of that many each (Wine looks through a folder's entries for each new name
 //       it creates there)
-//   wine_bench_floor pack <view file> <package> <runs>
+//   wine_bench_floor pack <view file> <package> <runs> <uncounted>
 //       what the package must do: the file read whole (one call) into a zeroed buffer behind 24
 //       bytes of header, the header filled (magic, version, length, the system time) and the
 //       additive checksum of 16-bit words summed over header and data, the package written as
 //       a new file (one call), flushed and moved over the old one, with the private memory it
-//       takes on the way; a first run is not counted
+//       takes on the way; as many first runs as <uncounted> (at least 1) are not counted
 //   wine_bench_floor dom <configuration file>
 //       one MSXML DOM document created and the file loaded (a process for each run, as the
 //       control's creation is timed)
@@ -235,11 +235,13 @@ bool pack_over(const std::string& source, const std::string& package) {
 }
 
 int pack(int argc, char** argv) {
-  if (argc != 5) fail("pack <view file> <package> <runs>");
+  if (argc != 6) fail("pack <view file> <package> <runs> <uncounted>");
   const std::string source = argv[2], package = argv[3];
   const long runs = number(argv[4], "runs");
+  const long uncounted = number(argv[5], "uncounted runs");
+  if (uncounted < 1) fail("at least one run is not counted");
   vx::winebench::runs_in_turn(
-      runs, [] {},
+      runs + uncounted - 1, [] {},
       [&](long run) {
         vx::winebench::MemorySampler memory;
         memory.start();
@@ -250,7 +252,7 @@ int pack(int argc, char** argv) {
         if (!packed) fail("%s could not be packed over %s", source.c_str(), package.c_str());
         if (vx::winebench::file_size(package) != vx::winebench::file_size(source) + kPackHeader)
           fail("%s is not the size of %s and its header", package.c_str(), source.c_str());
-        if (run > 0) print_run(seconds, growth);
+        if (run >= uncounted) print_run(seconds, growth);
       });
   return 0;
 }
