@@ -417,8 +417,8 @@ package() {
       'X:\QelDir\HalvMenu\VantoraConfig.xml' 'X:\QelDir\HalvMenu\floor.pak' "$runs" \
       "$pack_uncounted"
     turns_done
-    row "package of a $mib MiB view file (\`KVSIO_MakeXMLPak\`)" "$results/pack-$mib.ours" \
-      "$results/pack-$mib.floor" "<= 1.25"
+    row "package of a $mib MiB view file (\`KVSIO_MakeXMLPak\`, three runs of each side not counted); floor: what the package must do, in plain Win32 (the file read whole, the header and its checksum, written as a new file, flushed, moved over the earlier package)" \
+      "$results/pack-$mib.ours" "$results/pack-$mib.floor" "<= 1.25"
     # Every run of both sides in its order, for the spread: a run whose write met memory the
     # machine had not used lately stands far above the rest, on either side.
     notes+=("package of $mib MiB, each pair of runs in order, ours / floor ms: $(paste <(runs_of "$results/pack-$mib.ours") <(runs_of "$results/pack-$mib.floor") | awk '{ f = $1 < 0.1 ? "%.2f" : "%.0f"; printf "%s" f " / " f, sep, $1 * 1000, $2 * 1000; sep = ", " }')")
