@@ -7,9 +7,12 @@
 //       run; a first run is not counted. With <per folder> other than 0 the icons go into
 //       subfolders of that many each (Wine looks through a folder's entries for each new name
 //       it creates there)
-//   wine_bench_floor pack <view file> <package> <runs>
-//       the file read whole, written as a new file, flushed and moved over the package, with
-//       the private memory it takes on the way; a first run is not counted
+//   wine_bench_floor pack <view file> <package> <runs> <uncounted>
+//       what the package must do: the file read whole (one call) into a zeroed buffer behind 24
+//       bytes of header, the header filled (magic, version, length, the system time) and the
+//       additive checksum of 16-bit words summed over header and data, the package written as
+//       a new file (one call), flushed and moved over the old one, with the private memory it
+//       takes on the way; as many first runs as <uncounted> (at least 1) are not counted
 //   wine_bench_floor dom <configuration file>
 //       one MSXML DOM document created and the file loaded (a process for each run, as the
 //       control's creation is timed)
@@ -185,19 +188,46 @@ int icons(int argc, char** argv) {
   return 0;
 }
 
-bool copy_over(const std::string& source, const std::string& package) {
+// The package's header: magic, version, length, the file time of packing, the checksum.
+constexpr DWORD kPackHeader = 24;
+
+void put32(char* p, DWORD v) { std::memcpy(p, &v, 4); }  // x86 is little-endian
+
+// The unsigned sum of the 16-bit little-endian words of `size` bytes, an odd last byte added
+// on its own: a plain loop over the words.
+DWORD word_sum(const char* data, DWORD size) {
+  const auto* p = reinterpret_cast<const unsigned char*>(data);
+  DWORD sum = 0;
+  DWORD i = 0;
+  for (; i + 1 < size; i += 2) sum += p[i] | static_cast<DWORD>(p[i + 1]) << 8;
+  if (i < size) sum += p[i];
+  return sum;
+}
+
+// The package of `source` made as the control must make it, then moved over `package`.
+bool pack_over(const std::string& source, const std::string& package) {
   const Handle in(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!in.valid()) return false;
   const DWORD size = GetFileSize(in.get(), nullptr);
-  std::string bytes(size, '\0');
+  std::string bytes(kPackHeader + size, '\0');
+  char* h = bytes.data();
   DWORD done = 0;
-  if (!ReadFile(in.get(), bytes.data(), size, &done, nullptr) || done != size) return false;
+  if (!ReadFile(in.get(), h + kPackHeader, size, &done, nullptr) || done != size) return false;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  put32(h, 0x474D4353);
+  put32(h + 4, 0x00000101);
+  put32(h + 8, size);
+  put32(h + 12, now.dwLowDateTime);
+  put32(h + 16, now.dwHighDateTime);
+  put32(h + 20, word_sum(h, kPackHeader + size));
+  const DWORD total = kPackHeader + size;
   const std::string fresh = package + ".new";
   {
     const Handle out(CreateFileA(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!out.valid() || !WriteFile(out.get(), bytes.data(), size, &done, nullptr) || done != size ||
+    if (!out.valid() || !WriteFile(out.get(), h, total, &done, nullptr) || done != total ||
         !FlushFileBuffers(out.get()))
       return false;
   }
@@ -205,22 +235,24 @@ bool copy_over(const std::string& source, const std::string& package) {
 }
 
 int pack(int argc, char** argv) {
-  if (argc != 5) fail("pack <view file> <package> <runs>");
+  if (argc != 6) fail("pack <view file> <package> <runs> <uncounted>");
   const std::string source = argv[2], package = argv[3];
   const long runs = number(argv[4], "runs");
+  const long uncounted = number(argv[5], "uncounted runs");
+  if (uncounted < 1) fail("at least one run is not counted");
   vx::winebench::runs_in_turn(
-      runs, [] {},
+      runs + uncounted - 1, [] {},
       [&](long run) {
         vx::winebench::MemorySampler memory;
         memory.start();
         const double start = now_seconds();
-        const bool copied = copy_over(source, package);
+        const bool packed = pack_over(source, package);
         const double seconds = now_seconds() - start;
         const long long growth = memory.stop();
-        if (!copied) fail("%s could not be copied over %s", source.c_str(), package.c_str());
-        if (vx::winebench::file_size(package) != vx::winebench::file_size(source))
-          fail("%s is not the size of %s", package.c_str(), source.c_str());
-        if (run > 0) print_run(seconds, growth);
+        if (!packed) fail("%s could not be packed over %s", source.c_str(), package.c_str());
+        if (vx::winebench::file_size(package) != vx::winebench::file_size(source) + kPackHeader)
+          fail("%s is not the size of %s and its header", package.c_str(), source.c_str());
+        if (run >= uncounted) print_run(seconds, growth);
       });
   return 0;
 }

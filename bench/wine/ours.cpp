@@ -10,9 +10,9 @@
 //   wine_bench_ours up-to-date <category> <icons expected> <runs>
 //       the player's tab click of a category whose icons are made and copied: two clicks make
 //       them, a third warms up, then the counted ones
-//   wine_bench_ours pack <package> <bytes expected> <runs>
+//   wine_bench_ours pack <package> <bytes expected> <runs> <uncounted>
 //       the administrator's package of the view file, and the private memory it takes on the
-//       way; a first run is not counted
+//       way; as many first runs as <uncounted> (at least 1) are not counted
 //   wine_bench_ours page-memory <category> <icons expected> <clicks>
 //       the private memory of the page's process after that many tab clicks of an up-to-date
 //       category, against before them (after ten that are not counted)
@@ -162,13 +162,15 @@ int page_memory(int argc, char** argv) {
 }
 
 int pack(int argc, char** argv) {
-  if (argc != 5) fail("pack <package> <bytes expected> <runs>");
+  if (argc != 6) fail("pack <package> <bytes expected> <runs> <uncounted>");
   const char* package = argv[2];
   const long long expected = number(argv[3], "bytes expected");
   const long runs = number(argv[4], "runs");
+  const long uncounted = number(argv[5], "uncounted runs");
+  if (uncounted < 1) fail("at least one run is not counted");
   ComPtr<IDispatch> control;
   vx::winebench::runs_in_turn(
-      runs, [&] { control = create(control_class()); },
+      runs + uncounted - 1, [&] { control = create(control_class()); },
       [&](long run) {
         Variant made;
         vx::winebench::MemorySampler memory;
@@ -181,7 +183,7 @@ int pack(int argc, char** argv) {
           fail("KVSIO_MakeXMLPak answered false");
         const long long size = vx::winebench::file_size(package);
         if (size != expected) fail("the package holds %lld bytes, not %lld", size, expected);
-        if (run > 0) print_run(seconds, growth);
+        if (run >= uncounted) print_run(seconds, growth);
       });
   return 0;
 }

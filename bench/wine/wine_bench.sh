@@ -395,18 +395,33 @@ create_role() {
 
 # package <MiB>...: the package of view files of those sizes.
 package() {
-  local mib bytes
+  local mib bytes pack_uncounted=3
   for mib in "$@"; do
     say "package, $mib MiB"
     view_file "$mib"
     bytes=$(stat -c %s "$menu/VantoraConfig.xml")
+    # Both sides start after the same settle. The first runs of the case write their packages
+    # into memory the machine has not used yet, which on this kind of virtual machine costs up
+    # to several times the write; with one run not counted, that fell on ours' first counted
+    # runs (ours takes the first turn), an unexplained spread of ours alone. So each side has
+    # three runs not counted; an earlier package (a size of its own, so that a run that wrote
+    # nothing is still caught) stands at both places first, as a café's does, so that every
+    # run replaces one; and it and the view file are on the disk before the runs, so that no
+    # writeback of the set-up falls on a run.
+    head -c "$bytes" /dev/zero >"$menu/VantoraConfig_XML.pak"
+    cp "$menu/VantoraConfig_XML.pak" "$menu/floor.pak"
+    sync "$menu/VantoraConfig.xml" "$menu/VantoraConfig_XML.pak" "$menu/floor.pak"
     in_turn "pack-$mib" 0 2 "$results/pack-$mib.ours" "$bin/wine_bench_ours.exe" pack \
-      'X:\QelDir\HalvMenu\VantoraConfig_XML.pak' $((bytes + 24)) "$runs"
+      'X:\QelDir\HalvMenu\VantoraConfig_XML.pak' $((bytes + 24)) "$runs" "$pack_uncounted"
     in_turn "pack-$mib" 1 2 "$results/pack-$mib.floor" "$bin/wine_bench_floor.exe" pack \
-      'X:\QelDir\HalvMenu\VantoraConfig.xml' 'X:\QelDir\HalvMenu\floor.pak' "$runs"
+      'X:\QelDir\HalvMenu\VantoraConfig.xml' 'X:\QelDir\HalvMenu\floor.pak' "$runs" \
+      "$pack_uncounted"
     turns_done
-    row "package of a $mib MiB view file (\`KVSIO_MakeXMLPak\`)" "$results/pack-$mib.ours" \
-      "$results/pack-$mib.floor" "<= 1.25"
+    row "package of a $mib MiB view file (\`KVSIO_MakeXMLPak\`, three runs of each side not counted); floor: what the package must do, in plain Win32 (the file read whole, the header and its checksum, written as a new file, flushed, moved over the earlier package)" \
+      "$results/pack-$mib.ours" "$results/pack-$mib.floor" "<= 1.25"
+    # Every run of both sides in its order, for the spread: a run whose write met memory the
+    # machine had not used lately stands far above the rest, on either side.
+    notes+=("package of $mib MiB, each pair of runs in order, ours / floor ms: $(paste <(runs_of "$results/pack-$mib.ours") <(runs_of "$results/pack-$mib.floor") | awk '{ f = $1 < 0.1 ? "%.2f" : "%.0f"; printf "%s" f " / " f, sep, $1 * 1000, $2 * 1000; sep = ", " }')")
     notes+=("package of $mib MiB, private memory growth while packing (the highest of the runs): ours $(ratio "$(growth "$results/pack-$mib.ours")" "$bytes")x the file, floor $(ratio "$(growth "$results/pack-$mib.floor")" "$bytes")x (goal for ours: <= 1.2)")
     rm -f "$menu/VantoraConfig_XML.pak" "$menu/floor.pak"
   done
