@@ -47,8 +47,10 @@ std::uint64_t name_key(std::string_view name) {
   return key;
 }
 
-// A name with its key. Against the table's names it orders as the name would, the keys deciding
-// first: most comparisons then need no call to compare bytes.
+// A name with an 8-byte key: that of its first bytes or, while names sharing their first bytes
+// are sorted, that of the bytes after them. With the key of its first bytes it orders against
+// the table's names as the name would, the keys deciding first: most comparisons then need no
+// call to compare bytes.
 struct KeyedName {
   std::string_view name;
   std::uint64_t key;
@@ -89,11 +91,6 @@ void RadixSort(std::vector<T>& items, std::vector<T>& buffer,
   }
 }
 
-struct Keyed {
-  std::uint64_t key;
-  std::string_view name;
-};
-
 struct Entry {
   std::string_view name;
   std::uint32_t count;
@@ -102,23 +99,24 @@ struct Entry {
 // Beyond this many shared bytes, names that share a key are left to a comparison sort.
 constexpr std::size_t kKeyedDepth = 64;
 
-void SortByNextKey(Keyed* begin, Keyed* end, std::size_t depth);
+void SortByNextKey(KeyedName* begin, KeyedName* end, std::size_t depth);
 
 // Puts keyed[begin, end), sorted by key, in name order, when its names share their first
 // `depth` bytes and their keys are those of the bytes that follow.
-void SortRunsOfEqualKeys(Keyed* begin, Keyed* end, std::size_t depth) {
-  for (Keyed* run = begin; run != end;) {
-    Keyed* run_end = run + 1;
+void SortRunsOfEqualKeys(KeyedName* begin, KeyedName* end, std::size_t depth) {
+  for (KeyedName* run = begin; run != end;) {
+    KeyedName* run_end = run + 1;
     while (run_end != end && run_end->key == run->key) ++run_end;
     // Names that all go on past these 8 bytes share them: the next 8 decide. Any that ends
     // within them (zeros pad its key) leaves the run to whole names.
     if (run_end - run > 1) {
       const std::size_t next = depth + 8;
       if (next <= kKeyedDepth &&
-          std::all_of(run, run_end, [&](const Keyed& k) { return k.name.size() >= next; })) {
+          std::all_of(run, run_end, [&](const KeyedName& k) { return k.name.size() >= next; })) {
         SortByNextKey(run, run_end, next);
       } else {
-        std::sort(run, run_end, [](const Keyed& a, const Keyed& b) { return a.name < b.name; });
+        std::sort(run, run_end,
+                  [](const KeyedName& a, const KeyedName& b) { return a.name < b.name; });
       }
     }
     run = run_end;
@@ -126,25 +124,25 @@ void SortRunsOfEqualKeys(Keyed* begin, Keyed* end, std::size_t depth) {
 }
 
 // Puts keyed[begin, end) in name order when its names share their first `depth` bytes.
-void SortByNextKey(Keyed* begin, Keyed* end, std::size_t depth) {
-  for (Keyed* k = begin; k != end; ++k) k->key = name_key(k->name.substr(depth));
-  std::sort(begin, end, [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+void SortByNextKey(KeyedName* begin, KeyedName* end, std::size_t depth) {
+  for (KeyedName* k = begin; k != end; ++k) k->key = name_key(k->name.substr(depth));
+  std::sort(begin, end, [](const KeyedName& a, const KeyedName& b) { return a.key < b.key; });
   SortRunsOfEqualKeys(begin, end, depth);
 }
 
 // The list's names in name order, each once.
 std::vector<Entry> SortedNames(std::string_view list) {
-  std::vector<Keyed> keyed;
+  std::vector<KeyedName> keyed;
   keyed.reserve(static_cast<std::size_t>(std::count(list.begin(), list.end(), '*')));
   std::array<std::array<std::size_t, 256>, 8> hist{};
   ForEachStarItem(list, [&](std::string_view item) {
     const std::uint64_t key = name_key(item);
     for (std::size_t d = 0; d < 8; ++d) ++hist[d][key >> (8 * d) & 0xFF];
-    keyed.push_back({key, item});
+    keyed.push_back({item, key});
   });
-  std::vector<Keyed> buffer;
+  std::vector<KeyedName> buffer;
   RadixSort(keyed, buffer, hist,
-            [](const Keyed& k, std::size_t d) { return k.key >> (8 * d) & 0xFF; });
+            [](const KeyedName& k, std::size_t d) { return k.key >> (8 * d) & 0xFF; });
   SortRunsOfEqualKeys(keyed.data(), keyed.data() + keyed.size(), 0);
   // Duplicates are neighbours now, with equal keys: equal names went the same way at each
   // depth.
