@@ -338,9 +338,12 @@ SyncOutcome SyncCategoryIcons(const char* lpCategory, WindowHandle owner, const 
     if (stop()) return outcome;
     const std::string& program = in.programs.paths[to_make[n]];
     const std::string source = ResolveShortcut(program.c_str());
-    const bool extracted = ExtractIconToFile(source.c_str(), targets[n].c_str(), owner);
+    IconFileMade made = IconFileMade::kNone;
+    const bool extracted = ExtractIconToFile(source.c_str(), targets[n].c_str(), owner, &made);
     shared_changed = true;
-    if (!hooks.check_icons || (extracted && icon_made(targets[n])))
+    // An icon our writer wrote whole is there; only another outcome is looked at (a copied icon
+    // file may be empty, and a file that was not written may have been there before).
+    if (!hooks.check_icons || (extracted && (made == IconFileMade::kIcon || icon_made(targets[n]))))
       ++outcome.made;
     else
       outcome.failed_programs.push_back(program);

@@ -100,7 +100,8 @@ struct SyncHooks {
   // stops the passes there. An icon being made is always finished (or removed when its write
   // broke off) before the question is asked.
   std::function<bool()> cancelled;
-  // Whether each icon made is looked at (one listing of it) to tell made from failed.
+  // Whether each icon made is told from a failed one: by what the extraction wrote, and by one
+  // listing of the icon where it wrote no icon file of its own (a copy, or nothing).
   bool check_icons = false;
   // Whether a program folder that is missing also keeps every icon of the category, as one that
   // cannot be listed does: an unattended run names the category instead of emptying it, where

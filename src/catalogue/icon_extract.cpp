@@ -151,7 +151,7 @@ bool visit_group(ResourceModule module, const ResourceName& group) {
   std::unique_ptr<IconSet> one;
   switch (read_group(module, state.source.c_str(), group, &chosen, state.owner, &one)) {
     case GroupRead::kRead:
-      WriteIconFile(*one, state.target.c_str(), state.owner);
+      state.file_written = WriteIconFile(*one, state.target.c_str(), state.owner);
       state.icon_written = true;
       break;
     case GroupRead::kNoMemory:
@@ -164,14 +164,18 @@ bool visit_group(ResourceModule module, const ResourceName& group) {
 }
 
 // ExtractIconToFile's work, on paths that are given.
-bool extract_icon(const char* source, const char* target, WindowHandle owner) {
+bool extract_icon(const char* source, const char* target, WindowHandle owner, IconFileMade* made) {
   IconExtractionState& state = g_IconExtraction;
   state.source = source;
   state.target = target;
   state.owner = owner;
   const std::string ext = lower_extension(state.source);
   // An icon file is copied; a copy that breaks off leaves no part of an icon behind.
-  if (ext == ".ico") return CopyFileWhole(source, target) == 0;
+  if (ext == ".ico") {
+    if (CopyFileWhole(source, target) != 0) return false;
+    *made = IconFileMade::kCopied;
+    return true;
+  }
 
   // A file of another extension would stop at its first group with nothing written, or have
   // none, or not load: the shell's icon either way, so it is not loaded at all.
@@ -180,6 +184,7 @@ bool extract_icon(const char* source, const char* target, WindowHandle owner) {
     ResourceModuleOwner module(resources, resources->load_data_file(source));
     if (module) {
       state.icon_written = false;
+      state.file_written = false;
       state.out_of_memory = false;
       const ResourceModule loaded = module.get();
       resources->enum_names(loaded, ResourceType::kGroupIcon, [loaded](const ResourceName& group) {
@@ -193,24 +198,35 @@ bool extract_icon(const char* source, const char* target, WindowHandle owner) {
         }
       });
       if (state.out_of_memory) return false;
-      if (state.icon_written) return true;
+      if (state.icon_written) {
+        if (state.file_written) *made = IconFileMade::kIcon;
+        return true;
+      }
     }
   }
   IconHandle icon = GetFileTypeIcon(source);
   if (!icon) icon = GetDefaultShellIcon();
-  SaveIconAsPicture(icon, target);
+  if (SaveIconAsPicture(icon, target)) *made = IconFileMade::kIcon;
   return true;
 }
 
 }  // namespace
 
 bool ExtractIconToFile(const char* source, const char* target, WindowHandle owner) {
+  IconFileMade made;
+  return ExtractIconToFile(source, target, owner, &made);
+}
+
+bool ExtractIconToFile(const char* source, const char* target, WindowHandle owner,
+                       IconFileMade* made) {
+  *made = IconFileMade::kNone;
   if (!source || !target) return false;
   // An icon that could not be made for want of memory is not made: nothing is written that a
   // later extraction would take for it.
   try {
-    return extract_icon(source, target, owner);
+    return extract_icon(source, target, owner, made);
   } catch (const std::bad_alloc&) {
+    *made = IconFileMade::kNone;
     return false;
   }
 }
@@ -243,14 +259,14 @@ bool WriteIconFileHeader(OutputFile& file, std::uint16_t count) {
   return true;
 }
 
-void WriteIconFile(const IconSet& set, const char* path, WindowHandle owner) {
+bool WriteIconFile(const IconSet& set, const char* path, WindowHandle owner) {
   OutputFilePort* files = platform().output_files;
   bool whole = false;
   {
     OutputFile file(files, files->create(path));
     if (!file) {
       show(owner, "文件建立时出错!", path);
-      return;
+      return false;
     }
     if (!WriteIconFileHeader(file, static_cast<std::uint16_t>(set.image_count))) {
       show(owner, "写图标文件头时出错!", path);
@@ -260,25 +276,27 @@ void WriteIconFile(const IconSet& set, const char* path, WindowHandle owner) {
     }
   }
   if (!whole) remove_broken(path);
+  return whole;
 }
 
-void SaveIconAsPicture(IconHandle icon, const char* path) {
-  if (!icon) return;
+bool SaveIconAsPicture(IconHandle icon, const char* path) {
+  if (!icon) return false;
   ShellPort* shell = platform().shell;
   IconOwner owned(shell, icon);  // taken over whatever happens next
-  if (!path) return;
+  if (!path) return false;
   IconPixels pixels;
-  if (!shell->icon_pixels(icon, &pixels)) return;
+  if (!shell->icon_pixels(icon, &pixels)) return false;
   const std::string bytes = IconFileFromPixels(pixels);
-  if (bytes.empty()) return;
+  if (bytes.empty()) return false;
   OutputFilePort* files = platform().output_files;
   bool whole;
   {
     OutputFile file(files, files->create(path));
-    if (!file) return;
+    if (!file) return false;
     whole = file.write_all(bytes.data(), bytes.size());
   }
   if (!whole) remove_broken(path);
+  return whole;
 }
 
 IconHandle GetFileTypeIcon(const char* path) {

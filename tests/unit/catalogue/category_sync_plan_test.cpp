@@ -3,6 +3,7 @@
 // could not be made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -294,6 +295,29 @@ TEST_F(CategorySyncPlanTest, ProgramsWhoseIconCouldNotBeMadeAreNamedAndAShellIco
   const SyncOutcome again = SyncCategoryIcons("RPG", kOwner, hooks);
   EXPECT_EQ(again.failed_programs, Names{in(programs(), "C.exe")});
   EXPECT_EQ(again.made, 1u) << "B.ico";
+}
+
+// A shortcut to an icon file gets a copy of it: an empty one makes no icon. A folder of the
+// icon's name takes its place: no icon can be made there.
+TEST_F(CategorySyncPlanTest, AnEmptyIconFileOrAFolderInTheIconsPlaceIsAFailedProgram) {
+  add_program("A.exe", 1);
+  add_program("F.exe", 2);
+  write(in(root() + "Games", "full.ico"), icon(3));
+  write(in(root() + "Games", "empty.ico"), "");
+  for (const char* link : {"I.lnk", "E.lnk"}) write(in(programs(), link), "link");
+  shell_.links[in(programs(), "I.lnk")] = in(root() + "Games", "full.ico");
+  shell_.links[in(programs(), "E.lnk")] = in(root() + "Games", "empty.ico");
+  folders();
+  ASSERT_EQ(real().create_directory(in(shared(), "F.ico").c_str()), 0);
+  SyncHooks hooks;
+  hooks.check_icons = true;
+  const SyncOutcome done = SyncCategoryIcons("RPG", kOwner, hooks);
+  Names failed = done.failed_programs;
+  std::sort(failed.begin(), failed.end());
+  EXPECT_EQ(failed, (Names{in(programs(), "E.lnk"), in(programs(), "F.exe")}));
+  EXPECT_EQ(done.made, 2u);
+  EXPECT_EQ(read(in(shared(), "I.ico")), icon(3));
+  EXPECT_EQ(read(in(shared(), "A.ico")), icon(1));
 }
 
 TEST_F(CategorySyncPlanTest, FilesThatCouldNotBeCopiedOrRemovedAreNamed) {

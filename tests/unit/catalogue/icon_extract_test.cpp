@@ -343,6 +343,57 @@ TEST_F(IconExtraction, WriterFailuresShowTheirMessageOnlyForCreationAndHeaderAnd
   }
 }
 
+// What each route tells its caller it left at the target, beside the answer it gives: only a
+// file our writer wrote whole is an icon, a copy is as empty as its source, and a write that
+// failed or broke off is nothing, whatever was at the target before.
+TEST_F(IconExtraction, EachRouteTellsWhatItLeftAtTheTarget) {
+  write_program("game.exe", test::IconGroupResources(1, {{32, 8, 2}}));
+  write("readme.txt", "text");
+  write("game.ico", "icon bytes");
+  write("empty.ico", "");
+  using Made = IconFileMade;
+  struct {
+    const char* what;
+    const char* source;
+    bool fail_create = false;
+    int fail_write = 0;
+    bool unreadable_shell_icon = false;
+    bool answer;
+    Made made;
+  } cases[] = {
+      {"own icon", "game.exe", false, 0, false, true, Made::kIcon},
+      {"own icon, creation fails", "game.exe", true, 0, false, true, Made::kNone},
+      {"own icon, image write fails", "game.exe", false, 5, false, true, Made::kNone},
+      {"shell icon", "readme.txt", false, 0, false, true, Made::kIcon},
+      {"shell icon, write fails", "readme.txt", false, 1, false, true, Made::kNone},
+      {"shell icon without pixels", "readme.txt", false, 0, true, true, Made::kNone},
+      {"icon file copied", "game.ico", false, 0, false, true, Made::kCopied},
+      {"empty icon file copied", "empty.ico", false, 0, false, true, Made::kCopied},
+      {"icon file missing", "missing.ico", false, 0, false, false, Made::kNone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::FaultyOutputFiles output;
+    output.fail_create = c.fail_create;
+    output.fail_write = c.fail_write;
+    shell_.readable = !c.unreadable_shell_icon;
+    Platform p = ports();
+    p.output_files = &output;
+    ScopedPlatform scope(p);
+    write("out.ico", "an older icon");
+    Made made = Made::kIcon;
+    EXPECT_EQ(ExtractIconToFile(path(c.source).c_str(), path("out.ico").c_str(), 0, &made),
+              c.answer);
+    EXPECT_EQ(made, c.made);
+    if (c.made == Made::kIcon) {
+      EXPECT_NE(read("out.ico"), "an older icon");
+    }
+  }
+  Made made = Made::kIcon;
+  EXPECT_FALSE(ExtractIconToFile(nullptr, path("out.ico").c_str(), 0, &made));
+  EXPECT_EQ(made, Made::kNone);
+}
+
 TEST_F(IconExtraction, ShellIconThatCannotBeWrittenWholeLeavesNoFile) {
   for (bool short_write : {false, true}) {
     SCOPED_TRACE(short_write ? "short write" : "failed write");
