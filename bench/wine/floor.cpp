@@ -8,12 +8,13 @@
 //       subfolders of that many each (Wine looks through a folder's entries for each new name
 //       it creates there)
 //   wine_bench_floor pack <view file> <package> <runs> <uncounted>
-//       what the package must do: the file read whole (one call) into a zeroed buffer behind 24
-//       bytes of header, the header filled (magic, version, length, the system time) and the
-//       additive checksum of 16-bit words summed over header and data, the package written as
-//       a new file (one call), flushed and moved over the old one, with the private memory it
-//       takes on the way; as many first runs as <uncounted> (at least 1) are not counted, and
-//       each run's package is read back (its header, its stamp later than the one it replaced)
+//       what the package must do: the network drive's root read, the file read whole (one
+//       call) into a zeroed buffer behind 24 bytes of header, the header filled (magic,
+//       version, length, the system time) and the additive checksum of 16-bit words summed over
+//       header and data, the package written as a new file (one call), flushed and moved over
+//       the old one, with the private memory it takes on the way; as many first runs as
+//       <uncounted> (at least 1) are not counted, and each run's package is read back (its
+//       header, its stamp later than the one it replaced)
 //   wine_bench_floor dom <configuration file>
 //       one MSXML DOM document created and the file loaded (a process for each run, as the
 //       control's creation is timed)
@@ -211,8 +212,12 @@ DWORD word_sum(const char* data, DWORD size) {
   return sum;
 }
 
-// The package of `source` made as the control must make it, then moved over `package`.
+std::string probed_root(const char* value);
+
+// The package of `source` made as the control must make it, then moved over `package`: the
+// network drive's root looked up first, as the control finds its menu folder by it.
 bool pack_over(const std::string& source, const std::string& package) {
+  if (probed_root("RegDrive").empty()) return false;
   const Handle in(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!in.valid()) return false;

@@ -211,12 +211,17 @@ in_turn() {
   ) &
   turn_pids+=($!)
 }
-# turns_done: waits for the programs in_turn started; one that failed fails the tier.
+# turns_done: waits for the programs in_turn started; the first that fails fails the tier at
+# once. A program that dies without telling its partners (a crash, or a failure before its turns
+# began) would leave them waiting for their turns: the cleanup's end of the prefix ends them.
 turns_done() {
-  local pid failed=0
-  for pid in "${turn_pids[@]}"; do wait "$pid" || failed=1; done
-  turn_pids=()
-  [ "$failed" = 0 ] || { echo "a program of the case failed" >&2; exit 1; }
+  local pid done_pid left
+  while [ ${#turn_pids[@]} -gt 0 ]; do
+    wait -n -p done_pid "${turn_pids[@]}" || { echo "a program of the case failed" >&2; exit 1; }
+    left=()
+    for pid in "${turn_pids[@]}"; do [ "$pid" = "$done_pid" ] || left+=("$pid"); done
+    turn_pids=("${left[@]}")
+  done
 }
 median() { stats "$1" | cut -d' ' -f2; }
 say() { printf '%s\n' "$*" >&2; }
@@ -427,14 +432,12 @@ package() {
     say "package, $mib MiB"
     view_file "$mib"
     bytes=$(stat -c %s "$menu/VantoraConfig.xml")
-    # Both sides start after the same settle. The first runs of the case write their packages
-    # into memory the machine has not used yet, which on this kind of virtual machine costs up
-    # to several times the write; with one run not counted, that fell on ours' first counted
-    # runs (ours takes the first turn), an unexplained spread of ours alone. So each side has
-    # three runs not counted; an earlier package (a size of its own, so that a run that wrote
-    # nothing is still caught) stands at both places first, as a café's does, so that every
-    # run replaces one; and it and the view file are on the disk before the runs, so that no
-    # writeback of the set-up falls on a run.
+    # Three runs of each side are not counted: the first writes of a case go into memory the
+    # machine has not used lately, which here costs up to several times the write, and with one
+    # they fell on ours' first counted runs (ours takes the first turn). An earlier package
+    # stands at both places, as a café's does, so that every run replaces one; it is not a
+    # package's size, so that a first run that wrote nothing fails. It and the view file are on
+    # the disk before the runs, so that no writeback of the set-up falls on a run.
     head -c "$bytes" /dev/zero >"$menu/VantoraConfig_XML.pak"
     cp "$menu/VantoraConfig_XML.pak" "$menu/floor.pak"
     sync "$menu/VantoraConfig.xml" "$menu/VantoraConfig_XML.pak" "$menu/floor.pak"
@@ -446,7 +449,7 @@ package() {
       "$pack_uncounted"
     turns_done
     check_packages "$menu/VantoraConfig.xml" "$since" "$menu/VantoraConfig_XML.pak" "$menu/floor.pak"
-    row "package of a $mib MiB view file (\`KVSIO_MakeXMLPak\`, $pack_uncounted runs of each side not counted); floor: what the package must do, in plain Win32 (the file read whole, the header and its checksum, written as a new file, flushed, moved over the earlier package; both packages' bytes checked after the runs)" \
+    row "package of a $mib MiB view file (\`KVSIO_MakeXMLPak\`, $pack_uncounted runs of each side not counted); floor: what the package must do, in plain Win32 (the network drive's root read, the file read whole, the header and its checksum, written as a new file, flushed, moved over the earlier package; both packages' bytes checked after the runs)" \
       "$results/pack-$mib.ours" "$results/pack-$mib.floor" "<= 1.25"
     # Every run of both sides in its order, for the spread: a run whose write met memory the
     # machine had not used lately stands far above the rest, on either side.
@@ -472,7 +475,7 @@ done
 
 commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
 git -C "$root" diff --quiet HEAD 2>/dev/null || commit="$commit with changes not committed"
-printf '\nWine tier: the Release control under %s, %s counted runs after one not counted, tree %s\n\n' \
+printf '\nWine tier: the Release control under %s, %s counted runs after one not counted (more where a row says), tree %s\n\n' \
   "$(wine --version)" "$runs" "$commit"
 printf '| case | ours min / median | floor min / median | ours / floor, min / median | ours / floor, median of the pairs | goal | met |\n'
 printf '|---|---|---|---|---|---|---|\n'
