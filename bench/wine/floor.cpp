@@ -196,8 +196,8 @@ constexpr DWORD kPackHeader = 24;
 void put32(char* p, DWORD v) { std::memcpy(p, &v, 4); }  // x86 is little-endian
 
 // The unsigned sum of the 16-bit little-endian words of `size` bytes, an odd last byte added
-// on its own: two words at a time from each 32-bit load, which the compiler turns into vector
-// adds (a loop over single words takes nearly twice as long).
+// on its own: two words from each 32-bit load (a loop over single words takes nearly twice as
+// long, which would flatter the control's figure).
 DWORD word_sum(const char* data, DWORD size) {
   const auto* p = reinterpret_cast<const unsigned char*>(data);
   DWORD sum = 0;
