@@ -8,11 +8,13 @@
 //       subfolders of that many each (Wine looks through a folder's entries for each new name
 //       it creates there)
 //   wine_bench_floor pack <view file> <package> <runs> <uncounted>
-//       what the package must do: the file read whole (one call) into a zeroed buffer behind 24
-//       bytes of header, the header filled (magic, version, length, the system time) and the
-//       additive checksum of 16-bit words summed over header and data, the package written as
-//       a new file (one call), flushed and moved over the old one, with the private memory it
-//       takes on the way; as many first runs as <uncounted> (at least 1) are not counted
+//       what the package must do: the network drive's root read, the file read whole (one
+//       call) into a zeroed buffer behind 24 bytes of header, the header filled (magic,
+//       version, length, the system time) and the additive checksum of 16-bit words summed over
+//       header and data, the package written as a new file (one call), flushed and moved over
+//       the old one, with the private memory it takes on the way; as many first runs as
+//       <uncounted> (at least 1) are not counted, and each run's package is read back (its
+//       header, its stamp later than the one it replaced)
 //   wine_bench_floor dom <configuration file>
 //       one MSXML DOM document created and the file loaded (a process for each run, as the
 //       control's creation is timed)
@@ -194,18 +196,28 @@ constexpr DWORD kPackHeader = 24;
 void put32(char* p, DWORD v) { std::memcpy(p, &v, 4); }  // x86 is little-endian
 
 // The unsigned sum of the 16-bit little-endian words of `size` bytes, an odd last byte added
-// on its own: a plain loop over the words.
+// on its own: two words from each 32-bit load (a loop over single words takes nearly twice as
+// long, which would flatter the control's figure).
 DWORD word_sum(const char* data, DWORD size) {
   const auto* p = reinterpret_cast<const unsigned char*>(data);
   DWORD sum = 0;
   DWORD i = 0;
+  for (; i + 4 <= size; i += 4) {
+    DWORD x;
+    std::memcpy(&x, p + i, 4);
+    sum += (x & 0xFFFF) + (x >> 16);
+  }
   for (; i + 1 < size; i += 2) sum += p[i] | static_cast<DWORD>(p[i + 1]) << 8;
   if (i < size) sum += p[i];
   return sum;
 }
 
-// The package of `source` made as the control must make it, then moved over `package`.
+std::string probed_root(const char* value);
+
+// The package of `source` made as the control must make it, then moved over `package`: the
+// network drive's root looked up first, as the control finds its menu folder by it.
 bool pack_over(const std::string& source, const std::string& package) {
+  if (probed_root("RegDrive").empty()) return false;
   const Handle in(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!in.valid()) return false;
@@ -231,7 +243,9 @@ bool pack_over(const std::string& source, const std::string& package) {
         !FlushFileBuffers(out.get()))
       return false;
   }
-  return MoveFileExA(fresh.c_str(), package.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  // Moved as the control moves its package: the move itself on the disk before it returns.
+  return MoveFileExA(fresh.c_str(), package.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 int pack(int argc, char** argv) {
@@ -240,18 +254,24 @@ int pack(int argc, char** argv) {
   const long runs = number(argv[4], "runs");
   const long uncounted = number(argv[5], "uncounted runs");
   if (uncounted < 1) fail("at least one run is not counted");
+  const long long size = vx::winebench::file_size(source);
+  if (size < 0) fail("no %s", source.c_str());
+  unsigned long long stamp = 0;
   vx::winebench::runs_in_turn(
       runs + uncounted - 1, [] {},
       [&](long run) {
         vx::winebench::MemorySampler memory;
+        const unsigned long long since = vx::winebench::system_file_time();
         memory.start();
         const double start = now_seconds();
         const bool packed = pack_over(source, package);
         const double seconds = now_seconds() - start;
         const long long growth = memory.stop();
         if (!packed) fail("%s could not be packed over %s", source.c_str(), package.c_str());
-        if (vx::winebench::file_size(package) != vx::winebench::file_size(source) + kPackHeader)
+        if (vx::winebench::file_size(package) != size + kPackHeader)
           fail("%s is not the size of %s and its header", package.c_str(), source.c_str());
+        stamp = vx::winebench::fresh_package_stamp(package, static_cast<unsigned long>(size), since,
+                                                   stamp);
         if (run >= uncounted) print_run(seconds, growth);
       });
   return 0;

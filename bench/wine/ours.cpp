@@ -12,7 +12,8 @@
 //       them, a third warms up, then the counted ones
 //   wine_bench_ours pack <package> <bytes expected> <runs> <uncounted>
 //       the administrator's package of the view file, and the private memory it takes on the
-//       way; as many first runs as <uncounted> (at least 1) are not counted
+//       way; as many first runs as <uncounted> (at least 1) are not counted, and each run's
+//       package is read back (its header, its stamp later than the one it replaced)
 //   wine_bench_ours page-memory <category> <icons expected> <clicks>
 //       the private memory of the page's process after that many tab clicks of an up-to-date
 //       category, against before them (after ten that are not counted)
@@ -168,12 +169,15 @@ int pack(int argc, char** argv) {
   const long runs = number(argv[4], "runs");
   const long uncounted = number(argv[5], "uncounted runs");
   if (uncounted < 1) fail("at least one run is not counted");
+  if (expected < 24) fail("a package holds at least its header");
   ComPtr<IDispatch> control;
+  unsigned long long stamp = 0;
   vx::winebench::runs_in_turn(
       runs + uncounted - 1, [&] { control = create(control_class()); },
       [&](long run) {
         Variant made;
         vx::winebench::MemorySampler memory;
+        const unsigned long long since = vx::winebench::system_file_time();
         memory.start();
         const double start = now_seconds();
         call(control.get(), L"KVSIO_MakeXMLPak", {}, &made);
@@ -183,6 +187,8 @@ int pack(int argc, char** argv) {
           fail("KVSIO_MakeXMLPak answered false");
         const long long size = vx::winebench::file_size(package);
         if (size != expected) fail("the package holds %lld bytes, not %lld", size, expected);
+        stamp = vx::winebench::fresh_package_stamp(
+            package, static_cast<unsigned long>(expected - 24), since, stamp);
         if (run >= uncounted) print_run(seconds, growth);
       });
   return 0;

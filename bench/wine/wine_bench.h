@@ -156,7 +156,9 @@ class MemorySampler {
 };
 
 // The runs of a case, taken in turn: `setup()` in the first turn, then `one(run)` for the runs 0
-// to `runs`, each in a turn of its own (run 0 is the one that is not counted).
+// to `runs`, each in a turn of its own (the first of them are not counted: run 0, or as many
+// as the case's programs are all told). Partners make as many runs: one with more would wait
+// for turns that never come.
 template <class Setup, class Run>
 void runs_in_turn(long runs, Setup&& setup, Run&& one) {
   Turns turns;
@@ -204,6 +206,42 @@ inline long long file_size(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
   return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// The system time as a file time (100-nanosecond units since 1601), as a package is stamped.
+inline unsigned long long system_file_time() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  return (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
+
+// The package at `path` read back after a run that began at `since`: it must be `data_len`
+// bytes of data behind a header of the right magic, version and length, stamped at or after
+// `since` and later than `previous` (the stamp of the package the run replaced), so that a run
+// that left the earlier package in place fails. Answers its stamp. The checksum and the data
+// are checked by the runner, once, outside the runs.
+inline unsigned long long fresh_package_stamp(const std::string& path, unsigned long data_len,
+                                              unsigned long long since,
+                                              unsigned long long previous) {
+  unsigned char h[24] = {};
+  DWORD n = 0;
+  {
+    const win32::Handle in(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!in.valid() || !ReadFile(in.get(), h, sizeof h, &n, nullptr) || n != sizeof h)
+      fail("no package header in %s", path.c_str());
+  }
+  const auto le32 = [&](int at) {
+    return h[at] | static_cast<unsigned long>(h[at + 1]) << 8 |
+           static_cast<unsigned long>(h[at + 2]) << 16 |
+           static_cast<unsigned long>(h[at + 3]) << 24;
+  };
+  if (le32(0) != 0x474D4353 || le32(4) != 0x00000101 || le32(8) != data_len)
+    fail("%s has another header (magic %08lX, version %08lX, length %lu)", path.c_str(), le32(0),
+         le32(4), le32(8));
+  const unsigned long long stamp = static_cast<unsigned long long>(le32(16)) << 32 | le32(12);
+  if (stamp < since || stamp <= previous) fail("%s was not made by the run", path.c_str());
+  return stamp;
 }
 
 // A text of the command line (the ANSI code page) as UTF-16.

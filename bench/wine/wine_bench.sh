@@ -3,8 +3,8 @@
 # its own, timed on the paths a user waits on against floors run in the same prefix and the
 # same run. The programs of bench/wine time inside their processes (QueryPerformanceCounter), so
 # Wine's start-up is never counted. A case's programs (ours and its floors) run side by side and
-# take their runs in turn, run by run, after one run of each that is not counted, so that a
-# change of the machine's load falls on both sides of a pair alike. Prints min and median of
+# take their runs in turn, run by run, after one run of each that is not counted (three for the
+# package), so that a change of the machine's load falls on both sides of a pair alike. Prints min and median of
 # each side, ours / floor as min / min, median / median and the median of the ratios of the
 # pairs, and the goal beside it, judged on that median of the pairs, as a Markdown table.
 # Everything it makes is under <tree>/bench-wine and removed at the end, its Wine processes
@@ -29,6 +29,7 @@ for c in "${cases[@]}"; do
     { echo "unknown case $c (cases: ${all[*]} ${large[*]})" >&2; exit 2; }
 done
 runs=${VX_BENCH_RUNS:-9}
+[[ $runs =~ ^[0-9]+$ && $runs -ge 1 ]] || { echo "VX_BENCH_RUNS is a count of runs, at least 1" >&2; exit 2; }
 
 # The client role starts the statistics client, which sends its query to UDP port 5321 of the
 # server address: in a network namespace of its own where one can be had, else under the
@@ -164,7 +165,7 @@ view_file 0
 # --- Figures. stats <file>: min and median of the first column of its run lines.
 stats() {
   awk '$1 == "run" { print $2 }' "$1" | sort -g |
-    awk '{ v[NR] = $1 } END { if (!NR) exit 1; print v[1], (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+    awk -v f="$1" '{ v[NR] = $1 } END { if (!NR) { print f " holds no runs" > "/dev/stderr"; exit 1 } print v[1], (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
 }
 # growth <file>: the highest memory growth of its runs, in bytes.
 growth() { awk '$1 == "run" && $3 > m { m = $3 } END { print m + 0 }' "$1"; }
@@ -210,12 +211,17 @@ in_turn() {
   ) &
   turn_pids+=($!)
 }
-# turns_done: waits for the programs in_turn started; one that failed fails the tier.
+# turns_done: waits for the programs in_turn started; the first that fails fails the tier at
+# once. A program that dies without telling its partners (a crash, or a failure before its turns
+# began) would leave them waiting for their turns: the cleanup's end of the prefix ends them.
 turns_done() {
-  local pid failed=0
-  for pid in "${turn_pids[@]}"; do wait "$pid" || failed=1; done
-  turn_pids=()
-  [ "$failed" = 0 ] || { echo "a program of the case failed" >&2; exit 1; }
+  local pid done_pid left
+  while [ ${#turn_pids[@]} -gt 0 ]; do
+    wait -n -p done_pid "${turn_pids[@]}" || { echo "a program of the case failed" >&2; exit 1; }
+    left=()
+    for pid in "${turn_pids[@]}"; do [ "$pid" = "$done_pid" ] || left+=("$pid"); done
+    turn_pids=("${left[@]}")
+  done
 }
 median() { stats "$1" | cut -d' ' -f2; }
 say() { printf '%s\n' "$*" >&2; }
@@ -393,35 +399,61 @@ create_role() {
   notes+=("the module's load step by step in a process of its own, the DLLs it imports first, then the module and its class object, median ms: $(step_medians "$results/module.steps")")
 }
 
+# check_packages <view file> <since> <package>...: each package is the view file's bytes behind
+# a header of the right magic, version, length and checksum, stamped between <since> (seconds
+# since 1970) and now. Once, after the runs: the programs check each run's header and stamp.
+check_packages() {
+  python3 - "$@" <<'EOF'
+import array, struct, sys, time
+source, since, packages = sys.argv[1], float(sys.argv[2]), sys.argv[3:]
+data = open(source, "rb").read()
+assert sys.byteorder == "little"
+for path in packages:
+    pak = bytearray(open(path, "rb").read())
+    magic, version, length, low, high, checksum = struct.unpack_from("<6I", pak)
+    pak[20:24] = bytes(4)
+    words = array.array("H", pak[: len(pak) & ~1])
+    summed = (sum(words) + (pak[-1] if len(pak) & 1 else 0)) & 0xFFFFFFFF
+    packed = ((high << 32 | low) - 116444736000000000) / 1e7
+    wrong = [what for what, bad in (
+        ("magic", magic != 0x474D4353), ("version", version != 0x101),
+        ("length", length != len(data)), ("data", pak[24:] != data),
+        ("checksum %08X, not %08X" % (checksum, summed), checksum != summed),
+        ("time of packing", not since - 1 <= packed <= time.time() + 1)) if bad]
+    if wrong:
+        sys.exit("%s: wrong %s" % (path, ", ".join(wrong)))
+EOF
+}
+
 # package <MiB>...: the package of view files of those sizes.
 package() {
-  local mib bytes pack_uncounted=3
+  local mib bytes since pack_uncounted=3
   for mib in "$@"; do
     say "package, $mib MiB"
     view_file "$mib"
     bytes=$(stat -c %s "$menu/VantoraConfig.xml")
-    # Both sides start after the same settle. The first runs of the case write their packages
-    # into memory the machine has not used yet, which on this kind of virtual machine costs up
-    # to several times the write; with one run not counted, that fell on ours' first counted
-    # runs (ours takes the first turn), an unexplained spread of ours alone. So each side has
-    # three runs not counted; an earlier package (a size of its own, so that a run that wrote
-    # nothing is still caught) stands at both places first, as a café's does, so that every
-    # run replaces one; and it and the view file are on the disk before the runs, so that no
-    # writeback of the set-up falls on a run.
+    # Three runs of each side are not counted: the first writes of a case go into memory the
+    # machine has not used lately, which here costs up to several times the write, and with one
+    # they fell on ours' first counted runs (ours takes the first turn). An earlier package
+    # stands at both places, as a café's does, so that every run replaces one; it is not a
+    # package's size, so that a first run that wrote nothing fails. It and the view file are on
+    # the disk before the runs, so that no writeback of the set-up falls on a run.
     head -c "$bytes" /dev/zero >"$menu/VantoraConfig_XML.pak"
     cp "$menu/VantoraConfig_XML.pak" "$menu/floor.pak"
     sync "$menu/VantoraConfig.xml" "$menu/VantoraConfig_XML.pak" "$menu/floor.pak"
+    since=$(date +%s.%N)
     in_turn "pack-$mib" 0 2 "$results/pack-$mib.ours" "$bin/wine_bench_ours.exe" pack \
       'X:\QelDir\HalvMenu\VantoraConfig_XML.pak' $((bytes + 24)) "$runs" "$pack_uncounted"
     in_turn "pack-$mib" 1 2 "$results/pack-$mib.floor" "$bin/wine_bench_floor.exe" pack \
       'X:\QelDir\HalvMenu\VantoraConfig.xml' 'X:\QelDir\HalvMenu\floor.pak' "$runs" \
       "$pack_uncounted"
     turns_done
-    row "package of a $mib MiB view file (\`KVSIO_MakeXMLPak\`, three runs of each side not counted); floor: what the package must do, in plain Win32 (the file read whole, the header and its checksum, written as a new file, flushed, moved over the earlier package)" \
+    check_packages "$menu/VantoraConfig.xml" "$since" "$menu/VantoraConfig_XML.pak" "$menu/floor.pak"
+    row "package of a $mib MiB view file (\`KVSIO_MakeXMLPak\`, $pack_uncounted runs of each side not counted); floor: what the package must do, in plain Win32 (the network drive's root read, the file read whole, the header and its checksum, written as a new file, flushed, moved over the earlier package; both packages' bytes checked after the runs)" \
       "$results/pack-$mib.ours" "$results/pack-$mib.floor" "<= 1.25"
     # Every run of both sides in its order, for the spread: a run whose write met memory the
     # machine had not used lately stands far above the rest, on either side.
-    notes+=("package of $mib MiB, each pair of runs in order, ours / floor ms: $(paste <(runs_of "$results/pack-$mib.ours") <(runs_of "$results/pack-$mib.floor") | awk '{ f = $1 < 0.1 ? "%.2f" : "%.0f"; printf "%s" f " / " f, sep, $1 * 1000, $2 * 1000; sep = ", " }')")
+    notes+=("package of $mib MiB, each pair of runs in order, ours / floor ms: $(paste <(runs_of "$results/pack-$mib.ours") <(runs_of "$results/pack-$mib.floor") | awk '{ printf "%s" ($1 < 0.1 ? "%.2f" : "%.0f") " / " ($2 < 0.1 ? "%.2f" : "%.0f"), sep, $1 * 1000, $2 * 1000; sep = ", " }')")
     notes+=("package of $mib MiB, private memory growth while packing (the highest of the runs): ours $(ratio "$(growth "$results/pack-$mib.ours")" "$bytes")x the file, floor $(ratio "$(growth "$results/pack-$mib.floor")" "$bytes")x (goal for ours: <= 1.2)")
     rm -f "$menu/VantoraConfig_XML.pak" "$menu/floor.pak"
   done
@@ -443,7 +475,7 @@ done
 
 commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
 git -C "$root" diff --quiet HEAD 2>/dev/null || commit="$commit with changes not committed"
-printf '\nWine tier: the Release control under %s, %s counted runs after one not counted, tree %s\n\n' \
+printf '\nWine tier: the Release control under %s, %s counted runs after one not counted (more where a row says), tree %s\n\n' \
   "$(wine --version)" "$runs" "$commit"
 printf '| case | ours min / median | floor min / median | ours / floor, min / median | ours / floor, median of the pairs | goal | met |\n'
 printf '|---|---|---|---|---|---|---|\n'
