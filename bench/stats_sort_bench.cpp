@@ -1,7 +1,7 @@
 // The popularity sort of a star list against std::sort of the same names (the floor), at 10,000
 // names and at 200,000 (a large café's whole list; goal: at most 1.3 times), and its growth
-// from 2,000 to 20,000 names (about 13 for n log n, 100 for a quadratic sort). Counts come from
-// a table with many equal values, names from ASCII and GBK pieces.
+// from 2,000 to 20,000 names beside std::sort's (about 13 for n log n, 100 for a quadratic sort).
+// Counts come from a table with many equal values, names from ASCII and GBK pieces.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -64,7 +64,7 @@ void BM_StdSortOfTheNames(benchmark::State& state) {
     benchmark::DoNotOptimize(copy.data());
   }
 }
-BENCHMARK(BM_StdSortOfTheNames)->Arg(10000)->Arg(200000);
+BENCHMARK(BM_StdSortOfTheNames)->Arg(2000)->Arg(10000)->Arg(20000)->Arg(200000);
 
 }  // namespace
 
@@ -79,8 +79,11 @@ int main(int argc, char** argv) {
   if (floor200k > 0)
     std::printf("popularity sort / std::sort, 200,000 names: %.2f (goal: <= 1.3)\n",
                 sort200k / floor200k);
-  if (sort2k > 0)
-    std::printf("popularity sort, 20,000 names / 2,000 names: %.2f (n log n: about 13, n^2: 100)\n",
-                sort20k / sort2k);
+  const double floor2k = t("BM_StdSortOfTheNames/2000"), floor20k = t("BM_StdSortOfTheNames/20000");
+  if (sort2k > 0 && floor2k > 0)
+    std::printf(
+        "growth from 2,000 to 20,000 names: popularity sort %.2f, std::sort %.2f (n log n: about "
+        "13, n^2: 100; above 13 where the larger set no longer stays in the caches)\n",
+        sort20k / sort2k, floor20k / floor2k);
   return 0;
 }
