@@ -274,6 +274,8 @@ bool WriteIconFile(const IconSet& set, const char* path, WindowHandle owner) {
       // The first entry or image that cannot be written ends the file, without a message.
       whole = write_entries(file, set) && write_images(file, set);
     }
+    // A close that fails may have lost the last bytes written (a network drive's cache).
+    if (!file.close()) whole = false;
   }
   if (!whole) remove_broken(path);
   return whole;
@@ -294,6 +296,7 @@ bool SaveIconAsPicture(IconHandle icon, const char* path) {
     OutputFile file(files, files->create(path));
     if (!file) return false;
     whole = file.write_all(bytes.data(), bytes.size());
+    if (!file.close()) whole = false;
   }
   if (!whole) remove_broken(path);
   return whole;

@@ -54,7 +54,8 @@ enum class IconRoute { kCopy, kOwnIcon, kShellIcon };
 IconRoute IconExtractionRoute(const char* source);
 
 // Writes a set as an icon file. A file whose header, entries or images cannot be written
-// whole is closed and removed; the file is closed on every path. True when it was written whole.
+// whole, or whose close fails, is removed; the file is closed on every path. True when it was
+// written whole.
 bool WriteIconFile(const IconSet& set, const char* path, WindowHandle owner = 0);
 
 // The header's three 16-bit fields, each written on its own; true when each was written whole.
@@ -62,7 +63,7 @@ bool WriteIconFileHeader(OutputFile& file, std::uint16_t count);
 
 // Writes an icon, which this call takes over, as a one-image icon file; nothing is written
 // when its pixels cannot be read or the file cannot be created, and a file that cannot be
-// written whole is removed. True when a file was written whole.
+// written whole, or whose close fails, is removed. True when a file was written whole.
 bool SaveIconAsPicture(IconHandle icon, const char* path);
 
 // The shell's large icon for the path's file type; none for an empty path.
