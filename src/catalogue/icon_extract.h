@@ -35,7 +35,8 @@ bool ExtractIconToFile(const char* source, const char* target, WindowHandle owne
 
 // What an extraction left at its target.
 enum class IconFileMade {
-  kNone,    // nothing: no file was written whole (one that broke off was removed)
+  kNone,    // nothing: no file was written whole (one that broke off was removed), or the
+            // target names a device (NUL.ico), which keeps no file
   kIcon,    // an icon file written whole by our writer, which never writes an empty one
   kCopied,  // the program's own icon file, copied whole: as empty as the program may be
 };

@@ -399,6 +399,24 @@ TEST_F(IconExtraction, EachRouteTellsWhatItLeftAtTheTarget) {
   Made made = Made::kIcon;
   EXPECT_FALSE(ExtractIconToFile(nullptr, path("out.ico").c_str(), 0, &made));
   EXPECT_EQ(made, Made::kNone);
+
+  // A target named after a device is written to the device on Windows, which keeps no file.
+  const struct {
+    const char* source;
+    const char* target;
+    Made made;
+  } targets[] = {
+      {"game.exe", "nul.ico", Made::kNone},
+      {"readme.txt", "Aux .ico", Made::kNone},
+      {"game.ico", "con.backup.ico", Made::kNone},
+      {"game.exe", "nullify.ico", Made::kIcon},
+  };
+  for (const auto& t : targets) {
+    SCOPED_TRACE(t.target);
+    made = Made::kIcon;
+    EXPECT_TRUE(ExtractIconToFile(path(t.source).c_str(), path(t.target).c_str(), 0, &made));
+    EXPECT_EQ(made, t.made);
+  }
 }
 
 TEST_F(IconExtraction, ShellIconThatCannotBeWrittenWholeLeavesNoFile) {
