@@ -400,15 +400,16 @@ TEST_F(IconExtraction, EachRouteTellsWhatItLeftAtTheTarget) {
   EXPECT_FALSE(ExtractIconToFile(nullptr, path("out.ico").c_str(), 0, &made));
   EXPECT_EQ(made, Made::kNone);
 
-  // A target named after a device is written to the device on Windows, which keeps no file.
+  // A target named after a device is written to the device on Windows, which keeps no file
+  // (NUL only: on Wine the others may reach a real port).
   const struct {
     const char* source;
     const char* target;
     Made made;
   } targets[] = {
       {"game.exe", "nul.ico", Made::kNone},
-      {"readme.txt", "Aux .ico", Made::kNone},
-      {"game.ico", "con.backup.ico", Made::kNone},
+      {"readme.txt", "Nul .ico", Made::kNone},
+      {"game.ico", "NUL.backup.ico", Made::kNone},
       {"game.exe", "nullify.ico", Made::kIcon},
   };
   for (const auto& t : targets) {
