@@ -16,15 +16,21 @@ IconExtractionState g_IconExtraction;
 
 namespace {
 
-// The extension of a path, from its last dot, as the C run time splits paths: only the
-// file name after the last '\', '/' or drive colon is looked at. Lower-cased.
-std::string lower_extension(std::string_view path) {
+// Where the file name of a path starts, as the C run time splits paths: after the last '\',
+// '/' or drive colon.
+std::size_t file_name_start(std::string_view path) {
   std::size_t start = 0;
   if (path.size() >= 2 && path[1] == ':') start = 2;
   std::size_t slash = gbk::find_last(path, '\\');
   if (slash != std::string_view::npos && slash + 1 > start) start = slash + 1;
   slash = path.rfind('/');
   if (slash != std::string_view::npos && slash + 1 > start) start = slash + 1;
+  return start;
+}
+
+// The extension of a path, from the last dot of its file name. Lower-cased.
+std::string lower_extension(std::string_view path) {
+  const std::size_t start = file_name_start(path);
   const std::size_t dot = path.rfind('.');
   std::string ext;
   if (dot != std::string_view::npos && dot >= start) ext = std::string(path.substr(dot));
@@ -224,7 +230,12 @@ bool ExtractIconToFile(const char* source, const char* target, WindowHandle owne
   // An icon that could not be made for want of memory is not made: nothing is written that a
   // later extraction would take for it.
   try {
-    return extract_icon(source, target, owner, made);
+    // A device of the target's name (NUL.ico) takes every byte and keeps no file.
+    const std::string_view path(target);
+    const bool device = is_device_name(path.substr(file_name_start(path)));
+    const bool answer = extract_icon(source, target, owner, made);
+    if (device) *made = IconFileMade::kNone;
+    return answer;
   } catch (const std::bad_alloc&) {
     *made = IconFileMade::kNone;
     return false;
@@ -274,6 +285,8 @@ bool WriteIconFile(const IconSet& set, const char* path, WindowHandle owner) {
       // The first entry or image that cannot be written ends the file, without a message.
       whole = write_entries(file, set) && write_images(file, set);
     }
+    // A close that fails may have lost the last bytes written (a network drive's cache).
+    if (!file.close()) whole = false;
   }
   if (!whole) remove_broken(path);
   return whole;
@@ -294,6 +307,7 @@ bool SaveIconAsPicture(IconHandle icon, const char* path) {
     OutputFile file(files, files->create(path));
     if (!file) return false;
     whole = file.write_all(bytes.data(), bytes.size());
+    if (!file.close()) whole = false;
   }
   if (!whole) remove_broken(path);
   return whole;

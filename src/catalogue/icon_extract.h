@@ -35,7 +35,8 @@ bool ExtractIconToFile(const char* source, const char* target, WindowHandle owne
 
 // What an extraction left at its target.
 enum class IconFileMade {
-  kNone,    // nothing: no file was written whole (one that broke off was removed)
+  kNone,    // nothing: no file was written whole (one that broke off was removed), or the
+            // target names a device (NUL.ico), which keeps no file
   kIcon,    // an icon file written whole by our writer, which never writes an empty one
   kCopied,  // the program's own icon file, copied whole: as empty as the program may be
 };
@@ -54,7 +55,8 @@ enum class IconRoute { kCopy, kOwnIcon, kShellIcon };
 IconRoute IconExtractionRoute(const char* source);
 
 // Writes a set as an icon file. A file whose header, entries or images cannot be written
-// whole is closed and removed; the file is closed on every path. True when it was written whole.
+// whole, or whose close fails, is removed; the file is closed on every path. True when it was
+// written whole.
 bool WriteIconFile(const IconSet& set, const char* path, WindowHandle owner = 0);
 
 // The header's three 16-bit fields, each written on its own; true when each was written whole.
@@ -62,7 +64,7 @@ bool WriteIconFileHeader(OutputFile& file, std::uint16_t count);
 
 // Writes an icon, which this call takes over, as a one-image icon file; nothing is written
 // when its pixels cannot be read or the file cannot be created, and a file that cannot be
-// written whole is removed. True when a file was written whole.
+// written whole, or whose close fails, is removed. True when a file was written whole.
 bool SaveIconAsPicture(IconHandle icon, const char* path);
 
 // The shell's large icon for the path's file type; none for an empty path.

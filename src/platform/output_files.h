@@ -16,22 +16,29 @@ class OutputFilePort {
   virtual OutputFileHandle create(const char* path) = 0;
   // Writes `size` bytes at the end of what was written; the number of bytes written, or -1.
   virtual long write(OutputFileHandle file, const void* data, std::size_t size) = 0;
-  virtual void close(OutputFileHandle file) = 0;
+  // Closes the file; false when the system reports that the close failed (the last bytes
+  // written may not have reached the file).
+  virtual bool close(OutputFileHandle file) = 0;
 };
 
 // A created file, closed when it goes.
 class OutputFile {
  public:
   OutputFile(OutputFilePort* port, OutputFileHandle file) : port_(port), file_(file) {}
-  ~OutputFile() {
-    if (file_) port_->close(file_);
-  }
+  ~OutputFile() { close(); }
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   explicit operator bool() const { return file_ != 0; }
   // True when all `size` bytes were written.
   bool write_all(const void* data, std::size_t size) {
     return port_->write(file_, data, size) == static_cast<long>(size);
+  }
+  // Closes the file now; true when it was open and closed without a failure.
+  bool close() {
+    if (!file_) return false;
+    const OutputFileHandle file = file_;
+    file_ = 0;
+    return port_->close(file);
   }
 
  private:

@@ -1,5 +1,5 @@
-// Output files of the target that fail where a test says: the creation, or one write (counted
-// from 1 over all files) failing outright or writing one byte less.
+// Output files of the target that fail where a test says: the creation, one write (counted from
+// 1 over all files) failing outright or writing one byte less, or one close (counted from 1).
 #pragma once
 
 #include "platform/output_files.h"
@@ -18,14 +18,16 @@ class FaultyOutputFiles final : public OutputFilePort {
     if (writes == short_write && size > 0) return real().write(file, data, size - 1);
     return real().write(file, data, size);
   }
-  void close(OutputFileHandle file) override {
+  bool close(OutputFileHandle file) override {
     ++closes;
-    real().close(file);
+    const bool closed = real().close(file);
+    return closes != fail_close && closed;
   }
 
   bool fail_create = false;
   int fail_write = 0;   // the write that fails (0: none)
   int short_write = 0;  // the write that is one byte short (0: none)
+  int fail_close = 0;   // the close that reports a failure, the file closed all the same (0: none)
   int writes = 0;
   int closes = 0;
 

@@ -16,7 +16,7 @@ class OutputFiles final : public OutputFilePort {
  public:
   OutputFileHandle create(const char* path) override;
   long write(OutputFileHandle file, const void* data, std::size_t size) override;
-  void close(OutputFileHandle file) override;
+  bool close(OutputFileHandle file) override;
 };
 
 OutputFileHandle OutputFiles::create(const char* path) {
@@ -39,7 +39,7 @@ long OutputFiles::write(OutputFileHandle file, const void* data, std::size_t siz
   return static_cast<long>(done);
 }
 
-void OutputFiles::close(OutputFileHandle file) { ::close(static_cast<int>(file - 1)); }
+bool OutputFiles::close(OutputFileHandle file) { return ::close(static_cast<int>(file - 1)) == 0; }
 
 }  // namespace vx::posix
 

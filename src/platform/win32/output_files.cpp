@@ -11,7 +11,7 @@ class OutputFiles final : public OutputFilePort {
  public:
   OutputFileHandle create(const char* path) override;
   long write(OutputFileHandle file, const void* data, std::size_t size) override;
-  void close(OutputFileHandle file) override;
+  bool close(OutputFileHandle file) override;
 };
 
 OutputFileHandle OutputFiles::create(const char* path) {
@@ -27,7 +27,9 @@ long OutputFiles::write(OutputFileHandle file, const void* data, std::size_t siz
   return static_cast<long>(written);
 }
 
-void OutputFiles::close(OutputFileHandle file) { CloseHandle(reinterpret_cast<HANDLE>(file)); }
+bool OutputFiles::close(OutputFileHandle file) {
+  return CloseHandle(reinterpret_cast<HANDLE>(file)) != 0;
+}
 
 }  // namespace vx::win32
 

@@ -287,6 +287,14 @@ TEST_F(CategorySyncPlanTest, ProgramsWhoseIconCouldNotBeMadeAreNamedAndAShellIco
   EXPECT_EQ(done.failed_programs, Names{in(programs(), "B.exe")});
   EXPECT_EQ(done.made, 2u);
   EXPECT_EQ(names(shared()), (Names{"A.ico", "C.ico"})) << "no partial B.ico";
+  // An icon written whole is not looked up again; one whose write broke off is.
+  const Names finds = files_.paths(FileOp::kFind);
+  auto lookups = [&](const char* icon) {
+    return std::count(finds.begin(), finds.end(), in(shared(), icon));
+  };
+  EXPECT_EQ(lookups("A.ico"), 0);
+  EXPECT_EQ(lookups("C.ico"), 0);
+  EXPECT_EQ(lookups("B.ico"), 1);
 
   // A shell icon whose pixels cannot be read writes nothing: that program failed.
   shell_.readable = false;

@@ -297,8 +297,8 @@ TEST_F(IconExtraction, MissingArgumentsGiveFalse) {
   EXPECT_FALSE(ExtractIconToFile(path("a.exe").c_str(), nullptr));
 }
 
-// A write that breaks off (a full disk) removes its file: a partial icon would pass for a made
-// one. A file that cannot be created is left as it was.
+// A write that breaks off (a full disk), or a close that fails, removes its file: a partial icon
+// would pass for a made one. A file that cannot be created is left as it was.
 TEST_F(IconExtraction, WriterFailuresShowTheirMessageOnlyForCreationAndHeaderAndLeaveNoFile) {
   write_program("game.exe", test::IconGroupResources(1, {{32, 8, 2}}));
   struct {
@@ -306,6 +306,7 @@ TEST_F(IconExtraction, WriterFailuresShowTheirMessageOnlyForCreationAndHeaderAnd
     bool fail_create;
     int fail_write, short_write;
     const char* message;  // null: none
+    int fail_close = 0;
   } cases[] = {
       {"creation", true, 0, 0, "文件建立时出错!"},
       {"first header field", false, 1, 0, "写图标文件头时出错!"},
@@ -313,6 +314,7 @@ TEST_F(IconExtraction, WriterFailuresShowTheirMessageOnlyForCreationAndHeaderAnd
       {"directory entry short", false, 0, 4, nullptr},
       {"image fails", false, 5, 0, nullptr},
       {"image short", false, 0, 5, nullptr},
+      {"close fails", false, 0, 0, nullptr, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -321,6 +323,7 @@ TEST_F(IconExtraction, WriterFailuresShowTheirMessageOnlyForCreationAndHeaderAnd
     output.fail_create = c.fail_create;
     output.fail_write = c.fail_write;
     output.short_write = c.short_write;
+    output.fail_close = c.fail_close;
     Platform p;
     p.ui = &ui;
     p.shell = &shell_;
@@ -360,12 +363,15 @@ TEST_F(IconExtraction, EachRouteTellsWhatItLeftAtTheTarget) {
     bool unreadable_shell_icon = false;
     bool answer;
     Made made;
+    int fail_close = 0;
   } cases[] = {
       {"own icon", "game.exe", false, 0, false, true, Made::kIcon},
       {"own icon, creation fails", "game.exe", true, 0, false, true, Made::kNone},
       {"own icon, image write fails", "game.exe", false, 5, false, true, Made::kNone},
+      {"own icon, close fails", "game.exe", false, 0, false, true, Made::kNone, 1},
       {"shell icon", "readme.txt", false, 0, false, true, Made::kIcon},
       {"shell icon, write fails", "readme.txt", false, 1, false, true, Made::kNone},
+      {"shell icon, close fails", "readme.txt", false, 0, false, true, Made::kNone, 1},
       {"shell icon without pixels", "readme.txt", false, 0, true, true, Made::kNone},
       {"icon file copied", "game.ico", false, 0, false, true, Made::kCopied},
       {"empty icon file copied", "empty.ico", false, 0, false, true, Made::kCopied},
@@ -376,6 +382,7 @@ TEST_F(IconExtraction, EachRouteTellsWhatItLeftAtTheTarget) {
     test::FaultyOutputFiles output;
     output.fail_create = c.fail_create;
     output.fail_write = c.fail_write;
+    output.fail_close = c.fail_close;
     shell_.readable = !c.unreadable_shell_icon;
     Platform p = ports();
     p.output_files = &output;
@@ -392,13 +399,42 @@ TEST_F(IconExtraction, EachRouteTellsWhatItLeftAtTheTarget) {
   Made made = Made::kIcon;
   EXPECT_FALSE(ExtractIconToFile(nullptr, path("out.ico").c_str(), 0, &made));
   EXPECT_EQ(made, Made::kNone);
+
+  // A target named after a device is written to the device on Windows, which keeps no file
+  // (NUL only: on Wine the others may reach a real port).
+  const struct {
+    const char* source;
+    const char* target;
+    Made made;
+  } targets[] = {
+      {"game.exe", "nul.ico", Made::kNone},
+      {"readme.txt", "Nul .ico", Made::kNone},
+      {"game.ico", "NUL.backup.ico", Made::kNone},
+      {"game.exe", "nullify.ico", Made::kIcon},
+  };
+  for (const auto& t : targets) {
+    SCOPED_TRACE(t.target);
+    made = Made::kIcon;
+    EXPECT_TRUE(ExtractIconToFile(path(t.source).c_str(), path(t.target).c_str(), 0, &made));
+    EXPECT_EQ(made, t.made);
+  }
 }
 
 TEST_F(IconExtraction, ShellIconThatCannotBeWrittenWholeLeavesNoFile) {
-  for (bool short_write : {false, true}) {
-    SCOPED_TRACE(short_write ? "short write" : "failed write");
+  struct {
+    const char* what;
+    int fail_write, short_write, fail_close;
+  } cases[] = {
+      {"failed write", 1, 0, 0},
+      {"short write", 0, 1, 0},
+      {"failed close", 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     test::FaultyOutputFiles output;
-    (short_write ? output.short_write : output.fail_write) = 1;
+    output.fail_write = c.fail_write;
+    output.short_write = c.short_write;
+    output.fail_close = c.fail_close;
     Platform p;
     p.shell = &shell_;
     p.output_files = &output;
@@ -406,6 +442,7 @@ TEST_F(IconExtraction, ShellIconThatCannotBeWrittenWholeLeavesNoFile) {
     write("readme.txt", "text");
     EXPECT_TRUE(extract("readme.txt"));
     EXPECT_EQ(output.writes, 1);
+    EXPECT_EQ(output.closes, 1);
     EXPECT_EQ(read("out.ico"), "(missing)");
   }
 }

@@ -95,5 +95,19 @@ TEST_F(WineCatalogue, ANestedCategoryStoredWithASlashGetsItsIconsAtTheFirstClick
   EXPECT_TRUE(ui_.boxes().empty());
 }
 
+// A program named after a device (a file server may hold one) has its icon written to the
+// device, which keeps nothing: a watched synchronisation names it.
+TEST_F(WineCatalogue, AWatchedSyncNamesAProgramNamedAfterADevice) {
+  write(in(programs(), "Mine.exe"), wine_file("winemine.exe"));
+  // Only a path in its long form makes such a file.
+  write("\\\\?\\" + in(programs(), "nul.exe"), wine_file("winemine.exe"));
+  SyncHooks hooks;
+  hooks.check_icons = true;
+  const SyncOutcome done = SyncCategoryIcons("RPG", kOwner, hooks);
+  EXPECT_EQ(done.failed_programs, std::vector<std::string>{in(programs(), "nul.exe")});
+  EXPECT_EQ(done.made, 1u);
+  EXPECT_EQ(names(shared()), std::vector<std::string>{"Mine.ico"});
+}
+
 }  // namespace
 }  // namespace vx
