@@ -30,6 +30,9 @@ for c in "${cases[@]}"; do
 done
 runs=${VX_BENCH_RUNS:-9}
 [[ $runs =~ ^[0-9]+$ && $runs -ge 1 ]] || { echo "VX_BENCH_RUNS is a count of runs, at least 1" >&2; exit 2; }
+# The tree measured, taken before the runs: a commit made while they run is not the one built.
+commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
+git -C "$root" diff --quiet HEAD 2>/dev/null || commit="$commit with changes not committed"
 
 # The client role starts the statistics client, which sends its query to UDP port 5321 of the
 # server address: in a network namespace of its own where one can be had, else under the
@@ -473,8 +476,6 @@ for c in "${cases[@]}"; do
   esac
 done
 
-commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
-git -C "$root" diff --quiet HEAD 2>/dev/null || commit="$commit with changes not committed"
 printf '\nWine tier: the Release control under %s, %s counted runs after one not counted (more where a row says), tree %s\n\n' \
   "$(wine --version)" "$runs" "$commit"
 printf '| case | ours min / median | floor min / median | ours / floor, min / median | ours / floor, median of the pairs | goal | met |\n'
