@@ -41,6 +41,7 @@ struct Cafe : vx::bench::CafePorts {
     return root + "QelDir\\HalvMenu\\Icon\\F" + std::to_string(n);
   }
   std::string floor_icons(int n) const { return root + "Floor\\F" + std::to_string(n); }
+  std::string floor_local(int n) const { return root + "Floor\\L" + std::to_string(n); }
 };
 
 using vx::bench::write_file;
@@ -72,6 +73,7 @@ void fill_cafe(Cafe& cafe) {
   for (int n : {1000, 5000}) {
     paths.CreateFolderChain(c->new_programs(n));
     paths.CreateFolderChain(c->floor_icons(n));
+    paths.CreateFolderChain(c->floor_local(n));
     for (int i = 0; i < n; ++i)
       write_file(vx::child_path(c->new_programs(n), "Game" + std::to_string(i) + ".exe"), program);
     views += "<ViewInfo ViewName=\"F" + std::to_string(n) +
@@ -133,11 +135,12 @@ void BM_FirstClick(benchmark::State& state) {
   CPathHelper::Instance().ListIconFiles(icons, c.new_shared(n));
   if (icons.size() != static_cast<std::size_t>(n)) state.SkipWithError("icons were not made");
 }
-BENCHMARK(BM_FirstClick)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstClick)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The floor of a first click: the program folder listed, then each program loaded once as a
-// data file, its first icon group and the headers of the group's images read in place, the
-// chosen image copied and written.
+// The floor of a first click: the program folder and both (empty) icon folders listed, then each
+// program loaded once as a data file, its first icon group and the headers of the group's images
+// read in place, the chosen image copied and written, and the icon folder listed again (the
+// click lists the shared folder again after making icons, to find the local copies that go).
 void BM_LoadEachProgramOnce(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Cafe& c = cafe();
@@ -146,8 +149,11 @@ void BM_LoadEachProgramOnce(benchmark::State& state) {
     state.PauseTiming();
     empty_icons(c.floor_icons(n));
     state.ResumeTiming();
-    std::vector<std::string> programs;
-    CPathHelper::Instance().ListProgramFiles(programs, c.new_programs(n));
+    const CPathHelper& paths = CPathHelper::Instance();
+    std::vector<std::string> programs, icons, local;
+    paths.ListProgramFiles(programs, c.new_programs(n));
+    paths.ListIconFiles(icons, c.floor_icons(n));
+    paths.ListIconFiles(local, c.floor_local(n));
     for (const std::string& p : programs) {
       vx::ResourceModuleOwner module(resources, resources->load_data_file(p.c_str()));
       vx::ResourceName first;
@@ -177,13 +183,16 @@ void BM_LoadEachProgramOnce(benchmark::State& state) {
       const std::string base = p.substr(p.rfind('\\') + 1, p.size() - p.rfind('\\') - 5);
       vx::WriteIconFile(one, vx::child_path(c.floor_icons(n), base + ".ico").c_str());
     }
+    paths.ListIconFiles(icons, c.floor_icons(n));
+    benchmark::DoNotOptimize(icons.data());
+    benchmark::DoNotOptimize(local.data());
   }
 }
 BENCHMARK(BM_LoadEachProgramOnce)
     ->Arg(1000)
     ->Arg(5000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(10);
 
 }  // namespace
 
@@ -203,16 +212,16 @@ int main(int argc, char** argv) {
     std::printf("up-to-date sync, 5,000 programs / 500 programs: %.2f (goal: near 10)\n",
                 sync5000 / sync500);
   for (int n : {1000, 5000}) {
-    const double click = t("BM_FirstClick/" + std::to_string(n) + "/iterations:5");
-    const double floor = t("BM_LoadEachProgramOnce/" + std::to_string(n) + "/iterations:5");
+    const double click = t("BM_FirstClick/" + std::to_string(n) + "/iterations:10");
+    const double floor = t("BM_LoadEachProgramOnce/" + std::to_string(n) + "/iterations:10");
     if (click > 0 && floor > 0)
       std::printf("first click / loading each program once, %d programs: %.2f (goal: 1.15)\n", n,
                   click / floor);
   }
-  const double click1 = t("BM_FirstClick/1000/iterations:5"),
-               click5 = t("BM_FirstClick/5000/iterations:5");
-  const double floor1 = t("BM_LoadEachProgramOnce/1000/iterations:5"),
-               floor5 = t("BM_LoadEachProgramOnce/5000/iterations:5");
+  const double click1 = t("BM_FirstClick/1000/iterations:10"),
+               click5 = t("BM_FirstClick/5000/iterations:10");
+  const double floor1 = t("BM_LoadEachProgramOnce/1000/iterations:10"),
+               floor5 = t("BM_LoadEachProgramOnce/5000/iterations:10");
   if (click1 > 0 && click5 > 0 && floor1 > 0 && floor5 > 0)
     std::printf("first click growth 1,000 to 5,000 programs: %.2f, the floor's: %.2f\n",
                 click5 / click1, floor5 / floor1);
