@@ -2,11 +2,10 @@
 // local copy, nothing to make, copy or remove) against listing its three folders alone (the
 // floor; goal: at most 1.2 times, at 5,000 programs and at 50,000, a large café's category),
 // and its growth from 500 to 5,000 programs (goal: near 10).
-// The first click on a category whose icon folders are empty against loading each program
-// once, reading its first icon group and writing the icon (the floor; goal: at most 1.15
-// times at 1,000 and 5,000 programs, growing no faster than the floor). The folders are real
-// ones on a mapped test drive; the registry and the module path are doubles; the programs are
-// read by the native resource reader.
+// The first click on a category whose icon folders are empty against the work such a click
+// must do (the floor, below; goal: at most 1.15 times at 1,000 and 5,000 programs, growing no
+// faster than the floor). The folders are real ones on a mapped test drive; the registry and
+// the module path are doubles; the programs are read by the native resource reader.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,10 +19,14 @@
 #include "catalogue/category_sync.h"
 #include "catalogue/icon_extract.h"
 #include "catalogue/icon_file.h"
+#include "config/shortcut.h"
+#include "config/view_info.h"
 #include "paths/path_helper.h"
 #include "platform/files.h"
+#include "platform/path_buffer.h"
 #include "platform/platform.h"
 #include "platform/resources.h"
+#include "probes/probes.h"
 #include "unit/catalogue/pe_builder.h"
 
 namespace {
@@ -39,6 +42,9 @@ struct Cafe : vx::bench::CafePorts {
   std::string new_programs(int n) const { return root + "Games\\F" + std::to_string(n); }
   std::string new_shared(int n) const {
     return root + "QelDir\\HalvMenu\\Icon\\F" + std::to_string(n);
+  }
+  std::string new_local(int n) const {
+    return root + "Menu\\gamemenu\\Icon\\F" + std::to_string(n);
   }
   std::string floor_icons(int n) const { return root + "Floor\\F" + std::to_string(n); }
   std::string floor_local(int n) const { return root + "Floor\\L" + std::to_string(n); }
@@ -72,6 +78,9 @@ void fill_cafe(Cafe& cafe) {
           .bytes;
   for (int n : {1000, 5000}) {
     paths.CreateFolderChain(c->new_programs(n));
+    // Both sides find their icon folders there: neither creates one inside the timing.
+    paths.CreateFolderChain(c->new_shared(n));
+    paths.CreateFolderChain(c->new_local(n));
     paths.CreateFolderChain(c->floor_icons(n));
     paths.CreateFolderChain(c->floor_local(n));
     for (int i = 0; i < n; ++i)
@@ -137,25 +146,42 @@ void BM_FirstClick(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstClick)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The floor of a first click: the program folder and both (empty) icon folders listed, then each
-// program loaded once as a data file, its first icon group and the headers of the group's images
-// read in place, the chosen image copied and written, and the icon folder listed again (the
-// click lists the shared folder again after making icons, to find the local copies that go).
+// The floor of a first click: the view's record looked up for its program folder, the network
+// drive's and the module's folders found, both icon folders checked (made when missing), the
+// program folder and both (empty) icon folders listed, then each program resolved as a
+// shortcut would be and loaded once as a data file, its first icon group and the headers of the
+// group's images read in place, the chosen image copied and written, and the icon folder listed
+// again (the click lists the shared folder again after making icons, to find the local copies
+// that go).
 void BM_LoadEachProgramOnce(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
+  const std::string category = "F" + std::to_string(n);
   Cafe& c = cafe();
   vx::ResourcePort* resources = vx::platform().resources;
+  vx::FilePort* files = vx::platform().files;
   for (auto _ : state) {
     state.PauseTiming();
     empty_icons(c.floor_icons(n));
     state.ResumeTiming();
     const CPathHelper& paths = CPathHelper::Instance();
+    vx::VIEWINFO info;
+    vx::PathBuffer root;
+    if (!vx::LoadViewInfo(category.c_str(), info, 0) || info.ViewAssociateCheck != 1 ||
+        vx::GetNetDriveRoot(root) != 0 || vx::GetModuleFolder().empty()) {
+      state.SkipWithError("the view or a root was not found");
+      break;
+    }
+    std::string program_folder = info.ViewAssociatePath;
+    paths.ToBackslashes(program_folder);
+    for (const std::string& folder : {c.floor_icons(n), c.floor_local(n)})
+      if (files->attributes(folder.c_str()) == vx::fattr::kInvalid) paths.CreateFolderChain(folder);
     std::vector<std::string> programs, icons, local;
-    paths.ListProgramFiles(programs, c.new_programs(n));
+    paths.ListProgramFiles(programs, program_folder);
     paths.ListIconFiles(icons, c.floor_icons(n));
     paths.ListIconFiles(local, c.floor_local(n));
     for (const std::string& p : programs) {
-      vx::ResourceModuleOwner module(resources, resources->load_data_file(p.c_str()));
+      const std::string source = vx::ResolveShortcut(p.c_str());
+      vx::ResourceModuleOwner module(resources, resources->load_data_file(source.c_str()));
       vx::ResourceName first;
       resources->enum_names(module.get(), vx::ResourceType::kGroupIcon,
                             [&first](const vx::ResourceName& g) {
@@ -187,6 +213,9 @@ void BM_LoadEachProgramOnce(benchmark::State& state) {
     benchmark::DoNotOptimize(icons.data());
     benchmark::DoNotOptimize(local.data());
   }
+  std::vector<std::string> icons;
+  CPathHelper::Instance().ListIconFiles(icons, c.floor_icons(n));
+  if (icons.size() != static_cast<std::size_t>(n)) state.SkipWithError("icons were not written");
 }
 BENCHMARK(BM_LoadEachProgramOnce)
     ->Arg(1000)
