@@ -2,11 +2,12 @@
 // calls, timed inside this process like the control's own runs and printed the same way
 // (wine_bench.h), the runs taken in turn with the control's when the runner asks for it.
 //   wine_bench_floor icons <program folder> <icon folder> <icons expected> <runs> [<per folder>]
-//       every program of the folder loaded once as a data file, its first icon group found and
-//       written as an .ico file (group and images) into the icon folder, removed before every
-//       run; a first run is not counted. With <per folder> other than 0 the icons go into
-//       subfolders of that many each (Wine looks through a folder's entries for each new name
-//       it creates there)
+//       the icon folder listed, every program of the folder loaded once as a data file, its
+//       first icon group found, its images' headers read in place and the chosen image written
+//       as a one-image .ico file into the icon folder, which is listed again after; the folder
+//       is removed before every run; a first run is not counted. With <per folder> other than 0 the
+//       icons go into subfolders of that many each (Wine looks through a folder's entries for each
+//       new name it creates there)
 //   wine_bench_floor pack <view file> <package> <runs> <uncounted>
 //       what the package must do: the network drive's root read, the file read whole (one
 //       call) into a zeroed buffer behind 24 bytes of header, the header filled (magic,
@@ -114,8 +115,20 @@ void put32(std::string& out, unsigned long v) {
   put16(out, (v >> 16) & 0xFFFF);
 }
 
-// The icon file of a program's first icon group: header, directory, the images; false when the
-// program has no complete group.
+// Whether an icon image (as its resource holds it) is the one the click prefers: a bitmap 32
+// pixels wide of 8, 16 or 24 bits, read from its header in place.
+bool preferred_image(const void* bytes, DWORD size) {
+  const auto* h = static_cast<const unsigned char*>(bytes);
+  if (size < 40 || (h[0] == 0x89 && h[1] == 'P')) return false;  // too short, or a PNG image
+  const unsigned long width =
+      h[4] | h[5] << 8 | h[6] << 16 | static_cast<unsigned long>(h[7]) << 24;
+  const unsigned depth = (h[12] | h[13] << 8) * (h[14] | h[15] << 8);
+  return width == 32 && (depth == 8 || depth == 16 || depth == 24);
+}
+
+// The icon file of a program's first icon group, of the one image the click chooses (the last
+// preferred one, else the first), each image's header read in place and only the chosen one
+// copied; false when the program has no complete group.
 bool write_icon(const std::string& program, const std::string& target) {
   HMODULE module = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (!module) return false;
@@ -127,26 +140,33 @@ bool write_icon(const std::string& program, const std::string& target) {
   if (directory.size() >= 6) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(directory[i]); };
     const unsigned count = byte(4) | byte(5) << 8;
-    std::vector<std::string> images;
+    const void* chosen = nullptr;
+    DWORD chosen_size = 0;
+    unsigned chosen_entry = 0, found = 0;
     for (unsigned i = 0; i < count && 6 + 14 * (i + 1) <= directory.size(); ++i) {
       const std::size_t e = 6 + 14 * i;
-      images.push_back(resource(module, MAKEINTRESOURCEA(byte(e + 12) | byte(e + 13) << 8),
-                                MAKEINTRESOURCEA(3)));
-      if (images.back().empty()) break;
+      HRSRC image = FindResourceA(module, MAKEINTRESOURCEA(byte(e + 12) | byte(e + 13) << 8),
+                                  MAKEINTRESOURCEA(3));
+      HGLOBAL loaded = image ? LoadResource(module, image) : nullptr;
+      const void* bytes = loaded ? LockResource(loaded) : nullptr;
+      if (!bytes) break;
+      ++found;
+      const DWORD size = SizeofResource(module, image);
+      if (i == 0 || preferred_image(bytes, size)) {
+        chosen = bytes;
+        chosen_size = size;
+        chosen_entry = i;
+      }
     }
-    if (images.size() == count && count > 0) {
+    if (found == count && count > 0) {
       std::string file;
       put16(file, 0);
       put16(file, 1);
-      put16(file, count);
-      unsigned long offset = 6 + 16 * count;
-      for (unsigned i = 0; i < count; ++i) {
-        file.append(directory, 6 + 14 * i, 8);  // size, colours, reserved, planes, depth
-        put32(file, images[i].size());
-        put32(file, offset);
-        offset += images[i].size();
-      }
-      for (const std::string& image : images) file += image;
+      put16(file, 1);
+      file.append(directory, 6 + 14 * chosen_entry, 8);  // size, colours, reserved, planes, depth
+      put32(file, chosen_size);
+      put32(file, 6 + 16);
+      file.append(static_cast<const char*>(chosen), chosen_size);
       const Handle out(CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
       DWORD done = 0;
@@ -173,6 +193,9 @@ int icons(int argc, char** argv) {
         if (!vx::winebench::remove_tree(target)) fail("%s could not be removed", target.c_str());
         const double start = now_seconds();
         CreateDirectoryA(target.c_str(), nullptr);
+        // The click lists its icon folders before it makes icons, and the shared one again
+        // after, to find the local copies that go.
+        const std::size_t before = list(target + "\\*.ico").size();
         long written = 0;
         for (const std::string& name : list(programs + "\\*.exe")) {
           std::string folder = target;
@@ -183,8 +206,12 @@ int icons(int argc, char** argv) {
           const std::string base = name.substr(0, name.rfind('.'));
           written += write_icon(programs + "\\" + name, folder + "\\" + base + ".ico");
         }
+        const std::size_t after = list(target + "\\*.ico").size();
         const double seconds = now_seconds() - start;
         if (written != expected) fail("%ld icons written, not %ld", written, expected);
+        if (before != 0 || (per_folder == 0 && after != static_cast<std::size_t>(expected)))
+          fail("the icon folder held %lu icons before the run and %lu after",
+               static_cast<unsigned long>(before), static_cast<unsigned long>(after));
         if (run > 0) print_run(seconds);
       });
   return 0;
